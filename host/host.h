@@ -1,0 +1,134 @@
+// The host game as the plug-in sees it: fixed addresses of its routines and
+// global words, byte offsets inside its records, the guarded ways to reach
+// them, and the few operating-system services the plug-in uses.
+//
+// Everything outside this folder works on plain values and on pointers that
+// these functions hand out; no other folder names a host address or a Win32 call.
+#pragma once
+
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Host routines (32-bit stack arguments, caller removes them, unless noted).
+namespace HostAddress {
+constexpr uint32_t SelectRoutine = 0x410a40;      // buttons, owner, &column, &row, player -> palette
+constexpr uint32_t PlacementRoutine = 0x450450;   // key, word, x, y, f, f (floats) -> word
+constexpr uint32_t FrameRoutine = 0x4174e0;       // () -> word
+constexpr uint32_t PaletteRoutine = 0x412e20;     // palette index
+constexpr uint32_t ResetRoutine = 0x413030;       // object in ECX, pops its own arguments
+constexpr uint32_t SurfaceLookupRoutine = 0x44eeb0;  // handle, 0 -> surface object
+constexpr uint32_t SoundRoutine = 0x44e2d0;       // context, group, number, 0
+
+// Host global words.
+constexpr uint32_t GridColumns = 0x4b54c4;   // int32 column count of the select grid
+constexpr uint32_t GridCells = 0x4b54c8;     // pointer to cells, GridCellSize bytes each
+constexpr uint32_t SelectLayout = 0x4b54cc;  // pointer to the select screen layout record
+constexpr uint32_t MainObject = 0x4b5b4c;    // pointer to the host main object
+constexpr uint32_t GameHeight = 0x4b6c24;    // int32 game screen height
+constexpr uint32_t GameWidth = 0x4b6c5c;     // int32 game screen width
+}  // namespace HostAddress
+
+// Host main object: byte offsets of the fields the plug-in reads.
+namespace MainField {
+constexpr uint32_t CharacterRecords = 0xcd0;  // pointer to the character record array
+constexpr uint32_t CharacterCount = 0xcd4;    // int32
+constexpr uint32_t SurfaceA = 0x5cc4;         // surface handles; the offset names the surface slot
+constexpr uint32_t SurfaceB = 0x5ccc;
+constexpr uint32_t SurfaceC = 0x5cd0;
+constexpr uint32_t SoundContext = 0xa8f0;     // 0 = none
+constexpr uint32_t SurfaceChoice = 0xbd50;    // non-zero: SurfaceA is the current surface
+constexpr uint32_t CharacterLookupSpan = 0xd00;  // readable span required by HostCharacter
+constexpr uint32_t SoundSpan = 0xa900;           // readable span required by PlayCursorSound
+constexpr uint32_t SurfaceSpan = 0xbd60;         // readable span required by the surface chain
+}  // namespace MainField
+
+// Host character record (0xe30 bytes each, contiguous).
+namespace CharacterField {
+constexpr uint32_t Size = 0xe30;
+constexpr uint32_t DefinitionFile = 0x20c;  // zero-terminated, relative to Directory
+constexpr uint32_t Directory = 0x40c;       // zero-terminated, may be empty
+constexpr uint32_t PresentMask = 0xa14;     // low 12 bits: host palettes 0-11 exist
+constexpr uint32_t UsedMask = 0xe2c;        // low 12 bits: host palettes taken
+}  // namespace CharacterField
+
+// Select grid cell (1080 bytes, row-major) and the select layout record.
+namespace GridField {
+constexpr uint32_t CellSize = 1080;
+constexpr uint32_t CharacterIndex = 0;      // int32, negative: empty cell
+constexpr uint32_t PlacementKey = 0x434;    // key the cell's graphic is placed under
+}  // namespace GridField
+
+namespace LayoutField {
+constexpr uint32_t OriginX = 0x208;
+constexpr uint32_t OriginY = 0x20c;
+constexpr uint32_t Spacing = 0x218;
+constexpr uint32_t CellWidth = 0x21c;
+constexpr uint32_t CellHeight = 0x220;
+constexpr uint32_t RecordedOffsetX = 0x238;
+constexpr uint32_t RecordedOffsetY = 0x23c;
+constexpr uint32_t SoundGroup = 0x294;      // + 4 * player, int32, negative: silent
+constexpr uint32_t SoundNumber = 0x29c;     // + 4 * player
+constexpr uint32_t PlacementSpan = 768;     // readable span required by PlaceRing
+constexpr uint32_t SoundSpan = 0x2a4;       // covers player 1's sound number
+}  // namespace LayoutField
+
+// Surface object and host bitmap record (the graphics library's 32-bit layout).
+namespace SurfaceField {
+constexpr uint32_t ObjectSpan = 0x30;
+constexpr uint32_t ObjectDepth = 0x10;      // must be 16
+constexpr uint32_t ObjectBitmap = 0x24;     // address of the bitmap record
+constexpr uint32_t BitmapSpan = 0x48;
+constexpr uint32_t BitmapWidth = 0x00;
+constexpr uint32_t BitmapHeight = 0x04;
+constexpr uint32_t BitmapDriver = 0x1c;     // driver table; its first word is the depth
+constexpr uint32_t BitmapRows = 0x40;       // row pointer table, height entries
+}  // namespace SurfaceField
+
+// ---------------------------------------------------------------------------
+// Reading host memory.
+
+// True when [address, address + length) lies in one committed region that is
+// readable: not no-access, not a guard page. Only the region holding the first
+// byte is consulted. A range that would wrap past 4 GiB is never readable.
+int IsReadable(const void* address, uint32_t length);
+int IsReadable(uint32_t address, uint32_t length);
+
+// The host's fixed global words are part of its image and read directly.
+uint32_t HostWord(uint32_t globalAddress);
+
+// A 32-bit word inside a record that the caller has already found readable.
+inline uint32_t RecordWord(uint32_t record, uint32_t offset) {
+  return *reinterpret_cast<const volatile uint32_t*>(record + offset);
+}
+inline int32_t RecordInt(uint32_t record, uint32_t offset) {
+  return static_cast<int32_t>(RecordWord(record, offset));
+}
+
+// The guarded lookup of host character `index`: the record's address, or 0.
+uint32_t HostCharacter(int32_t index);
+
+// ---------------------------------------------------------------------------
+// Calling host routines at their fixed addresses.
+int32_t CallHostSelect(uint32_t buttons, int32_t owner, int32_t* column, int32_t* row,
+                       int32_t player);
+uint32_t CallHostPlacement(uint32_t key, uint32_t word, uint32_t x, uint32_t y, uint32_t f5,
+                           uint32_t f6);
+uint32_t CallHostFrame();
+uint32_t CallHostSurfaceLookup(uint32_t handle);
+void CallHostSound(uint32_t context, int32_t group, uint32_t number);
+
+// ---------------------------------------------------------------------------
+// Platform services. The clock and the keyboard are the only ones that tests
+// replace (they link their own definitions of the three functions below).
+
+uint32_t PlatformTickCount();          // milliseconds, wraps after 49.7 days
+int PlatformForegroundIsOurs();        // 1 when our process owns the foreground window
+int16_t PlatformKeyState(int virtualKey);  // GetAsyncKeyState semantics
+
+// 1 when something exists at `path` (file or folder).
+int PlatformPathExists(const char* path);
+
+// Opens `path` for reading and makes one read of at most `maxBytes`. Returns 0
+// when the file cannot be opened (bytesRead untouched), 1 otherwise with the
+// count the read reported.
+int ReadWholeFile(const char* path, void* buffer, uint32_t maxBytes, uint32_t* bytesRead);

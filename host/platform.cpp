@@ -1,0 +1,21 @@
+// Files for the palette library. Paths are passed to the system as built.
+#include <windows.h>
+
+#include "host/host.h"
+
+int PlatformPathExists(const char* path) {
+  return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
+}
+
+int ReadWholeFile(const char* path, void* buffer, uint32_t maxBytes, uint32_t* bytesRead) {
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  // One read, no loop: for a disk file it delivers min(size, maxBytes). A
+  // failed read (a folder, say) reports 0 bytes, which callers treat as short.
+  DWORD got = 0;
+  ReadFile(file, buffer, maxBytes, &got, nullptr);
+  CloseHandle(file);
+  *bytesRead = got;
+  return 1;
+}

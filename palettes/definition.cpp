@@ -1,0 +1,144 @@
+// The definition file grammar. The one place its rules live:
+//  - lines end at any run of CR and LF; empty and blank-only lines are nothing;
+//  - leading blanks (space, tab) are skipped; ';' starts a comment line;
+//  - '[' starts a header: it opens a files section when its first six bytes
+//    are "[files" (any case), and closes it otherwise;
+//  - inside a files section:  KEY blanks '=' blanks VALUE [';' comment]
+//    where KEY is "pal" and the number without leading zeros, VALUE ends at
+//    ';' or the line end, loses trailing blanks, and is 1-199 bytes long;
+//  - the first line that yields a value for a key wins.
+// Every test is made within the text; nothing is read at or past its end.
+#include "palettes/palettes.h"
+
+namespace {
+
+bool IsBlank(uint8_t b) { return b == ' ' || b == '\t'; }
+bool IsLineBreak(uint8_t b) { return b == '\n' || b == '\r'; }
+
+// Walks the lines of a text. Each call yields the next line that has a byte
+// other than a blank, as [start, end) with leading blanks already skipped.
+struct LineCursor {
+  const uint8_t* at;
+  const uint8_t* end;
+
+  bool Next(const uint8_t** lineStart, const uint8_t** lineEnd) {
+    while (at < end) {
+      const uint8_t* p = at;
+      while (p < end && !IsLineBreak(*p)) ++p;
+      const uint8_t* start = at;
+      const uint8_t* stop = p;
+      while (p < end && IsLineBreak(*p)) ++p;
+      at = p;
+      while (start < stop && IsBlank(*start)) ++start;
+      if (start < stop) {
+        *lineStart = start;
+        *lineEnd = stop;
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+enum class LineKind { Comment, Header, Key };
+
+LineKind KindOf(const uint8_t* start) {
+  if (*start == ';') return LineKind::Comment;
+  if (*start == '[') return LineKind::Header;
+  return LineKind::Key;
+}
+
+bool OpensFilesSection(const uint8_t* start, const uint8_t* end) {
+  return end - start >= 6 && AsciiEqualIgnoreCase(start, "[files", 6);
+}
+
+// What follows a matched key: blanks, '=', blanks, the value up to ';' or the
+// line end, trailing blanks cut. False when the line yields no usable value.
+bool ValueAfterKey(const uint8_t* p, const uint8_t* end, const uint8_t** valueStart,
+                   uint32_t* valueLength) {
+  while (p < end && IsBlank(*p)) ++p;
+  if (p == end || *p != '=') return false;
+  ++p;
+  while (p < end && IsBlank(*p)) ++p;
+  if (p == end) return false;
+  const uint8_t* start = p;
+  while (p < end && *p != ';') ++p;
+  while (p > start && IsBlank(p[-1])) --p;
+  if (p == start) return false;
+  uint32_t length = static_cast<uint32_t>(p - start);
+  if (length > static_cast<uint32_t>(MaxValueBytes)) return false;
+  *valueStart = start;
+  *valueLength = length;
+  return true;
+}
+
+}  // namespace
+
+int AsciiEqualIgnoreCase(const uint8_t* text, const char* pattern, uint32_t length) {
+  for (uint32_t i = 0; i < length; ++i) {
+    uint8_t a = text[i];
+    uint8_t b = static_cast<uint8_t>(pattern[i]);
+    if (a >= 'A' && a <= 'Z') a = static_cast<uint8_t>(a + 32);
+    if (b >= 'A' && b <= 'Z') b = static_cast<uint8_t>(b + 32);
+    if (a != b) return 0;
+  }
+  return 1;
+}
+
+int FindDefinitionValue(const uint8_t* text, uint32_t length, int32_t n, char* out) {
+  if (length == 0 || n < 0 || n > 99) return 0;
+  char key[5] = {'p', 'a', 'l', 0, 0};
+  uint32_t keyLength = 3;
+  if (n >= 10) key[keyLength++] = static_cast<char>('0' + n / 10);
+  key[keyLength++] = static_cast<char>('0' + n % 10);
+
+  LineCursor lines{text, text + length};
+  const uint8_t* start;
+  const uint8_t* end;
+  bool inFiles = false;
+  while (lines.Next(&start, &end)) {
+    LineKind kind = KindOf(start);
+    if (kind == LineKind::Header) inFiles = OpensFilesSection(start, end);
+    if (kind != LineKind::Key || !inFiles) continue;
+    if (static_cast<uint32_t>(end - start) < keyLength || !AsciiEqualIgnoreCase(start, key, keyLength)) continue;
+    const uint8_t* value;
+    uint32_t valueLength;
+    if (!ValueAfterKey(start + keyLength, end, &value, &valueLength)) continue;
+    for (uint32_t i = 0; i < valueLength; ++i) out[i] = static_cast<char>(value[i]);
+    out[valueLength] = 0;
+    return 1;
+  }
+  return 0;
+}
+
+// One pass for all 96 keys. A key line names at most one number: "pal", then
+// one digit, or two digits of which the first is not '0'; a third digit means
+// no key of 0-99 matches (the byte after the key must be a blank or '=').
+void FindPaletteValues(const uint8_t* text, uint32_t length, DefinitionValue values[MaxPalettes]) {
+  for (int i = 0; i < MaxPalettes; ++i) values[i] = DefinitionValue{0, 0};
+  LineCursor lines{text, text + length};
+  const uint8_t* start;
+  const uint8_t* end;
+  bool inFiles = false;
+  int found = 0;
+  while (found < MaxPalettes && lines.Next(&start, &end)) {
+    LineKind kind = KindOf(start);
+    if (kind == LineKind::Header) inFiles = OpensFilesSection(start, end);
+    if (kind != LineKind::Key || !inFiles) continue;
+    if (end - start < 4 || !AsciiEqualIgnoreCase(start, "pal", 3)) continue;
+    const uint8_t* p = start + 3;
+    auto isDigit = [](uint8_t b) { return b >= '0' && b <= '9'; };
+    if (!isDigit(*p)) continue;
+    int32_t n = *p++ - '0';
+    if (p < end && isDigit(*p)) {
+      if (n == 0) continue;  // "pal0" followed by a digit is no key
+      n = n * 10 + (*p++ - '0');
+    }
+    if (n < 1 || n > MaxPalettes || values[n - 1].length != 0) continue;
+    const uint8_t* value;
+    uint32_t valueLength;
+    if (!ValueAfterKey(p, end, &value, &valueLength)) continue;
+    values[n - 1] = DefinitionValue{static_cast<uint32_t>(value - text), valueLength};
+    ++found;
+  }
+}

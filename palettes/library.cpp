@@ -1,0 +1,132 @@
+// Loading a character's palettes: definition path, palette files, swatches.
+#include "host/host.h"
+#include "palettes/palettes.h"
+
+uint8_t DefinitionBuffer[MaxDefinitionBytes + 1];
+uint8_t PaletteBuffers[MaxPalettes][PaletteBytes];
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Copies at most `cap` bytes of a string that may lack a terminator within them.
+int CopyCapped(char* out, const char* text, int cap) {
+  int n = 0;
+  while (n < cap && text[n] != 0) {
+    out[n] = text[n];
+    ++n;
+  }
+  return n;
+}
+
+int32_t ColourScore(const uint8_t* rgb) {
+  int32_t max = rgb[0], min = rgb[0];
+  for (int i = 1; i < 3; ++i) {
+    if (rgb[i] > max) max = rgb[i];
+    if (rgb[i] < min) min = rgb[i];
+  }
+  return (max >> 2) + 2 * (max - min);
+}
+
+// Best-scoring colour of 254..0 outside [skipFrom, skipTo]; ties go to the
+// higher index because the scan runs downwards and only a higher score replaces.
+int32_t BestColour(const uint8_t* palette, int32_t skipFrom, int32_t skipTo) {
+  int32_t best = -1;
+  int32_t bestScore = -1;
+  for (int32_t c = 254; c >= 0; --c) {
+    if (c >= skipFrom && c <= skipTo) continue;
+    int32_t score = ColourScore(palette + 3 * c);
+    if (score > bestScore) {
+      best = c;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+void ResetLibrary(PickerState& state) {
+  state.swatchesValid = 0;
+  state.pageCount = 1;
+  for (uint8_t& p : state.present) p = 0;
+}
+
+}  // namespace
+
+uint32_t Rgb565(uint8_t red, uint8_t green, uint8_t blue) {
+  return (static_cast<uint32_t>(red >> 3) << 11) | (static_cast<uint32_t>(green >> 2) << 5) |
+         static_cast<uint32_t>(blue >> 3);
+}
+
+int BuildDefinitionPath(const char* directory, const char* fileName, char* out) {
+  int n = CopyCapped(out, directory, MaxDirectoryBytes);
+  if (n > 0 && !IsSeparator(out[n - 1])) out[n++] = '/';
+  n += CopyCapped(out + n, fileName, MaxFileNameBytes);
+  out[n] = 0;
+  return n;
+}
+
+int BaseDirectoryLength(const char* path, int pathLength) {
+  for (int i = pathLength; i > 0; --i) {
+    if (IsSeparator(path[i - 1])) return i;
+  }
+  return 0;
+}
+
+void ChooseSwatchIndices(const uint8_t* palette, int32_t* c0, int32_t* c1) {
+  *c0 = BestColour(palette, 255, 255);
+  *c1 = BestColour(palette, *c0 - 9, *c0 + 9);
+}
+
+void LoadPaletteFiles(PickerState& state, const char* directory, const char* fileName) {
+  ResetLibrary(state);
+  if (fileName[0] == 0) return;
+  char path[MaxPalettePath + 1];
+  int pathLength = BuildDefinitionPath(directory, fileName, path);
+  if (!PlatformPathExists(path)) return;
+  uint32_t length = 0;
+  if (!ReadWholeFile(path, DefinitionBuffer, MaxDefinitionBytes, &length)) return;
+  if (length > MaxDefinitionBytes) length = MaxDefinitionBytes;
+
+  // Values are always relative to the definition file's folder: the base
+  // directory stays in `path` and each value is written behind it.
+  int base = BaseDirectoryLength(path, pathLength);
+  DefinitionValue values[MaxPalettes];
+  FindPaletteValues(DefinitionBuffer, length, values);
+
+  int32_t first = 0, last = 0;
+  for (int32_t n = 1; n <= MaxPalettes; ++n) {
+    const DefinitionValue& value = values[n - 1];
+    if (value.length == 0) continue;
+    for (uint32_t i = 0; i < value.length; ++i) path[base + i] = static_cast<char>(DefinitionBuffer[value.offset + i]);
+    path[base + value.length] = 0;
+    uint32_t count = 0;
+    if (!ReadWholeFile(path, PaletteBuffers[n - 1], PaletteBytes, &count) || count != PaletteBytes) continue;
+    state.present[n - 1] = 1;
+    last = n;
+    if (first == 0) first = n;
+  }
+  if (first == 0) return;
+
+  int32_t c0, c1;
+  ChooseSwatchIndices(PaletteBuffers[first - 1], &c0, &c1);
+  for (int32_t k = 0; k < MaxPalettes; ++k) {
+    if (state.present[k] == 0) {
+      state.swatches[k][0] = AbsentSwatch;
+      state.swatches[k][1] = AbsentSwatch;
+      continue;
+    }
+    const uint8_t* palette = PaletteBuffers[k];
+    state.swatches[k][0] = Rgb565(palette[3 * c0], palette[3 * c0 + 1], palette[3 * c0 + 2]);
+    state.swatches[k][1] = Rgb565(palette[3 * c1], palette[3 * c1 + 1], palette[3 * c1 + 2]);
+  }
+  state.pageCount = (last - 1) / SlotsPerPage + 1;
+  state.swatchesValid = 1;
+}
+
+void LoadPaletteLibrary(PickerState& state, int32_t characterIndex) {
+  ResetLibrary(state);
+  uint32_t record = HostCharacter(characterIndex);
+  if (record == 0) return;
+  LoadPaletteFiles(state, reinterpret_cast<const char*>(record + CharacterField::Directory),
+                   reinterpret_cast<const char*>(record + CharacterField::DefinitionFile));
+}

@@ -1,0 +1,72 @@
+// The palette library of one character: which of its 96 palettes exist as
+// palette files named in its definition file, two swatch colours of each, and
+// how many pages of twelve the picker offers.
+#pragma once
+
+#include <cstdint>
+
+#include "picker/picker.h"
+
+constexpr uint32_t MaxDefinitionBytes = 65535;  // the rest of a longer file takes no part
+constexpr uint32_t PaletteBytes = 768;          // 256 colours x (red, green, blue)
+constexpr int MaxValueBytes = 199;              // longer values are skipped
+constexpr int ValueBufferSize = MaxValueBytes + 1;
+constexpr int MaxDirectoryBytes = 200;
+constexpr int MaxFileNameBytes = 90;
+// directory, '/', file name
+constexpr int MaxDefinitionPath = MaxDirectoryBytes + 1 + MaxFileNameBytes;
+// base directory (at most the whole definition path) and a value behind it
+constexpr int MaxPalettePath = MaxDefinitionPath + MaxValueBytes;
+constexpr uint32_t AbsentSwatch = 0x4208;  // dark grey for palettes without a file
+
+// Scratch shared by both players' loads in turn; every load overwrites it.
+extern uint8_t DefinitionBuffer[MaxDefinitionBytes + 1];
+extern uint8_t PaletteBuffers[MaxPalettes][PaletteBytes];
+
+// Finds the value of key "pal<n>" in the "[files" section of a definition
+// text of `length` bytes (not terminated; a zero byte is ordinary). On success
+// copies the 1-199 value bytes and a terminator into `out` (200 bytes) and
+// returns 1; returns 0 and leaves `out` alone otherwise. Reads no byte at or
+// past text + length. n is 0-99.
+int FindDefinitionValue(const uint8_t* text, uint32_t length, int32_t n, char* out);
+
+// Where one key's value lies in the text.
+struct DefinitionValue {
+  uint32_t offset;
+  uint32_t length;  // 0: not found
+};
+
+// The values of pal1 ... pal96 in one pass: values[n - 1] is what
+// FindDefinitionValue(text, length, n) would find, as a span of the text.
+void FindPaletteValues(const uint8_t* text, uint32_t length, DefinitionValue values[MaxPalettes]);
+
+// The header and key comparison: ASCII letters compared without case, every
+// other byte by value. The system's CompareStringA under the invariant locale
+// with NORM_IGNORECASE agrees with it wherever one side is ASCII letters and
+// digits, which the header and the keys always are; this stand-in keeps the
+// scan free of system calls.
+int AsciiEqualIgnoreCase(const uint8_t* text, const char* pattern, uint32_t length);
+
+// directory (first 200 bytes), a '/' unless it is empty or already ends in a
+// separator, file name (first 90 bytes). `out` holds MaxDefinitionPath + 1.
+// Returns the path's length.
+int BuildDefinitionPath(const char* directory, const char* fileName, char* out);
+
+// Length of the base directory of a path: up to and including its last '/' or '\'.
+int BaseDirectoryLength(const char* path, int pathLength);
+
+// Score-based choice of the two swatch colour indices on one palette:
+// c0 the best of colours 254..0 (ties to the higher index), c1 the best at
+// least 10 away from c0. Colour 255 is never chosen.
+void ChooseSwatchIndices(const uint8_t* palette, int32_t* c0, int32_t* c1);
+
+uint32_t Rgb565(uint8_t red, uint8_t green, uint8_t blue);
+
+// Opening a picker: loads the library of host character `characterIndex`
+// into present, swatches, swatchesValid and pageCount of `state`.
+void LoadPaletteLibrary(PickerState& state, int32_t characterIndex);
+
+// The same load from a character directory and definition file name, for
+// callers without a host record (the inspector). Strings are read up to their
+// terminator or the length cap, whichever comes first.
+void LoadPaletteFiles(PickerState& state, const char* directory, const char* fileName);

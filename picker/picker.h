@@ -1,0 +1,131 @@
+// The per-player ring picker: its state, the select hook that opens, drives
+// and closes it, directional navigation, ring placement and keyboard input.
+//
+// All state is process-lifetime globals, zero at load. Everything here runs on
+// the host's select-screen thread, one call at a time; there are no locks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// CommandBits: what a player asks of an open picker.
+namespace Command {
+constexpr uint32_t Up = 0x01;
+constexpr uint32_t Right = 0x02;
+constexpr uint32_t Down = 0x04;
+constexpr uint32_t Left = 0x08;
+constexpr uint32_t Confirm = 0x10;
+constexpr uint32_t Cancel = 0x20;
+constexpr uint32_t PageBack = 0x40;
+constexpr uint32_t PageForward = 0x80;
+}  // namespace Command
+
+constexpr int SlotsPerPage = 12;
+constexpr int MaxPages = 8;
+constexpr int MaxPalettes = SlotsPerPage * MaxPages;  // 96
+constexpr int TakenPaletteCount = 16;
+constexpr int CellPositionCount = 96;
+
+// Held host buttons 0x010-0x400 keep the confirm lock of a freshly opened picker.
+constexpr uint32_t ConfirmLockButtons = 0x7f0;
+// A repeated direction is acted on again only after this many milliseconds.
+constexpr uint32_t NavigationRepeatMs = 90;
+
+// Ring centre and size a picker gets when the host layout says nothing better,
+// in game-screen pixels.
+constexpr int32_t DefaultRingX = 160;
+constexpr int32_t DefaultRingY = 120;
+constexpr int32_t DefaultRingSize = 14;
+
+struct PickerState {
+  int32_t open;              // 0/1
+  int32_t slot;              // cursor slot 0-11 on the current page
+  int32_t character;         // host character index offered
+  int32_t confirmLock;       // set at opening; confirm ignored while set
+  uint32_t heldButtons;      // host buttons of the previous open-path call; 0xffff after opening
+  uint32_t availableMask;    // bit k: palette at slot k of this page exists
+  uint32_t selectableMask;   // availableMask without palettes taken for this character
+  uint32_t hostPresentMask;  // copy of the host record's present mask (palettes 0-11)
+  int32_t page;              // 0 .. pageCount - 1
+  int32_t pageCount;         // 1 .. 8
+  uint8_t present[MaxPalettes];       // palette k's file was read in full by the last load
+  uint32_t swatches[MaxPalettes][2];  // RGB565 in the low 16 bits: inner, outer half
+  int32_t swatchesValid;     // swatches hold this character's colours
+  int32_t ringX, ringY;      // ring centre, game-screen pixels
+  int32_t ringSize;          // base size, game-screen pixels
+};
+
+struct TakenPalette {
+  int32_t used;
+  int32_t player;
+  int32_t character;
+  int32_t palette;  // 0-95
+};
+
+struct CellPosition {
+  uint32_t key;
+  float x;  // as the host passed it, bit for bit
+  float y;
+};
+
+// Indexed by player number 0 or 1.
+extern PickerState PickerStates[2];
+extern TakenPalette TakenPalettes[TakenPaletteCount];
+extern uint32_t KeyEdges;  // CommandBits pressed on the keyboard, not yet consumed
+extern uint32_t KeyHeld;   // CommandBits whose keys were down at the last poll
+extern uint32_t LastNavTick[2];
+extern uint32_t LastNavDirection[2];
+extern CellPosition CellPositions[CellPositionCount];
+extern int32_t CellPositionsUsed;
+
+// The clock face: slot k sits at (RingSin[k], -RingCos[k]) on a radius-1000
+// circle in screen orientation (y down), slot 0 at twelve o'clock, clockwise.
+extern const int32_t RingSin[SlotsPerPage];
+extern const int32_t RingCos[SlotsPerPage];
+
+// --- select hook and its helpers ------------------------------------------
+
+// Stands in for the host select routine. Returns -1 while nothing is chosen,
+// 0-95 for a confirmed palette, or the host routine's own result where the
+// call passes through.
+extern "C" int32_t __cdecl SelectHook(uint32_t buttons, int32_t owner, int32_t* column,
+                                      int32_t* row, int32_t player);
+
+// Maps newly pressed host button bits to CommandBits.
+uint32_t DecodeHostButtons(uint32_t newlyPressed);
+
+void RecomputeSlotMasks(PickerState& state);
+int32_t FirstSelectableSlot(const PickerState& state);
+void PlayCursorSound(int32_t player);
+void ResetAllPickers();
+
+// --- navigation -------------------------------------------------------------
+
+// The slot a direction command moves the cursor to: the nearest selectable
+// slot ahead on the screen, else the next one around the ring; never the
+// current slot; -1 when no other slot is selectable.
+int32_t NavigateRing(const PickerState& state, uint32_t direction);
+
+// --- ring placement ---------------------------------------------------------
+
+// Stands in for the host placement routine: remembers the latest position of
+// every key (first CellPositionCount keys), then forwards all six words.
+extern "C" uint32_t __cdecl PlacementHook(uint32_t key, uint32_t word, uint32_t x, uint32_t y,
+                                          uint32_t f5, uint32_t f6);
+
+// Centres and sizes an opening picker's ring on its grid cell. `cell` is the
+// cell's address, known readable; column and row are non-negative.
+void PlaceRing(PickerState& state, uint32_t cell, int32_t column, int32_t row);
+
+// Truncates a float to int32 toward zero; NaN, infinities and values outside
+// the 32-bit range give INT32_MIN.
+int32_t TruncateToInt32(float value);
+
+// --- keyboard ---------------------------------------------------------------
+
+// Samples the key map once and adds newly pressed commands to KeyEdges.
+void PollKeyboard();
+
+static_assert(sizeof(PickerState) == 40 + 96 + 96 * 8 + 16, "PickerState is packed as listed");
+static_assert(offsetof(PickerState, present) == 40, "present follows pageCount");
+static_assert(sizeof(TakenPalette) == 16 && sizeof(CellPosition) == 12, "record sizes");

@@ -1,0 +1,129 @@
+// A stand-in for the host game inside a test executable. The executable owns
+// the host image range 0x401000-0x4BFFFF (see cmake/host-image.cmake); this
+// fixture writes the host's global words there, builds the records they point
+// to in memory of its own, and puts jumps to recording fakes at the host
+// routines' addresses. Memory queries, files and string compares stay real.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "host/host.h"
+
+namespace testhost {
+
+// Makes the host image range writable and executable. Called once by main.
+void PrepareHostImage();
+
+// Writes `E9 rel32` at `address` so that the host routine there runs `target`.
+void InstallJump(uint32_t address, const void* target);
+
+// Host global words, written directly into the image.
+inline void SetHostWord(uint32_t address, uint32_t value) {
+  *reinterpret_cast<volatile uint32_t*>(address) = value;
+}
+template <typename T>
+uint32_t Address(T* pointer) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+// --- hostile memory: real pages with real protections -----------------------
+void* NoAccessPage();          // committed, PAGE_NOACCESS
+void* GuardPage();             // committed, PAGE_READWRITE | PAGE_GUARD (re-armed on each call)
+void* ReservedRange();         // reserved, never committed
+// `size` readable bytes that end exactly where a no-access page begins.
+uint8_t* BytesBeforeNoAccess(uint32_t size);
+// A fresh committed read-write block of `size` bytes, zeroed, page aligned.
+// Blocks are released when the test ends (ReleaseTestMemory).
+uint8_t* CommittedBlock(uint32_t size);
+void ReleaseTestMemory();
+
+// --- the host records ----------------------------------------------------------
+struct SelectCall {
+  uint32_t buttons;
+  int32_t owner;
+  int32_t* column;
+  int32_t* row;
+  int32_t player;
+};
+struct SoundCall {
+  uint32_t context;
+  int32_t group;
+  uint32_t number;
+  uint32_t zero;
+};
+struct PlacementCall {
+  uint32_t words[6];
+};
+
+constexpr int MaxRecordedCalls = 64;
+
+// Everything a fake host routine records, and what it returns next.
+struct HostRecorder {
+  int32_t selectResult;  // what the select routine returns
+  int selectCalls;
+  SelectCall lastSelect;
+  int soundCalls;
+  SoundCall sounds[MaxRecordedCalls];
+  int placementCalls;
+  PlacementCall lastPlacement;
+  uint32_t placementResult;
+  int frameCalls;
+  uint32_t frameResult;
+  int lookupCalls;
+  uint32_t lookupHandles[MaxRecordedCalls];
+  uint32_t lookupResultFor[4];   // surface object for handles 1..3, by handle value
+};
+extern HostRecorder Recorder;
+
+// The host game in its usual state: a main object, `characterCount` character
+// records (present mask 0xfff unless changed), a select grid of 8 columns x 4
+// rows whose cell (c, r) holds character r * 8 + c (or -1 past the count), a
+// select layout record with a 40 x 30 grid, and a sound context. The fakes
+// are installed at the host routine addresses.
+struct FakeHost {
+  uint8_t* main;
+  uint8_t* characters;
+  uint8_t* grid;
+  uint8_t* layout;
+  int32_t characterCount;
+
+  void Build(int32_t characterCount = 16);
+
+  uint8_t* Character(int32_t index) { return characters + index * CharacterField::Size; }
+  uint8_t* Cell(int32_t column, int32_t row) { return grid + (row * 8 + column) * GridField::CellSize; }
+  void SetPresentMask(int32_t index, uint32_t mask) { Word(Character(index), CharacterField::PresentMask) = mask; }
+  uint32_t UsedMask(int32_t index) { return Word(Character(index), CharacterField::UsedMask); }
+  void SetCharacterFiles(int32_t index, const char* directory, const char* fileName);
+
+  static uint32_t& Word(uint8_t* record, uint32_t offset) {
+    return *reinterpret_cast<uint32_t*>(record + offset);
+  }
+};
+
+// Clears the plug-in's globals as they are at load, and the recorder.
+void ResetPluginState();
+
+}  // namespace testhost
+
+// The test seams for the clock and the keyboard.
+namespace fakeinput {
+extern uint32_t Now;
+extern int Foreground;       // 1: our process owns the foreground window
+extern bool KeyDown[256];
+void Reset();
+}  // namespace fakeinput
+
+#include <gtest/gtest.h>
+
+// Each test starts from a plug-in as loaded and a freshly built host.
+class HostTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    testhost::ResetPluginState();
+    host.Build();
+  }
+  void TearDown() override { testhost::ReleaseTestMemory(); }
+
+  testhost::FakeHost host;
+};

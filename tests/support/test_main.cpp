@@ -1,0 +1,10 @@
+// gtest main for every test executable that stands in for the host.
+#include <gtest/gtest.h>
+
+#include "tests/support/test_host.h"
+
+int main(int argc, char** argv) {
+  testhost::PrepareHostImage();
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
