@@ -81,6 +81,17 @@ TEST(DllShape, ImportsOnlySystemDlls) {
     bool allowed = _stricmp(name, "kernel32.dll") == 0 || _stricmp(name, "user32.dll") == 0 ||
                    _stricmp(name, "msvcrt.dll") == 0;
     EXPECT_TRUE(allowed) << "imports " << name;
+    // Nothing that allocates: the plug-in works from fixed tables only.
+    auto thunk = reinterpret_cast<const IMAGE_THUNK_DATA32*>(pe.At(entry->OriginalFirstThunk ? entry->OriginalFirstThunk : entry->FirstThunk));
+    for (; thunk && thunk->u1.AddressOfData != 0; ++thunk) {
+      if (thunk->u1.Ordinal & IMAGE_ORDINAL_FLAG32) continue;
+      auto byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(pe.At(thunk->u1.AddressOfData));
+      std::string function = reinterpret_cast<const char*>(byName->Name);
+      for (const char* allocator : {"HeapAlloc", "VirtualAlloc", "LocalAlloc", "GlobalAlloc", "malloc", "calloc",
+                                    "realloc", "CreateThread", "TlsAlloc"}) {
+        EXPECT_NE(allocator, function) << name;
+      }
+    }
   }
   EXPECT_GE(count, 1);
 }

@@ -1,0 +1,48 @@
+// Shared pieces of the benchmark program: a steady clock and the median of
+// interleaved repetitions, so that ratios come from one run on one machine.
+#pragma once
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+inline double NowMicroseconds() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
+}
+
+// Times `body` once, `inner` times in a row, and returns microseconds per call.
+template <typename Body>
+double TimeOnce(Body&& body, int inner) {
+  double start = NowMicroseconds();
+  for (int i = 0; i < inner; ++i) body();
+  return (NowMicroseconds() - start) / inner;
+}
+
+inline double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Runs the contenders in turn, `rounds` times, and reports each one's median.
+template <typename A, typename B>
+void Compare(const char* what, const char* nameA, A&& a, const char* nameB, B&& b, int rounds, int inner,
+             double* medianA, double* medianB) {
+  std::vector<double> ta, tb;
+  for (int r = 0; r < rounds; ++r) {
+    ta.push_back(TimeOnce(a, inner));
+    tb.push_back(TimeOnce(b, inner));
+  }
+  *medianA = Median(ta);
+  *medianB = Median(tb);
+  std::printf("%-44s %-22s %10.2f us   %-22s %10.2f us   ratio %6.2f\n", what, nameA, *medianA, nameB, *medianB,
+              *medianA / *medianB);
+}

@@ -1,0 +1,13 @@
+// palring_bench: the performance figures of the plug-in, measured side by
+// side in one run. Run through ./scripts/bench.sh.
+#include <cstdio>
+#include <cstring>
+
+void BenchPalettes();
+
+int main(int argc, char** argv) {
+  const char* only = argc > 1 ? argv[1] : "";
+  std::printf("palring benchmark (Wine, one run; lower is better)\n");
+  if (!*only || !std::strcmp(only, "palettes")) BenchPalettes();
+  return 0;
+}

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmark program; optional argument: one section name.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+"$here/scripts/setup.sh"
+cmake -S "$here" -B "$here/build" -G Ninja >/dev/null
+cmake --build "$here/build" --target palring_bench palring
+cd "$here/build/bin"
+"$here/cmake/wine-run.sh" ./palring_bench.exe "$@"

@@ -1,0 +1,142 @@
+// The definition file grammar: a table of cases, agreement of the header and
+// key comparison with the system's, and a generator of hostile texts checked
+// against a small model written here from the rules.
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "palettes/palettes.h"
+#include "tests/palettes/definition_model.h"
+#include "tests/support/test_host.h"
+
+using namespace testhost;
+
+namespace {
+// Runs FindDefinitionValue on a copy of `text` that ends flush against a
+// no-access page, so any read past the end faults.
+struct FlushText {
+  uint8_t* end;
+  FlushText() : end(BytesBeforeNoAccess(70000) + 70000) {}
+  int Find(const std::string& text, int32_t n, std::string* value) {
+    uint8_t* start = end - text.size();
+    std::memcpy(start, text.data(), text.size());
+    char out[ValueBufferSize + 8];
+    std::memset(out, 0x5A, sizeof out);
+    int found = FindDefinitionValue(start, static_cast<uint32_t>(text.size()), n, out);
+    if (found) {
+      *value = out;
+    } else {
+      for (char c : out) EXPECT_EQ(0x5A, c) << "out is left alone when nothing is found";
+    }
+    return found;
+  }
+};
+}  // namespace
+
+class DefinitionTest : public HostTest {};
+
+TEST_F(DefinitionTest, Grammar) {
+  const std::string v199(199, 'v'), v200(200, 'w');
+  const std::string zeroByte("[files]\npal4 = a\0b\n", 19);
+  struct Case {
+    std::string text;
+    int32_t n;
+    const char* expected;  // null: no value
+    const char* why;
+  } cases[] = {
+      {"", 5, nullptr, "empty text"},
+      {"  \r\n\t\n\n", 5, nullptr, "blank lines only"},
+      {"pal5=x\n[files]\n", 5, nullptr, "key before any header"},
+      {"[files]\npal5=x", 5, "x", "plain"},
+      {"[FILES]\r\n\r\n   pal5 \t=  x  ; comment\r\n", 5, "x", "capitals, CR LF, blanks everywhere, comment"},
+      {"[files]\npal1 = a\npal13 = b\n", 1, "a", "pal1 does not match pal13"},
+      {"[files]\npal1 = a\npal13 = b\n", 13, "b", "pal13"},
+      {"[files]\npal13 = b\npal1 = a\n", 1, "a", "order does not matter"},
+      {"[files]\npal13 =\npal13 = ;x\npal13 = c\n", 13, "c", "lines without a usable value do not stop the search"},
+      {"[files]\npal2 = " + v199 + "\n", 2, v199.c_str(), "199 bytes is whole"},
+      {"[files]\npal2 = " + v200 + "\npal2 = short\n", 2, "short", "200 bytes is skipped"},
+      {"[files]\npal2 = " + v199 + "   \n", 2, v199.c_str(), "trailing blanks do not count toward 200"},
+      {"[files]\npal3 = my file.bin ; old\n", 3, "my file.bin", "inner blank stays"},
+      {"[files]\n[other]\npal3 = x\n", 3, nullptr, "another header closes the section"},
+      {"[other]\n[files]\npal3 = x\n", 3, "x", "a later files header opens it"},
+      {"\xEF\xBB\xBF[files]\npal3 = x\n", 3, nullptr, "a byte-order mark before the bracket"},
+      {"x[files]\npal3 = x\n", 3, nullptr, "'[' must start the line"},
+      {"[files]\n[fil\npal3 = x\n", 3, nullptr, "[fil closes"},
+      {"[files]\n[ files]\npal3 = x\n", 3, nullptr, "a blank after the bracket closes"},
+      {"[fileset\npal3 = x\n", 3, "x", "any header starting with [files opens"},
+      {"[files]\npal13 x\n", 13, nullptr, "no '='"},
+      {"[files]\npal13 = tail", 13, "tail", "value cut by the end of the text"},
+      {"[files]\npal7 = a\npal70 = b\n", 7, "a", "4-byte key"},
+      {"[files]\npal70 = b\npal71 = c\n", 7, nullptr, "key for 7 does not match 70..79"},
+      {"[files]\npal42 = q\n", 42, "q", "5-byte key"},
+      {"[files]\nPAL42 = q\n", 42, "q", "key case"},
+      {"[files]\np al42 = q\n", 42, nullptr, "no blank inside the key"},
+      {"[files]\npal42= q\n", 42, "q", "no blank before '='"},
+      {"[files]\npal42=q=r[s]\"t\"\n", 42, "q=r[s]\"t\"", "every byte but ';' belongs to the value"},
+      {"[files]\n; pal4 = no\npal4 = yes\n", 4, "yes", "comment line"},
+      {"[files]\r\r\n\n\rpal4 = a\r", 4, "a", "any run of CR and LF"},
+      {zeroByte, 4, "a", "a zero byte is ordinary: the value holds it, out reads up to it"},
+      {"[files]\npal4 =   \n", 4, nullptr, "nothing after '='"},
+      {"[files]\npal4 = ;\n", 4, nullptr, "empty value"},
+      {"[files]\n\tpal4\t=\tv\t\n", 4, "v", "tabs are blanks"},
+      {"[files]\npal0 = z\n", 0, "z", "N = 0 is a one-digit key"},
+      {"[files]\npal04 = z\n", 4, nullptr, "no leading zeros"},
+  };
+  FlushText flush;
+  for (const Case& c : cases) {
+    std::string value;
+    int found = flush.Find(c.text, c.n, &value);
+    if (c.expected == nullptr) {
+      EXPECT_EQ(0, found) << c.why;
+    } else {
+      EXPECT_EQ(1, found) << c.why;
+      EXPECT_EQ(c.expected, value) << c.why;
+    }
+  }
+}
+
+TEST_F(DefinitionTest, ZeroLengthReadsNothing) {
+  char out[ValueBufferSize];
+  EXPECT_EQ(0, FindDefinitionValue(static_cast<const uint8_t*>(NoAccessPage()), 0, 1, out));
+}
+
+// The stand-in comparison must agree with CompareStringA on ASCII wherever the
+// plug-in uses it: against "[files" and against every key.
+TEST_F(DefinitionTest, AsciiComparisonAgreesWithTheSystem) {
+  const char* patterns[] = {"[files", "pal1", "pal96", "pal0", "pal42"};
+  for (const char* pattern : patterns) {
+    int length = static_cast<int>(std::strlen(pattern));
+    for (int position = 0; position < length; ++position) {
+      for (int byte = 1; byte < 128; ++byte) {
+        char text[8];
+        std::memcpy(text, pattern, length);
+        text[position] = static_cast<char>(byte);
+        int system = CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, text, length, pattern, length) == CSTR_EQUAL;
+        int ours = AsciiEqualIgnoreCase(reinterpret_cast<const uint8_t*>(text), pattern, length);
+        EXPECT_EQ(system, ours) << pattern << " with byte " << byte << " at " << position;
+      }
+    }
+  }
+}
+
+TEST_F(DefinitionTest, OnePassFindsWhatEachKeyFinds) {
+  std::string text =
+      "pal1 = before\n[files]\npal1 = one\npal12=twelve;c\n[x]\npal2 = no\n[FILES\n"
+      "pal96 = last\npal96 = again\npal123 = none\npal05 = none\npal9x = none\npal9 = nine\n";
+  DefinitionValue values[MaxPalettes];
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  FindPaletteValues(bytes, static_cast<uint32_t>(text.size()), values);
+  for (int n = 1; n <= MaxPalettes; ++n) {
+    char out[ValueBufferSize];
+    int found = FindDefinitionValue(bytes, static_cast<uint32_t>(text.size()), n, out);
+    ASSERT_EQ(found != 0, values[n - 1].length != 0) << n;
+    if (found) EXPECT_EQ(std::string(out), text.substr(values[n - 1].offset, values[n - 1].length)) << n;
+  }
+  EXPECT_EQ(4, [&] { int c = 0; for (auto& v : values) c += v.length != 0; return c; }());
+}
+
+TEST_F(DefinitionTest, GeneratedTextsAgreeWithTheModel) {
+  uint64_t checked = RunDefinitionFuzz(0x5eed, 20000, BytesBeforeNoAccess(70000) + 70000);
+  EXPECT_EQ(20000u, checked);
+}
