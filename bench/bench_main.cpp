@@ -4,10 +4,12 @@
 #include <cstring>
 
 void BenchPalettes();
+void BenchOverlay();
 
 int main(int argc, char** argv) {
   const char* only = argc > 1 ? argv[1] : "";
   std::printf("palring benchmark (Wine, one run; lower is better)\n");
   if (!*only || !std::strcmp(only, "palettes")) BenchPalettes();
+  if (!*only || !std::strcmp(only, "overlay")) BenchOverlay();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "overlay/overlay.h"
 #include "picker/picker.h"
 
 namespace testhost {
@@ -149,6 +150,32 @@ void FakeHost::SetCharacterFiles(int32_t index, const char* directory, const cha
   std::memcpy(record + CharacterField::DefinitionFile, fileName, std::strlen(fileName));
 }
 
+FakeBitmap MakeBitmap(int32_t width, int32_t height) {
+  FakeBitmap b{};
+  b.width = width;
+  b.height = height;
+  b.object = CommittedBlock(4096);
+  b.driver = CommittedBlock(4096);
+  b.record = CommittedBlock(SurfaceField::BitmapRows + 4 * static_cast<uint32_t>(height > 0 ? height : 1));
+  uint32_t pixelCount = static_cast<uint32_t>(width > 0 ? width : 1) * static_cast<uint32_t>(height > 0 ? height : 1);
+  b.pixels = reinterpret_cast<uint16_t*>(CommittedBlock(pixelCount * 2));
+  FakeHost::Word(b.object, SurfaceField::ObjectDepth) = 16;
+  FakeHost::Word(b.object, SurfaceField::ObjectBitmap) = Address(b.record);
+  FakeHost::Word(b.driver, 0) = 16;
+  FakeHost::Word(b.record, SurfaceField::BitmapWidth) = static_cast<uint32_t>(width);
+  FakeHost::Word(b.record, SurfaceField::BitmapHeight) = static_cast<uint32_t>(height);
+  FakeHost::Word(b.record, SurfaceField::BitmapDriver) = Address(b.driver);
+  for (int32_t y = 0; y < height; ++y) {
+    FakeHost::Word(b.record, SurfaceField::BitmapRows + 4 * static_cast<uint32_t>(y)) = Address(b.pixels + y * width);
+  }
+  return b;
+}
+
+void AttachSurface(FakeHost& host, uint32_t slot, uint32_t handle, const FakeBitmap& bitmap) {
+  FakeHost::Word(host.main, slot) = handle;
+  Recorder.lookupResultFor[handle] = Address(bitmap.object);
+}
+
 void ResetPluginState() {
   std::memset(PickerStates, 0, sizeof PickerStates);
   std::memset(TakenPalettes, 0, sizeof TakenPalettes);
@@ -159,6 +186,7 @@ void ResetPluginState() {
   std::memset(CellPositions, 0, sizeof CellPositions);
   CellPositionsUsed = 0;
   std::memset(&Recorder, 0, sizeof Recorder);
+  std::memset(RingMaskCache, 0, sizeof RingMaskCache);
   Recorder.selectResult = -1;
   fakeinput::Reset();
 }

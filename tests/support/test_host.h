@@ -101,6 +101,22 @@ struct FakeHost {
   }
 };
 
+// A host 16-bit bitmap: the surface object the lookup returns, the bitmap
+// record in the graphics library's 32-bit layout, and its rows.
+struct FakeBitmap {
+  uint8_t* object;  // +0x10 depth word, +0x24 bitmap record
+  uint8_t* record;  // width, height, driver table at +0x1c, row table from +0x40
+  uint8_t* driver;
+  uint16_t* pixels;
+  int32_t width, height;
+  uint16_t& At(int32_t x, int32_t y) { return pixels[y * width + x]; }
+  void Fill(uint16_t value) { for (int32_t i = 0; i < width * height; ++i) pixels[i] = value; }
+};
+FakeBitmap MakeBitmap(int32_t width, int32_t height);
+// Puts handle `handle` (1-3) at surface slot `slot` of the main object and
+// makes the host lookup return the bitmap's surface object for it.
+void AttachSurface(FakeHost& host, uint32_t slot, uint32_t handle, const FakeBitmap& bitmap);
+
 // Clears the plug-in's globals as they are at load, and the recorder.
 void ResetPluginState();
 

@@ -1,0 +1,131 @@
+// Overlay rendering: host bitmaps as drawable views, digit glyphs and discs,
+// the ring's sector raster and its cache, and the painter of one player's ring.
+//
+// Only surface.cpp knows the host. The drawing code works on a SurfaceView
+// over memory someone else owns and writes 16-bit RGB565 words, each pixel
+// clipped on its own against the view.
+#pragma once
+
+#include <cstdint>
+
+#include "picker/picker.h"
+
+// --- surface view ----------------------------------------------------------
+
+struct SurfaceView {
+  uint16_t** lines;  // the host bitmap's own row table; row 0 on top
+  int32_t width;     // 64 .. 4096
+  int32_t height;    // 64 .. 4096
+  int32_t depth;     // always 16
+};
+
+constexpr int32_t MinSurfaceSide = 64;
+constexpr int32_t MaxSurfaceSide = 4096;
+constexpr uint32_t SurfaceDepth = 16;
+
+// The host bitmap record behind surface slot 0x5cc4, 0x5ccc or 0x5cd0 of the
+// main object, not yet validated; 0 when the chain breaks before it.
+uint32_t FindSurfaceBitmap(uint32_t surfaceSlot);
+// Fills `view` and returns 1 when the bitmap record passes every test; 0 and
+// `view` untouched otherwise.
+int MakeSurfaceView(uint32_t bitmap, SurfaceView* view);
+// Both: the bitmap record's address (the surface's identity), or 0.
+uint32_t GetSurfaceView(uint32_t surfaceSlot, SurfaceView* view);
+
+// --- digits and discs --------------------------------------------------------
+
+// 3 x 5 cells per digit; bit 14 - (3 * row + column) lights a cell.
+extern const uint16_t DigitGlyphs[10];
+
+// Draws `number` (last three digits from 1000 up) centred on (x, y), cells of
+// scale x scale pixels, with a one-pixel black shadow below-right that never
+// covers a face. A scale of 0 or less, or a negative number, draws nothing.
+void DrawNumber(const SurfaceView& view, int32_t x, int32_t y, int32_t number, int32_t scale, uint32_t colour);
+
+// Paints every pixel whose squared distance d2 from the centre satisfies
+// innerRadius^2 <= d2 <= outerRadius^2; outerRadius < 0 paints nothing.
+void FillRing(const SurfaceView& view, int32_t centerX, int32_t centerY, int32_t outerRadius, int32_t innerRadius,
+              uint32_t colour);
+
+// --- sector geometry and the ring mask cache ---------------------------------
+
+// Boundary line k lies between sector k - 1 and sector k: 1000 sin and 1000 cos
+// of 30k - 15 degrees, measured clockwise from straight up (y grows downwards).
+extern const int32_t EdgeSin[SlotsPerPage];
+extern const int32_t EdgeCos[SlotsPerPage];
+
+// Mask code of one raster pixel; 0: not part of the ring.
+constexpr uint8_t MaskSector = 0x0F;      // sector 0-11
+constexpr uint8_t MaskDivider = 0x10;     // within 0.7 px of its sector's boundary lines
+constexpr uint8_t MaskCursorEdge = 0x20;  // rim of the cursor's region
+constexpr uint8_t MaskOuterHalf = 0x40;   // d2 >= splitRadius^2
+constexpr uint8_t MaskInside = 0x80;      // in its sector's band
+
+constexpr int32_t MaxRingRadius = 200;
+constexpr int32_t MaxRasterSide = 2 * MaxRingRadius + 3;  // 403
+
+// Sector 0-11 of an offset from the ring's centre, with its distances (x 1000)
+// from the sector's start and end boundary lines. The centre is sector 11.
+int32_t SectorOf(int32_t dx, int32_t dy, int32_t* startDistance, int32_t* endDistance);
+
+struct RingMask {
+  // Keys of the raster in `codes`.
+  int32_t innerRadius;
+  int32_t outerRadius;
+  int32_t cursorOuterRadius;  // also the raster's half-extent R
+  int32_t cursorInnerRadius;
+  int32_t slot;
+  int32_t valid;
+  // (2R + 3)^2 codes, row by row; offset (dx, dy) at (dy + R + 1) * (2R + 3) + dx + R + 1.
+  uint8_t codes[MaxRasterSide * MaxRasterSide];
+
+  // What makes rebuilding fast (see ring_mask.cpp): the classification of
+  // the quarter dx >= 1, dy >= 0 without any cursor, for the geometry below;
+  // every code of the raster, for any slot, follows from it.
+  int32_t baseValid;
+  int32_t baseInnerRadius, baseOuterRadius, baseCursorOuterRadius, baseCursorInnerRadius, baseSplitRadius;
+  int32_t baseHasCentre;                        // the centre pixel lies in the classified range
+  int16_t quarterFrom[MaxRingRadius + 1];       // per row dy: classified columns from..to
+  int16_t quarterTo[MaxRingRadius + 1];
+  int16_t sectorRun[MaxRingRadius + 1][SlotsPerPage][2];  // per row dy and sector: its columns in the quarter
+  int32_t quarterBox[SlotsPerPage][4];  // per sector: min dx, max dx, min dy, max dy within the quarter
+  uint8_t base[MaxRasterSide * MaxRasterSide];
+};
+
+// Three entries, shared by both players, never cleared after load.
+constexpr int RingMaskEntries = 3;
+extern RingMask RingMaskCache[RingMaskEntries];
+
+// The raster for these radii and the state's cursor slot, from the cache,
+// built when missing or stale. Requires cursorInner <= inner <= outer <=
+// cursorOuter <= 200 and inner <= split <= outer. Valid until the next call.
+// A cursorOuter outside 0-200 has no room in the raster: null, cache untouched.
+const uint8_t* GetRingMask(const PickerState& state, int32_t innerRadius, int32_t outerRadius,
+                           int32_t cursorOuterRadius, int32_t cursorInnerRadius, int32_t splitRadius);
+
+// The cache's raster build, exposed for tests and the benchmark: writes the
+// codes for the keys into `codes` exactly as the rules give them.
+void BuildRingMask(RingMask& entry, int32_t splitRadius);
+
+// --- the painter ---------------------------------------------------------------
+
+// What the painter works out from a picker state and a view.
+struct RingGeometry {
+  int32_t gameWidth, gameHeight;
+  int64_t centerX, centerY;  // 64-bit: a recorded ring position may lie far off any bitmap
+  int32_t innerRadius, outerRadius, cursorOuterRadius, cursorInnerRadius, splitRadius, digitScale;
+  int32_t drawable;  // 0: cursorOuterRadius is over 200 and nothing is painted
+};
+
+RingGeometry ComputeRingGeometry(const PickerState& state, int32_t viewWidth, int32_t viewHeight,
+                                 int32_t hostGameWidth, int32_t hostGameHeight);
+
+// The colour of slot j when no swatches are loaded.
+uint32_t DefaultSlotColour(int32_t slot);
+
+// Paints one player's ring into `view` for a host game screen of the given size.
+void PaintRing(const SurfaceView& view, const PickerState& state, int32_t player, int32_t hostGameWidth,
+               int32_t hostGameHeight);
+
+// Paints player `player`'s ring into `view`, with the host's game screen size.
+void PaintOverlay(const SurfaceView& view, int32_t player);

@@ -1,0 +1,45 @@
+// The host side of overlay rendering: from the main object's surface handles
+// to validated views of the host's 16-bit bitmaps, and the painter's entry.
+#include "host/host.h"
+#include "overlay/overlay.h"
+
+uint32_t FindSurfaceBitmap(uint32_t surfaceSlot) {
+  uint32_t main = HostWord(HostAddress::MainObject);
+  if (!IsReadable(main, MainField::SurfaceSpan)) return 0;
+  uint32_t handle = RecordWord(main, surfaceSlot);
+  uint32_t object = CallHostSurfaceLookup(handle);
+  if (!IsReadable(object, SurfaceField::ObjectSpan)) return 0;
+  if (RecordWord(object, SurfaceField::ObjectDepth) != SurfaceDepth) return 0;
+  return RecordWord(object, SurfaceField::ObjectBitmap);
+}
+
+int MakeSurfaceView(uint32_t bitmap, SurfaceView* view) {
+  if (!IsReadable(bitmap, SurfaceField::BitmapSpan)) return 0;
+  int32_t width = RecordInt(bitmap, SurfaceField::BitmapWidth);
+  if (width < MinSurfaceSide || width > MaxSurfaceSide) return 0;
+  int32_t height = RecordInt(bitmap, SurfaceField::BitmapHeight);
+  if (height < MinSurfaceSide || height > MaxSurfaceSide) return 0;
+  uint32_t driver = RecordWord(bitmap, SurfaceField::BitmapDriver);
+  if (!IsReadable(driver, 8) || RecordWord(driver, 0) != SurfaceDepth) return 0;
+  uint32_t lines = bitmap + SurfaceField::BitmapRows;
+  uint32_t rowBytes = static_cast<uint32_t>(width) * 2;
+  if (!IsReadable(lines, static_cast<uint32_t>(height) * 4)) return 0;
+  if (!IsReadable(RecordWord(lines, 0), rowBytes)) return 0;
+  if (!IsReadable(RecordWord(lines, 4 * static_cast<uint32_t>(height - 1)), rowBytes)) return 0;
+  view->lines = reinterpret_cast<uint16_t**>(static_cast<uintptr_t>(lines));
+  view->width = width;
+  view->height = height;
+  view->depth = SurfaceDepth;
+  return 1;
+}
+
+uint32_t GetSurfaceView(uint32_t surfaceSlot, SurfaceView* view) {
+  uint32_t bitmap = FindSurfaceBitmap(surfaceSlot);
+  return MakeSurfaceView(bitmap, view) ? bitmap : 0;
+}
+
+void PaintOverlay(const SurfaceView& view, int32_t player) {
+  PaintRing(view, PickerStates[player], player,
+            static_cast<int32_t>(HostWord(HostAddress::GameWidth)),
+            static_cast<int32_t>(HostWord(HostAddress::GameHeight)));
+}

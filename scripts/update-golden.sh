@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Regenerates the golden images of the drawing tests. Look at every changed
+# image (git diff --stat tests/golden) before committing it.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+"$here/scripts/setup.sh"
+cmake -S "$here" -B "$here/build" -G Ninja >/dev/null
+cmake --build "$here/build" --target overlay_tests
+cd "$here/build/tests"
+PALRING_UPDATE_GOLDEN=1 "$here/cmake/wine-run.sh" ./overlay_tests.exe --gtest_filter='*Golden*'
+git -C "$here" status --short tests/golden

@@ -1,0 +1,178 @@
+// Sector geometry and the ring mask cache.
+#include <cstring>
+
+#include "overlay/overlay.h"
+#include "tests/overlay/reference_ring_mask.h"
+#include "tests/support/test_host.h"
+
+namespace {
+struct Radii {
+  int32_t inner, outer, cursorOuter, cursorInner, split;
+};
+
+const uint8_t* Mask(int32_t slot, const Radii& r) {
+  PickerState s{};
+  s.slot = slot;
+  return GetRingMask(s, r.inner, r.outer, r.cursorOuter, r.cursorInner, r.split);
+}
+
+uint8_t CodeAt(const uint8_t* codes, int32_t R, int32_t dx, int32_t dy) {
+  return codes[(dy + R + 1) * (2 * R + 3) + dx + R + 1];
+}
+
+// The painter's radii for a ring size and a width ratio.
+Radii PainterRadii(int32_t ringSize, int32_t width, int32_t gameWidth) {
+  PickerState s{};
+  s.ringSize = ringSize;
+  RingGeometry g = ComputeRingGeometry(s, width, 240, gameWidth, 240);
+  return Radii{g.innerRadius, g.outerRadius, g.cursorOuterRadius, g.cursorInnerRadius, g.splitRadius};
+}
+
+bool SameAsReference(const uint8_t* codes, const Radii& r, int32_t slot) {
+  std::vector<uint8_t> expected = ReferenceRingMask(r.inner, r.outer, r.cursorOuter, r.cursorInner, r.split, slot);
+  return std::memcmp(codes, expected.data(), expected.size()) == 0;
+}
+
+const Radii Worked{16, 36, 41, 14, 26};  // the 320 x 240 ring of size 14
+}  // namespace
+
+class RingMaskTest : public testing::Test {
+ protected:
+  void SetUp() override { std::memset(RingMaskCache, 0, sizeof RingMaskCache); }
+};
+
+TEST_F(RingMaskTest, SectorOfWorkedOffsets) {
+  struct Case {
+    int32_t dx, dy, sector, start, end;
+  } cases[] = {
+      {0, -10, 0, 2590, 2590}, {10, 0, 3, 2590, 2590}, {0, 10, 6, 2590, 2590}, {-10, 0, 9, 2590, 2590},
+      {0, 0, 11, 0, 0},        {1, -1, 2, 0, 707},     {138, -37, 3, 0, -1 /* not checked */},
+  };
+  for (const Case& c : cases) {
+    int32_t start = -5, end = -5;
+    EXPECT_EQ(c.sector, SectorOf(c.dx, c.dy, &start, &end)) << c.dx << "," << c.dy;
+    EXPECT_EQ(c.start, start) << c.dx << "," << c.dy;
+    if (c.end >= 0) EXPECT_EQ(c.end, end) << c.dx << "," << c.dy;
+  }
+}
+
+// The fast build carries a pixel's sector along its row; that is only exact
+// because every offset but the centre passes exactly one sector's tests.
+TEST_F(RingMaskTest, EveryOffsetButTheCentreHasExactlyOneSector) {
+  for (int32_t dy = -MaxRingRadius - 1; dy <= MaxRingRadius + 1; ++dy) {
+    for (int32_t dx = -MaxRingRadius - 1; dx <= MaxRingRadius + 1; ++dx) {
+      if (dx == 0 && dy == 0) continue;
+      int qualifying = 0;
+      for (int32_t i = 0; i < 12; ++i) {
+        int32_t n = (i + 1) % 12;
+        int32_t start = EdgeCos[i] * dx + EdgeSin[i] * dy;
+        int32_t end = -(EdgeCos[n] * dx + EdgeSin[n] * dy);
+        qualifying += start >= 0 && end > 0;
+      }
+      ASSERT_EQ(1, qualifying) << dx << "," << dy;
+    }
+  }
+}
+
+TEST_F(RingMaskTest, WorkedRingHasInclusiveBoundsAndNubs) {
+  const uint8_t* codes = Mask(0, Worked);
+  const int32_t R = 41;
+  EXPECT_TRUE(SameAsReference(codes, Worked, 0));
+  // Straight below, left and right: the ordinary band reaches exactly 36.
+  EXPECT_NE(0, CodeAt(codes, R, 0, 36) & MaskInside);
+  EXPECT_EQ(0, CodeAt(codes, R, 0, 37));
+  EXPECT_NE(0, CodeAt(codes, R, 36, 0) & MaskInside);
+  EXPECT_NE(0, CodeAt(codes, R, -36, 0) & MaskInside);
+  // Straight above lies the cursor's sector, reaching 41, with its rim there.
+  EXPECT_EQ(MaskInside | MaskCursorEdge | MaskOuterHalf, CodeAt(codes, R, 0, -41)) << "sector 0, no divider";
+  EXPECT_EQ(0, CodeAt(codes, R, 1, -41)) << "the nub is one pixel wide";
+  // The cursor's sector starts at 14, the others at 16.
+  EXPECT_NE(0, CodeAt(codes, R, 0, -14) & MaskInside);
+  EXPECT_EQ(0, CodeAt(codes, R, 0, 15));
+  EXPECT_NE(0, CodeAt(codes, R, 0, 16) & MaskInside);
+  // The border of the raster is always empty.
+  for (int32_t i = -R - 1; i <= R + 1; ++i) {
+    EXPECT_EQ(0, CodeAt(codes, R, i, -R - 1));
+    EXPECT_EQ(0, CodeAt(codes, R, -R - 1, i));
+  }
+}
+
+TEST_F(RingMaskTest, FastBuildEqualsTheStraightforwardBuild) {
+  // Every painter geometry from the smallest bitmap to the largest ring, and
+  // a few hand-made ones with negative and zero inner radii.
+  std::vector<Radii> geometries;
+  for (int32_t size : {2, 6, 14, 20, 37}) {
+    for (int32_t width : {64, 160, 320, 640, 1280, 1500}) {
+      Radii r = PainterRadii(size, width, 320);
+      if (r.cursorOuter <= MaxRingRadius) geometries.push_back(r);
+    }
+  }
+  geometries.push_back(PainterRadii(173, 320, 320));  // R = 200 exactly
+  geometries.push_back(Radii{0, 0, 0, -2, 0});
+  geometries.push_back(Radii{0, 5, 9, -2, 2});
+  geometries.push_back(Radii{3, 3, 3, 3, 3});
+  geometries.push_back(Radii{0, 200, 200, 0, 100});
+  int checked = 0;
+  for (const Radii& r : geometries) {
+    for (int32_t slot = 0; slot < 12; ++slot) {
+      std::memset(RingMaskCache, 0, sizeof RingMaskCache);
+      ASSERT_TRUE(SameAsReference(Mask(slot, r), r, slot))
+          << "R " << r.cursorOuter << " inner " << r.inner << " slot " << slot;
+      ++checked;
+    }
+    // Slot changes in place, in a scrambled order, from the same entry.
+    for (int32_t slot : {5, 0, 11, 6, 1, 7, 3, 3, 10}) {
+      ASSERT_TRUE(SameAsReference(Mask(slot, r), r, slot)) << "slot change to " << slot << ", R " << r.cursorOuter;
+    }
+  }
+  EXPECT_GE(checked, 12 * 20);
+}
+
+TEST_F(RingMaskTest, SameArgumentsTwiceBuildOnce) {
+  uint8_t* codes = const_cast<uint8_t*>(Mask(3, Worked));
+  codes[0] = 0xEE;  // a rebuild would restore the border's 0
+  EXPECT_EQ(codes, Mask(3, Worked));
+  EXPECT_EQ(0xEE, codes[0]);
+  Radii otherSplit = Worked;
+  otherSplit.split = 30;
+  EXPECT_EQ(codes, Mask(3, otherSplit));
+  EXPECT_EQ(0xEE, codes[0]) << "splitRadius alone is not a key";
+}
+
+TEST_F(RingMaskTest, OuterRadiusCursorInnerOrSlotRebuildInPlace) {
+  const uint8_t* codes = Mask(3, Worked);
+  Radii outer = Worked;
+  outer.outer = 35;
+  EXPECT_EQ(codes, Mask(3, outer));
+  EXPECT_TRUE(SameAsReference(codes, outer, 3));
+  Radii cursorInner = outer;
+  cursorInner.cursorInner = 12;
+  EXPECT_EQ(codes, Mask(3, cursorInner));
+  EXPECT_TRUE(SameAsReference(codes, cursorInner, 3));
+  EXPECT_EQ(codes, Mask(8, cursorInner));
+  EXPECT_TRUE(SameAsReference(codes, cursorInner, 8));
+}
+
+TEST_F(RingMaskTest, TwoPlayersOnEqualRadiiShareOneEntry) {
+  const uint8_t* first = Mask(2, Worked);
+  const uint8_t* second = Mask(9, Worked);
+  EXPECT_EQ(first, second);
+  EXPECT_TRUE(SameAsReference(second, Worked, 9));
+  EXPECT_TRUE(SameAsReference(Mask(2, Worked), Worked, 2)) << "rebuilt on every alternation";
+}
+
+TEST_F(RingMaskTest, AFourthGeometryReplacesEntryZero) {
+  const Radii a{16, 36, 41, 14, 26}, b{8, 18, 20, 7, 13}, c{28, 68, 78, 24, 48}, d{40, 100, 110, 36, 70};
+  const uint8_t* pa = Mask(0, a);
+  const uint8_t* pb = Mask(0, b);
+  const uint8_t* pc = Mask(0, c);
+  EXPECT_EQ(RingMaskCache[0].codes, pa);
+  EXPECT_EQ(RingMaskCache[1].codes, pb);
+  EXPECT_EQ(RingMaskCache[2].codes, pc);
+  const_cast<uint8_t*>(pc)[0] = 0xEE;
+  Mask(0, c);  // c was used last, entry 0 least recently: still entry 0 goes
+  EXPECT_EQ(pa, Mask(0, d));
+  EXPECT_TRUE(SameAsReference(pa, d, 0));
+  EXPECT_EQ(0xEE, pc[0]) << "entry 2 untouched";
+  EXPECT_EQ(pb, Mask(0, b));
+}
