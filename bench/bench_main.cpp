@@ -5,11 +5,13 @@
 
 void BenchPalettes();
 void BenchOverlay();
+void BenchFrame();
 
 int main(int argc, char** argv) {
   const char* only = argc > 1 ? argv[1] : "";
   std::printf("palring benchmark (Wine, one run; lower is better)\n");
   if (!*only || !std::strcmp(only, "palettes")) BenchPalettes();
   if (!*only || !std::strcmp(only, "overlay")) BenchOverlay();
+  if (!*only || !std::strcmp(only, "frame")) BenchFrame();
   return 0;
 }

@@ -19,6 +19,14 @@ constexpr uint32_t ResetRoutine = 0x413030;       // object in ECX, pops its own
 constexpr uint32_t SurfaceLookupRoutine = 0x44eeb0;  // handle, 0 -> surface object
 constexpr uint32_t SoundRoutine = 0x44e2d0;       // context, group, number, 0
 
+// Call sites the plug-in rewrites, and the compare whose limit it raises.
+constexpr uint32_t SelectCallSite = 0x40f03b;
+constexpr uint32_t FrameCallSite = 0x4107cb;
+constexpr uint32_t PlacementCallSite = 0x40ff6e;
+constexpr uint32_t PaletteCallSites[4] = {0x40f600, 0x4124bb, 0x412a1d, 0x42bf0b};
+constexpr uint32_t ResetCallSite = 0x42cb0d;
+constexpr uint32_t PaletteLimitCompare = 0x43c2a9;  // 83 FE 0C: cmp esi, 12
+
 // Host global words.
 constexpr uint32_t GridColumns = 0x4b54c4;   // int32 column count of the select grid
 constexpr uint32_t GridCells = 0x4b54c8;     // pointer to cells, GridCellSize bytes each

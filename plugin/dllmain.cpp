@@ -9,5 +9,3 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   InstallPatches();
   return TRUE;
 }
-
-void InstallPatches() {}

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "overlay/overlay.h"
-#include "picker/picker.h"
 
 namespace testhost {
 
@@ -52,9 +50,129 @@ uint32_t __cdecl FakeFrame() {
 uint32_t __cdecl FakeSurfaceLookup(uint32_t handle, uint32_t) {
   if (Recorder.lookupCalls < MaxRecordedCalls) Recorder.lookupHandles[Recorder.lookupCalls] = handle;
   Recorder.lookupCalls++;
+  if (handle < 4 && Recorder.clearOnLookup[handle] != nullptr) {
+    std::memset(Recorder.clearOnLookup[handle], 0, Recorder.clearBytes[handle]);
+  }
   return handle < 4 ? Recorder.lookupResultFor[handle] : 0;
 }
+int32_t __cdecl FakePaletteRoutine(int32_t index) {
+  Recorder.paletteCalls++;
+  Recorder.lastPaletteIndex = index;
+  return 1000 + index;
+}
+
+int32_t __attribute__((thiscall)) FakeResetRoutine(void* object, int32_t a, int32_t b) {
+  Recorder.resetCalls++;
+  Recorder.resetObject = Address(object);
+  Recorder.resetArguments[0] = a;
+  Recorder.resetArguments[1] = b;
+  return 0xABC;
+}
+
+// Little machine-code writer for the host's code.
+struct Code {
+  uint8_t* at;
+  void Byte(uint8_t b) { *at++ = b; }
+  void Word(uint32_t w) {
+    std::memcpy(at, &w, 4);
+    at += 4;
+  }
+  void PushStackWord(uint8_t offset) { Byte(0xFF), Byte(0x74), Byte(0x24), Byte(offset); }  // push [esp+offset]
+  void StoreRegister(uint8_t modrm, const void* to) { Byte(0x89), Byte(modrm), Word(Address(to)); }
+  void Record(Registers* r) {
+    StoreRegister(0x25, &r->esp);  // mov [r.esp], esp
+    StoreRegister(0x0D, &r->ecx);  // mov [r.ecx], ecx
+    StoreRegister(0x15, &r->edx);  // mov [r.edx], edx
+  }
+  void JumpTo(const void* target) {
+    Byte(0xE9);
+    Word(Address(target) - (Address(at) + 4));
+  }
+};
+
+enum class Cleanup { Caller, Callee };
+
+// Writes a thunk whose call instruction lands exactly on `site`: it pushes
+// its `arguments` stack words again, optionally loads marker values into ECX
+// and EDX and records the registers, then at `site` the host's bytes (E8 and
+// the host's own rel32), then cleans up and returns. Returns its entry.
+uint32_t WriteThunk(uint32_t site, uint32_t rel, int arguments, Cleanup cleanup, bool markEcx, bool markEdx,
+                    bool record) {
+  const uint32_t prefix = 4u * arguments + (markEcx ? 5 : 0) + (markEdx ? 5 : 0) + (record ? 18 : 0);
+  Code code{reinterpret_cast<uint8_t*>(site - prefix)};
+  for (int i = 0; i < arguments; ++i) code.PushStackWord(static_cast<uint8_t>(4 * arguments));
+  if (markEcx) code.Byte(0xB9), code.Word(EcxMarker);  // mov ecx, marker
+  if (markEdx) code.Byte(0xBA), code.Word(EdxMarker);  // mov edx, marker
+  if (record) code.Record(&AtSite);
+  code.Byte(0xE8);  // the host's call, at the site
+  code.Word(rel);
+  if (cleanup == Cleanup::Caller) {
+    if (arguments > 0) code.Byte(0x83), code.Byte(0xC4), code.Byte(static_cast<uint8_t>(4 * arguments));  // add esp
+    code.Byte(0xC3);
+  } else {
+    code.Byte(0xC2), code.Byte(static_cast<uint8_t>(4 * arguments)), code.Byte(0);  // ret 4n
+  }
+  return site - prefix;
+}
+
+uint32_t SelectEntry, FrameEntry, PlacementEntry, PaletteEntries[4], ResetEntry, CompareEntry;
+
 }  // namespace
+
+Registers AtSite, AtPaletteRoutine, AtResetRoutine;
+
+const SiteBytes HostSites[9] = {
+    {0x40f03b, 5, {0xE8, 0x00, 0x1A, 0x00, 0x00}}, {0x4107cb, 5, {0xE8, 0x10, 0x6D, 0x00, 0x00}},
+    {0x40ff6e, 5, {0xE8, 0xDD, 0x04, 0x04, 0x00}}, {0x40f600, 5, {0xE8, 0x1B, 0x38, 0x00, 0x00}},
+    {0x4124bb, 5, {0xE8, 0x60, 0x09, 0x00, 0x00}}, {0x412a1d, 5, {0xE8, 0xFE, 0x03, 0x00, 0x00}},
+    {0x42bf0b, 5, {0xE8, 0x10, 0x6F, 0xFE, 0xFF}}, {0x42cb0d, 5, {0xE8, 0x1E, 0x65, 0xFE, 0xFF}},
+    {0x43c2a9, 3, {0x83, 0xFE, 0x0C}},
+};
+
+void LayOutHostCode() {
+  auto rel = [](const SiteBytes& s) {
+    uint32_t r;
+    std::memcpy(&r, s.bytes + 1, 4);
+    return r;
+  };
+  SelectEntry = WriteThunk(HostSites[0].site, rel(HostSites[0]), 5, Cleanup::Caller, false, false, false);
+  FrameEntry = WriteThunk(HostSites[1].site, rel(HostSites[1]), 0, Cleanup::Caller, false, false, false);
+  PlacementEntry = WriteThunk(HostSites[2].site, rel(HostSites[2]), 6, Cleanup::Caller, false, false, false);
+  for (int i = 0; i < 4; ++i) {
+    PaletteEntries[i] = WriteThunk(HostSites[3 + i].site, rel(HostSites[3 + i]), 1, Cleanup::Caller, true, true, true);
+  }
+  ResetEntry = WriteThunk(HostSites[7].site, rel(HostSites[7]), 2, Cleanup::Callee, false, true, true);
+
+  // push esi; mov esi, [esp+8]; cmp esi, 12 (the site); setl al; movzx eax, al; pop esi; ret
+  Code compare{reinterpret_cast<uint8_t*>(HostSites[8].site - 5)};
+  compare.Byte(0x56), compare.Byte(0x8B), compare.Byte(0x74), compare.Byte(0x24), compare.Byte(0x08);
+  for (int i = 0; i < 3; ++i) compare.Byte(HostSites[8].bytes[i]);
+  compare.Byte(0x0F), compare.Byte(0x9C), compare.Byte(0xC0);
+  compare.Byte(0x0F), compare.Byte(0xB6), compare.Byte(0xC0);
+  compare.Byte(0x5E), compare.Byte(0xC3);
+  CompareEntry = HostSites[8].site - 5;
+
+  // The two routines the small hooks jump to record the registers they see.
+  Code palette{reinterpret_cast<uint8_t*>(HostAddress::PaletteRoutine)};
+  palette.Record(&AtPaletteRoutine);
+  palette.JumpTo(reinterpret_cast<const void*>(&FakePaletteRoutine));
+  Code reset{reinterpret_cast<uint8_t*>(HostAddress::ResetRoutine)};
+  reset.Record(&AtResetRoutine);
+  reset.JumpTo(reinterpret_cast<const void*>(&FakeResetRoutine));
+  FlushInstructionCache(GetCurrentProcess(), reinterpret_cast<void*>(0x401000), 0xBF000);
+}
+
+SelectThunk SelectSite() { return reinterpret_cast<SelectThunk>(SelectEntry); }
+FrameThunk FrameSite() { return reinterpret_cast<FrameThunk>(FrameEntry); }
+PlacementThunk PlacementSite() { return reinterpret_cast<PlacementThunk>(PlacementEntry); }
+PaletteThunk PaletteSite(int which) { return reinterpret_cast<PaletteThunk>(PaletteEntries[which]); }
+ResetThunk ResetSite() { return reinterpret_cast<ResetThunk>(ResetEntry); }
+CompareThunk CompareSite() { return reinterpret_cast<CompareThunk>(CompareEntry); }
+
+void ResetRecorder() {
+  std::memset(&Recorder, 0, sizeof Recorder);
+  Recorder.selectResult = -1;
+}
 
 void PrepareHostImage() {
   DWORD old;
@@ -176,37 +294,5 @@ void AttachSurface(FakeHost& host, uint32_t slot, uint32_t handle, const FakeBit
   Recorder.lookupResultFor[handle] = Address(bitmap.object);
 }
 
-void ResetPluginState() {
-  std::memset(PickerStates, 0, sizeof PickerStates);
-  std::memset(TakenPalettes, 0, sizeof TakenPalettes);
-  KeyEdges = 0;
-  KeyHeld = 0;
-  std::memset(LastNavTick, 0, sizeof LastNavTick);
-  std::memset(LastNavDirection, 0, sizeof LastNavDirection);
-  std::memset(CellPositions, 0, sizeof CellPositions);
-  CellPositionsUsed = 0;
-  std::memset(&Recorder, 0, sizeof Recorder);
-  std::memset(RingMaskCache, 0, sizeof RingMaskCache);
-  Recorder.selectResult = -1;
-  fakeinput::Reset();
-}
-
 }  // namespace testhost
 
-namespace fakeinput {
-uint32_t Now;
-int Foreground;
-bool KeyDown[256];
-void Reset() {
-  Now = 100000;
-  Foreground = 1;
-  std::memset(KeyDown, 0, sizeof KeyDown);
-}
-}  // namespace fakeinput
-
-// The seams: the plug-in's clock and keyboard, as the tests set them.
-uint32_t PlatformTickCount() { return fakeinput::Now; }
-int PlatformForegroundIsOurs() { return fakeinput::Foreground; }
-int16_t PlatformKeyState(int virtualKey) {
-  return (virtualKey >= 0 && virtualKey < 256 && fakeinput::KeyDown[virtualKey]) ? int16_t(-32768) : int16_t(0);
-}

@@ -73,6 +73,13 @@ struct HostRecorder {
   int lookupCalls;
   uint32_t lookupHandles[MaxRecordedCalls];
   uint32_t lookupResultFor[4];   // surface object for handles 1..3, by handle value
+  uint8_t* clearOnLookup[4];     // per handle: a bitmap whose pixels a lookup clears first
+  uint32_t clearBytes[4];
+  int paletteCalls;
+  int32_t lastPaletteIndex;
+  int resetCalls;
+  uint32_t resetObject;
+  int32_t resetArguments[2];
 };
 extern HostRecorder Recorder;
 
@@ -116,6 +123,47 @@ FakeBitmap MakeBitmap(int32_t width, int32_t height);
 // Puts handle `handle` (1-3) at surface slot `slot` of the main object and
 // makes the host lookup return the bitmap's surface object for it.
 void AttachSurface(FakeHost& host, uint32_t slot, uint32_t handle, const FakeBitmap& bitmap);
+
+// Registers seen at a call site just before its call, and by a host routine
+// on entry (its ESP then points at the return address).
+struct Registers {
+  uint32_t esp, ecx, edx;
+};
+extern Registers AtSite;
+extern Registers AtPaletteRoutine;
+extern Registers AtResetRoutine;
+constexpr uint32_t EcxMarker = 0xC1C2C3C4, EdxMarker = 0xD1D2D3D4;
+
+// The host's code around the nine patch sites, exactly as the plug-in
+// expects it, each call site inside a small thunk so a test can run the
+// host's call there; and the palette and reset routines as register-recording
+// stubs before their fakes. Returns nothing; see the thunk entries below.
+void LayOutHostCode();
+
+// Entry points of the thunks, typed as the host calls them.
+using SelectThunk = int32_t(__cdecl*)(uint32_t, int32_t, int32_t*, int32_t*, int32_t);
+using FrameThunk = uint32_t(__cdecl*)();
+using PlacementThunk = uint32_t(__cdecl*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+using PaletteThunk = int32_t(__cdecl*)(int32_t);
+using ResetThunk = int32_t(__attribute__((thiscall))*)(void*, int32_t, int32_t);
+using CompareThunk = int32_t(__cdecl*)(int32_t);  // runs cmp esi, limit: 1 when below
+SelectThunk SelectSite();
+FrameThunk FrameSite();
+PlacementThunk PlacementSite();
+PaletteThunk PaletteSite(int which);  // 0-3
+ResetThunk ResetSite();
+CompareThunk CompareSite();
+
+// The bytes the nine sites hold before the plug-in changes them.
+struct SiteBytes {
+  uint32_t site;
+  uint32_t length;
+  uint8_t bytes[5];
+};
+extern const SiteBytes HostSites[9];
+
+// Clears the recorder; the select routine then reports nothing (-1).
+void ResetRecorder();
 
 // Clears the plug-in's globals as they are at load, and the recorder.
 void ResetPluginState();

@@ -1,0 +1,113 @@
+// The real DLL in a stand-in host: the cost of one frame through the patched
+// call site, closed and open, and of the frame in which a picker opens.
+#include <cstring>
+#include <string>
+
+#include "bench/bench.h"
+#include "host/host.h"
+#include "palettes/palettes.h"
+#include "tests/palettes/temp_tree.h"
+#include "tests/support/test_host.h"
+
+using namespace testhost;
+
+namespace {
+uint32_t __cdecl IdleFrameRoutine() { return 0; }
+
+// Opens and reads the files an opening picker reads, the same way.
+void BareOpeningReads(const std::string& folder) {
+  static uint8_t scratch[MaxDefinitionBytes];
+  static uint8_t palette[PaletteBytes];
+  const std::string definition = folder + "/c.def";
+  uint32_t got = 0;
+  PlatformPathExists(definition.c_str());
+  ReadWholeFile(definition.c_str(), scratch, MaxDefinitionBytes, &got);
+  char name[512];
+  for (int n = 1; n <= 96; ++n) {
+    std::snprintf(name, sizeof name, "%s/pals/p%d.act", folder.c_str(), n);
+    ReadWholeFile(name, palette, PaletteBytes, &got);
+  }
+}
+}  // namespace
+
+void BenchFrame() {
+  std::printf("\n== frame hook of the built DLL in a stand-in host (640 x 480 bitmaps)\n");
+  PrepareHostImage();
+  FakeHost host;
+  host.Build();
+  LayOutHostCode();
+  if (LoadLibraryA("palring.dll") == nullptr) {
+    std::printf("   !! palring.dll not found beside the benchmark\n");
+    return;
+  }
+  // The host's per-frame routine does nothing; the bare frame calls it directly.
+  InstallJump(HostAddress::FrameRoutine, reinterpret_cast<const void*>(&IdleFrameRoutine));
+  FakeBitmap bitmaps[3] = {MakeBitmap(640, 480), MakeBitmap(640, 480), MakeBitmap(640, 480)};
+  const uint32_t slots[3] = {MainField::SurfaceC, MainField::SurfaceA, MainField::SurfaceB};
+  for (int i = 0; i < 3; ++i) {
+    bitmaps[i].Fill(0x18C3);
+    AttachSurface(host, slots[i], static_cast<uint32_t>(i + 1), bitmaps[i]);
+  }
+
+  TempTree tree;
+  std::string section = "[Files]\n";
+  std::string palette(PaletteBytes, '\0');
+  for (size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<char>(i * 13);
+  for (int n = 1; n <= 96; ++n) {
+    section += "pal" + std::to_string(n) + " = pals/p" + std::to_string(n) + ".act\n";
+    tree.Write("c/pals/p" + std::to_string(n) + ".act", palette);
+  }
+  tree.Write("c/c.def", section);
+  host.SetCharacterFiles(2, tree.Path("c").c_str(), "c.def");
+  host.SetCharacterFiles(3, tree.Path("c").c_str(), "c.def");
+
+  auto bareFrame = reinterpret_cast<uint32_t(__cdecl*)()>(HostAddress::FrameRoutine);
+  FrameThunk frame = FrameSite();
+  SelectThunk select = SelectSite();
+  int32_t column[2] = {2, 3}, row[2] = {0, 0};
+  int object = 0;
+  double hooked, bare;
+
+  frame();
+  Compare("frame, no picker open", "FrameHook", [&] { frame(); }, "host routine alone", [&] { bareFrame(); }, 41, 200,
+          &hooked, &bare);
+  const double closedCost = hooked - bare;
+
+  Recorder.selectResult = 0;
+  select(0x10, 0, &column[0], &row[0], 0);
+  Recorder.selectResult = -1;
+  select(0, 0, &column[0], &row[0], 0);
+  Compare("frame, player 0 open", "FrameHook", [&] { frame(); }, "host routine alone", [&] { bareFrame(); }, 41, 50,
+          &hooked, &bare);
+  const double oneOpen = hooked - bare;
+
+  Recorder.selectResult = 5;
+  select(0x10, 1, &column[1], &row[1], 1);
+  Recorder.selectResult = -1;
+  select(0, 1, &column[1], &row[1], 1);
+  double bothHooked;
+  Compare("frame, both open, 3 distinct bitmaps", "FrameHook", [&] { frame(); }, "host routine alone",
+          [&] { bareFrame(); }, 41, 50, &bothHooked, &bare);
+  const double bothOpen = bothHooked - bare;
+
+  // The frame in which a picker opens: the select call that loads the
+  // character's 96 palettes and the frame that first paints the ring.
+  const std::string folder = tree.Path("c");
+  double opening, files;
+  Compare("opening frame (96 palette files)", "select + FrameHook",
+          [&] {
+            ResetSite()(&object, 0, 0);
+            Recorder.selectResult = 3;
+            select(0x10, 0, &column[0], &row[0], 0);
+            frame();
+          },
+          "bare file reads", [&] { BareOpeningReads(folder); }, 21, 2, &opening, &files);
+
+  const double frameBudget = 1e6 / 60;
+  std::printf("frame hook cost over the host routine: closed %.2f us, one open %.1f us, both open %.1f us\n",
+              closedCost, oneOpen, bothOpen);
+  std::printf("target: both open under 2%% of a 16.7 ms frame ........ %.2f%%  %s\n", 100 * bothOpen / frameBudget,
+              bothOpen < 0.02 * frameBudget ? "met" : "MISSED");
+  std::printf("target: opening frame within 1.5x of its file reads .. %.2fx  %s\n", opening / files,
+              opening <= 1.5 * files ? "met" : "MISSED");
+}

@@ -1,0 +1,47 @@
+// The plug-in's heartbeat, at the host's per-frame call.
+#include "frame/frame.h"
+
+#include "host/host.h"
+#include "overlay/overlay.h"
+#include "picker/picker.h"
+
+uint32_t LastFrameTick;
+
+namespace {
+// Surface slots in the order their bitmaps are painted.
+constexpr uint32_t PaintOrder[3] = {MainField::SurfaceC, MainField::SurfaceA, MainField::SurfaceB};
+}  // namespace
+
+void PaintOpenPickers() {
+  // The current surface only gates the pass: when it yields no view, the
+  // host is not drawing this screen and nothing is painted anywhere.
+  const uint32_t main = HostWord(HostAddress::MainObject);
+  const uint32_t current = IsReadable(main, MainField::SurfaceSpan) && RecordWord(main, MainField::SurfaceChoice) != 0
+                               ? MainField::SurfaceA
+                               : MainField::SurfaceC;
+  SurfaceView view;
+  if (GetSurfaceView(current, &view) == 0) return;
+
+  uint32_t painted[3];
+  int paintedCount = 0;
+  for (uint32_t slot : PaintOrder) {
+    const uint32_t bitmap = GetSurfaceView(slot, &view);
+    if (bitmap == 0) continue;
+    bool seen = false;
+    for (int i = 0; i < paintedCount; ++i) seen = seen || painted[i] == bitmap;
+    if (seen) continue;
+    painted[paintedCount++] = bitmap;
+    for (int32_t player = 0; player < 2; ++player) {
+      if (PickerStates[player].open) PaintOverlay(view, player);
+    }
+  }
+}
+
+extern "C" uint32_t __cdecl FrameHook() {
+  const uint32_t now = PlatformTickCount();
+  if (LastFrameTick != 0 && now - LastFrameTick > IdleResetMs) ResetAllPickers();
+  LastFrameTick = now;
+  PollKeyboard();
+  if (PickerStates[0].open || PickerStates[1].open) PaintOpenPickers();
+  return CallHostFrame();
+}

@@ -1,0 +1,301 @@
+// The built plug-in DLL in a process that holds the host image: it is loaded
+// with LoadLibraryA, patches the host's code, and is then driven only through
+// the host's call sites, as the game drives it.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tests/palettes/temp_tree.h"
+#include "tests/support/test_host.h"
+
+using namespace testhost;
+
+namespace {
+
+std::string DllPath;
+HMODULE Plugin;
+
+constexpr uint16_t Bg = 0x18C3;
+// Host buttons.
+constexpr uint32_t BtnRight = 0x002, BtnA = 0x010, BtnCancel = 0x080, BtnPageForward = 0x200;
+
+uint32_t SiteRel(uint32_t site) {
+  uint32_t rel;
+  std::memcpy(&rel, reinterpret_cast<const void*>(site + 1), 4);
+  return rel;
+}
+
+uint32_t CallTarget(uint32_t site) { return site + 5 + SiteRel(site); }
+
+bool InPlugin(uint32_t address) {
+  const auto base = reinterpret_cast<const uint8_t*>(Plugin);
+  auto nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  return address >= Address(base) && address < Address(base) + nt->OptionalHeader.SizeOfImage;
+}
+
+// Bit i set: site i of HostSites no longer holds the host's bytes.
+uint32_t ChangedSites() {
+  uint32_t mask = 0;
+  for (int i = 0; i < 9; ++i) {
+    if (std::memcmp(reinterpret_cast<const void*>(HostSites[i].site), HostSites[i].bytes, HostSites[i].length) != 0) {
+      mask |= 1u << i;
+    }
+  }
+  return mask;
+}
+
+}  // namespace
+
+class EndToEnd : public testing::Test {
+ protected:
+  FakeHost host;
+  FakeBitmap bitmap;
+  int32_t column[2] = {2, 2};
+  int32_t row[2] = {0, 0};
+
+  void SetUp() override {
+    host.Build();
+    int object = 0;
+    ResetSite()(&object, 0, 0);  // the host's reset point closes whatever a test left open
+    ResetRecorder();
+    bitmap = MakeBitmap(320, 240);
+    bitmap.Fill(Bg);
+    AttachSurface(host, MainField::SurfaceC, 1, bitmap);
+  }
+  void TearDown() override { ReleaseTestMemory(); }
+
+  int32_t Select(int32_t player, uint32_t buttons) {
+    return SelectSite()(buttons, player, &column[player], &row[player], player);
+  }
+  int32_t Tap(int32_t player, uint32_t buttons) {
+    int32_t result = Select(player, buttons);
+    Select(player, 0);
+    return result;
+  }
+  uint32_t Frame() { return FrameSite()(); }
+};
+
+TEST_F(EndToEnd, AllNineChangesAreInPlace) {
+  for (int i = 0; i < 8; ++i) {
+    const uint32_t site = HostSites[i].site;
+    EXPECT_EQ(0xE8, *reinterpret_cast<const uint8_t*>(site)) << std::hex << site << ": opcode kept";
+    EXPECT_TRUE(InPlugin(CallTarget(site))) << std::hex << site << " calls " << CallTarget(site);
+  }
+  // The four palette sites share one hook.
+  for (int i = 4; i < 7; ++i) EXPECT_EQ(CallTarget(HostSites[3].site), CallTarget(HostSites[i].site));
+  const uint8_t* compare = reinterpret_cast<const uint8_t*>(HostSites[8].site);
+  EXPECT_EQ(0x83, compare[0]);
+  EXPECT_EQ(0xFE, compare[1]);
+  EXPECT_EQ(0x60, compare[2]);
+  EXPECT_EQ(1, CompareSite()(95)) << "cmp esi, 96";
+  EXPECT_EQ(0, CompareSite()(96));
+}
+
+TEST_F(EndToEnd, ASecondCopyChangesNothing) {
+  uint8_t before[9][5];
+  for (int i = 0; i < 9; ++i) std::memcpy(before[i], reinterpret_cast<const void*>(HostSites[i].site), 5);
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string copy = std::string(temp) + "palring-second-copy.dll";
+  ASSERT_TRUE(CopyFileA(DllPath.c_str(), copy.c_str(), FALSE));
+  HMODULE second = LoadLibraryA(copy.c_str());
+  ASSERT_NE(nullptr, second);
+  EXPECT_NE(Plugin, second);
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(0, std::memcmp(before[i], reinterpret_cast<const void*>(HostSites[i].site), 5)) << i;
+  }
+  FreeLibrary(second);
+  DeleteFileA(copy.c_str());
+}
+
+TEST_F(EndToEnd, ASiteThatDiffersOrIsNotMappedIsSkipped) {
+  // A fresh process: this executable again, laying out a host whose frame
+  // call and compare differ and whose fourth palette site is on a no-access
+  // page; it exits with the mask of sites the plug-in changed.
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string command = std::string("\"") + self + "\" --child partial \"" + DllPath + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  WaitForSingleObject(process.hProcess, 60000);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  const uint32_t expected = 0x1FFu & ~(1u << 1) & ~(1u << 6) & ~(1u << 8);
+  EXPECT_EQ(0x1000u | expected, code) << "sites 2, 7 and 9 keep their bytes, the others change";
+}
+
+TEST_F(EndToEnd, PaletteGuardPassesIndicesBelowTwelve) {
+  struct Case {
+    int32_t index;
+    bool passes;
+  } cases[] = {{11, true}, {0, true}, {-1, true}, {12, false}, {95, false}};
+  for (int site = 0; site < 4; ++site) {
+    for (const Case& c : cases) {
+      ResetRecorder();
+      std::memset(&AtSite, 0, sizeof AtSite);
+      std::memset(&AtPaletteRoutine, 0, sizeof AtPaletteRoutine);
+      int32_t result = PaletteSite(site)(c.index);
+      if (c.passes) {
+        EXPECT_EQ(1, Recorder.paletteCalls) << c.index;
+        EXPECT_EQ(c.index, Recorder.lastPaletteIndex);
+        EXPECT_EQ(1000 + c.index, result) << "the routine's own result";
+        EXPECT_EQ(AtSite.esp - 4, AtPaletteRoutine.esp) << "the host's stack, with its return address";
+        EXPECT_EQ(EcxMarker, AtPaletteRoutine.ecx);
+        EXPECT_EQ(EdxMarker, AtPaletteRoutine.edx);
+      } else {
+        EXPECT_EQ(0, Recorder.paletteCalls) << c.index;
+        EXPECT_EQ(c.index, result) << "a dropped call answers with the index";
+      }
+    }
+  }
+}
+
+TEST_F(EndToEnd, ResetPointResetsPickersAndRunsTheHostRoutineUntouched) {
+  Frame();
+  Recorder.selectResult = 3;
+  ASSERT_EQ(-1, Select(0, BtnA)) << "picker opened";
+  int object = 0;
+  std::memset(&AtResetRoutine, 0, sizeof AtResetRoutine);
+  EXPECT_EQ(0xABC, ResetSite()(&object, 5, 6));
+  EXPECT_EQ(1, Recorder.resetCalls);
+  EXPECT_EQ(Address(&object), Recorder.resetObject);
+  EXPECT_EQ(5, Recorder.resetArguments[0]);
+  EXPECT_EQ(6, Recorder.resetArguments[1]);
+  EXPECT_EQ(AtSite.esp - 4, AtResetRoutine.esp);
+  EXPECT_EQ(Address(&object), AtResetRoutine.ecx);
+  EXPECT_EQ(EdxMarker, AtResetRoutine.edx);
+  // The picker is closed: the host's select routine decides again.
+  const int before = Recorder.selectCalls;
+  Recorder.selectResult = -1;
+  EXPECT_EQ(-1, Select(0, 0));
+  EXPECT_EQ(before + 1, Recorder.selectCalls);
+}
+
+TEST_F(EndToEnd, PlacementPassesThroughEveryWord) {
+  Recorder.placementResult = 0x77;
+  EXPECT_EQ(0x77u, PlacementSite()(1, 2, 0x7fa00001, 4, 5, 6));
+  const uint32_t expected[6] = {1, 2, 0x7fa00001, 4, 5, 6};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(expected[i], Recorder.lastPlacement.words[i]);
+}
+
+TEST_F(EndToEnd, TheRoadOfOneChoice) {
+  // A character with the twelve host palettes and, on disk, palettes 13 and 20.
+  TempTree tree;
+  std::string palette(768, '\0');
+  for (int i = 0; i < 768; ++i) palette[i] = static_cast<char>(i * 7);
+  tree.Write("kid/kid.def", "[Files]\npal13 = extra/p13.act\npal20 = extra/p20.act\n");
+  tree.Write("kid/extra/p13.act", palette);
+  tree.Write("kid/extra/p20.act", palette);
+  host.SetCharacterFiles(2, tree.Path("kid").c_str(), "kid.def");
+  Recorder.frameResult = 0x4242;
+
+  EXPECT_EQ(0x4242u, Frame());
+  EXPECT_EQ(0, Recorder.lookupCalls) << "nothing open, nothing looked up";
+
+  // The host reports palette 4 for character 2: the picker opens over cell (2, 0).
+  Recorder.selectResult = 4;
+  EXPECT_EQ(-1, Select(0, BtnA));
+  EXPECT_EQ(0x4242u, Frame());
+  EXPECT_EQ(4, Recorder.lookupCalls) << "the gate and three surface slots";
+  // Grid placement: centre (44 * 2 + 10 + 20, 0 + 20 + 15) = (118, 35), size 15:
+  // inner radius 17, so player 0's red ring at radius 15 and 16.
+  EXPECT_EQ(0xF800, bitmap.At(118, 35 + 16));
+  EXPECT_EQ(0xF800, bitmap.At(118 - 15, 35));
+  // The cursor on slot 4 (four o'clock) is enlarged to radius 15 + 27 = 42 with a white rim.
+  int white = 0;
+  for (int32_t y = 35; y < 35 + 43; ++y) {
+    for (int32_t x = 118; x < 118 + 43; ++x) white += bitmap.At(x, y) == 0xFFFF;
+  }
+  EXPECT_GT(white, 40);
+
+  // Release, move right (4 -> 3), turn the page: palette 13 sits at slot 0.
+  Select(0, 0);
+  Frame();
+  EXPECT_EQ(-1, Tap(0, BtnRight));
+  EXPECT_EQ(1, Recorder.soundCalls);
+  EXPECT_EQ(-1, Tap(0, BtnPageForward));
+  EXPECT_EQ(2, Recorder.soundCalls);
+  Frame();
+  EXPECT_EQ(12, Select(0, BtnA)) << "page 1, slot 0: palette index 12";
+  EXPECT_EQ(0u, host.UsedMask(2)) << "palettes past 12 leave the host record alone";
+
+  // Player 1 opens the same character: palette 12 is taken, the cursor skips it.
+  Frame();
+  Recorder.selectResult = 0;
+  EXPECT_EQ(-1, Select(1, BtnA));
+  Select(1, 0);
+  EXPECT_EQ(-1, Tap(1, BtnPageForward));
+  Frame();
+  EXPECT_EQ(19, Select(1, BtnA)) << "palette 20 (index 19), never 12";
+
+  // Player 0 opens again; a pause of more than 700 ms between frames closes it.
+  Frame();
+  Recorder.selectResult = 1;
+  EXPECT_EQ(-1, Select(0, BtnA));
+  Sleep(800);
+  Frame();
+  const int before = Recorder.selectCalls;
+  Recorder.selectResult = -1;
+  Select(0, 0);
+  EXPECT_EQ(before + 1, Recorder.selectCalls) << "closed: the host decides again";
+}
+
+TEST_F(EndToEnd, CancelClosesWithoutAChoice) {
+  Frame();
+  Recorder.selectResult = 2;
+  EXPECT_EQ(-1, Select(0, BtnA));
+  Select(0, 0);
+  Recorder.selectResult = -1;
+  const int before = Recorder.selectCalls;
+  EXPECT_EQ(-1, Select(0, BtnCancel));
+  EXPECT_EQ(before, Recorder.selectCalls) << "the open picker answered";
+  EXPECT_EQ(-1, Select(0, 0));
+  EXPECT_EQ(before + 1, Recorder.selectCalls) << "closed: the host decides again";
+}
+
+namespace {
+
+// --child partial DLL: a host some of whose sites do not match.
+int RunPartialChild(const char* dll) {
+  LayOutHostCode();
+  uint8_t* frame = reinterpret_cast<uint8_t*>(HostSites[1].site);
+  frame[1] ^= 0x01;  // calls somewhere else
+  reinterpret_cast<uint8_t*>(HostSites[8].site)[2] = 0x0B;  // cmp esi, 11
+  DWORD old;
+  const uint32_t page = HostSites[6].site & ~0xFFFu;
+  VirtualProtect(reinterpret_cast<void*>(page), 0x1000, PAGE_NOACCESS, &old);
+  if (LoadLibraryA(dll) == nullptr) return 2;
+  VirtualProtect(reinterpret_cast<void*>(page), 0x1000, PAGE_EXECUTE_READWRITE, &old);
+  frame[1] ^= 0x01;
+  reinterpret_cast<uint8_t*>(HostSites[8].site)[2] = 0x0C;
+  return static_cast<int>(0x1000u | ChangedSites());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PrepareHostImage();
+  if (argc >= 4 && std::strcmp(argv[1], "--child") == 0) return RunPartialChild(argv[3]);
+  testing::InitGoogleTest(&argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: end_to_end_test <plug-in dll>\n");
+    return 2;
+  }
+  DllPath = argv[1];
+  FakeHost host;
+  host.Build();
+  LayOutHostCode();
+  if (ChangedSites() != 0) return 3;
+  Plugin = LoadLibraryA(DllPath.c_str());
+  if (Plugin == nullptr) {
+    std::fprintf(stderr, "cannot load %s\n", DllPath.c_str());
+    return 4;
+  }
+  return RUN_ALL_TESTS();
+}
