@@ -23,11 +23,28 @@ if(_text_at EQUAL -1)
 endif()
 string(REPLACE "${_text_line}"
   ".hostimg __image_base__ + 0x1000 (NOLOAD) : { . = . + 0xBF000; }\n  .text ALIGN(__section_alignment__) :"
-  _script "${_script}")
-file(WRITE "${HOST_IMAGE_LD}" "${_script}")
+  _empty_script "${_script}")
+file(WRITE "${HOST_IMAGE_LD}" "${_empty_script}")
 
-# Links a test executable so that it owns the host image range.
+# The same range filled from input sections named .hostimg: the demo host's
+# code at the patch sites is then in the image when the process starts, as a
+# game's code is, before anything (a launcher's plug-in) can look at it.
+set(HOST_IMAGE_LOADED_LD "${CMAKE_BINARY_DIR}/host-image-loaded.ld")
+string(REPLACE "${_text_line}"
+  ".hostimg __image_base__ + 0x1000 : { KEEP(*(.hostimg)) . = 0xBF000; }\n  .text ALIGN(__section_alignment__) :"
+  _loaded_script "${_script}")
+file(WRITE "${HOST_IMAGE_LOADED_LD}" "${_loaded_script}")
+
+# Links an executable so that it owns the host image range. The image must
+# stay at its base: no address-space randomisation.
 function(own_host_image target)
-  target_link_options(${target} PRIVATE "-Wl,-T,${HOST_IMAGE_LD}" "-Wl,--image-base,0x400000")
+  target_link_options(${target} PRIVATE "-Wl,-T,${HOST_IMAGE_LD}" "-Wl,--image-base,0x400000"
+    "-Wl,--disable-dynamicbase")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${HOST_IMAGE_LD}")
+endfunction()
+
+function(own_loaded_host_image target)
+  target_link_options(${target} PRIVATE "-Wl,-T,${HOST_IMAGE_LOADED_LD}" "-Wl,--image-base,0x400000"
+    "-Wl,--disable-dynamicbase")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${HOST_IMAGE_LOADED_LD}")
 endfunction()

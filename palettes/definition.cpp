@@ -53,23 +53,42 @@ bool OpensFilesSection(const uint8_t* start, const uint8_t* end) {
 }
 
 // What follows a matched key: blanks, '=', blanks, the value up to ';' or the
-// line end, trailing blanks cut. False when the line yields no usable value.
-bool ValueAfterKey(const uint8_t* p, const uint8_t* end, const uint8_t** valueStart,
-                   uint32_t* valueLength) {
+// line end, trailing blanks cut; usable when 1-199 bytes remain.
+KeyVerdict JudgeValue(const uint8_t* p, const uint8_t* end, const uint8_t** valueStart, uint32_t* valueLength) {
   while (p < end && IsBlank(*p)) ++p;
-  if (p == end || *p != '=') return false;
+  if (p == end || *p != '=') return KeyVerdict::NoEquals;
   ++p;
   while (p < end && IsBlank(*p)) ++p;
-  if (p == end) return false;
   const uint8_t* start = p;
   while (p < end && *p != ';') ++p;
   while (p > start && IsBlank(p[-1])) --p;
-  if (p == start) return false;
-  uint32_t length = static_cast<uint32_t>(p - start);
-  if (length > static_cast<uint32_t>(MaxValueBytes)) return false;
   *valueStart = start;
-  *valueLength = length;
-  return true;
+  *valueLength = static_cast<uint32_t>(p - start);
+  if (p == start) return KeyVerdict::NoValue;
+  if (*valueLength > static_cast<uint32_t>(MaxValueBytes)) return KeyVerdict::TooLong;
+  return KeyVerdict::Value;
+}
+
+bool ValueAfterKey(const uint8_t* p, const uint8_t* end, const uint8_t** valueStart, uint32_t* valueLength) {
+  return JudgeValue(p, end, valueStart, valueLength) == KeyVerdict::Value;
+}
+
+bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
+
+// The palette number a key line names: "pal", then one digit, or two digits
+// of which the first is not '0'; 0 when the line names no key of 1-96 (a
+// third digit, or another byte right after the digits, matches no key).
+int32_t KeyNumber(const uint8_t* start, const uint8_t* end, const uint8_t** afterKey) {
+  if (end - start < 4 || !AsciiEqualIgnoreCase(start, "pal", 3) || !IsDigit(start[3])) return 0;
+  const uint8_t* p = start + 3;
+  int32_t n = *p++ - '0';
+  if (p < end && IsDigit(*p)) {
+    if (n == 0) return 0;
+    n = n * 10 + (*p++ - '0');
+  }
+  if (p < end && !IsBlank(*p) && *p != '=') return 0;
+  *afterKey = p;
+  return n >= 1 && n <= MaxPalettes ? n : 0;
 }
 
 }  // namespace
@@ -125,20 +144,42 @@ void FindPaletteValues(const uint8_t* text, uint32_t length, DefinitionValue val
     LineKind kind = KindOf(start);
     if (kind == LineKind::Header) inFiles = OpensFilesSection(start, end);
     if (kind != LineKind::Key || !inFiles) continue;
-    if (end - start < 4 || !AsciiEqualIgnoreCase(start, "pal", 3)) continue;
-    const uint8_t* p = start + 3;
-    auto isDigit = [](uint8_t b) { return b >= '0' && b <= '9'; };
-    if (!isDigit(*p)) continue;
-    int32_t n = *p++ - '0';
-    if (p < end && isDigit(*p)) {
-      if (n == 0) continue;  // "pal0" followed by a digit is no key
-      n = n * 10 + (*p++ - '0');
-    }
-    if (n < 1 || n > MaxPalettes || values[n - 1].length != 0) continue;
+    const uint8_t* p;
+    const int32_t n = KeyNumber(start, end, &p);
+    if (n == 0 || values[n - 1].length != 0) continue;
     const uint8_t* value;
     uint32_t valueLength;
     if (!ValueAfterKey(p, end, &value, &valueLength)) continue;
     values[n - 1] = DefinitionValue{static_cast<uint32_t>(value - text), valueLength};
     ++found;
+  }
+}
+
+void VisitDefinitionLines(const uint8_t* text, uint32_t length, void (*visit)(const DefinitionLine&, void*),
+                          void* context) {
+  LineCursor lines{text, text + length};
+  const uint8_t* start;
+  const uint8_t* end;
+  bool inFiles = false;
+  while (lines.Next(&start, &end)) {
+    DefinitionLine line{};
+    line.offset = static_cast<uint32_t>(start - text);
+    line.length = static_cast<uint32_t>(end - start);
+    const LineKind kind = KindOf(start);
+    if (kind == LineKind::Header) {
+      inFiles = OpensFilesSection(start, end);
+      line.role = LineRole::Header;
+      line.opensFiles = inFiles ? 1 : 0;
+      visit(line, context);
+      continue;
+    }
+    const uint8_t* afterKey;
+    if (kind != LineKind::Key || (line.number = KeyNumber(start, end, &afterKey)) == 0) continue;
+    line.role = LineRole::PaletteKey;
+    line.inFiles = inFiles ? 1 : 0;
+    const uint8_t* value;
+    line.verdict = JudgeValue(afterKey, end, &value, &line.valueLength);
+    line.valueOffset = static_cast<uint32_t>(value - text);
+    visit(line, context);
   }
 }

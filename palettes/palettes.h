@@ -40,6 +40,26 @@ struct DefinitionValue {
 // FindDefinitionValue(text, length, n) would find, as a span of the text.
 void FindPaletteValues(const uint8_t* text, uint32_t length, DefinitionValue values[MaxPalettes]);
 
+// What the rules make of one line, for tools that explain a definition file
+// (the plug-in itself only needs the values above).
+enum class LineRole {
+  Header,        // '[': opens a files section when it starts with "[files"
+  PaletteKey,    // "pal" and a number 1-96, then a blank, '=' or the end
+};
+enum class KeyVerdict { Value, NoEquals, NoValue, TooLong };
+struct DefinitionLine {
+  LineRole role;
+  uint32_t offset, length;  // the line without its leading blanks
+  int opensFiles;           // Header: 1 when it opens a files section
+  int inFiles;              // PaletteKey: 1 when it stands in a files section
+  int32_t number;           // PaletteKey: 1-96
+  KeyVerdict verdict;       // PaletteKey: what the value rules say
+  uint32_t valueOffset, valueLength;
+};
+// Calls `visit` for every header line and every palette key line, in order.
+void VisitDefinitionLines(const uint8_t* text, uint32_t length, void (*visit)(const DefinitionLine&, void*),
+                          void* context);
+
 // The header and key comparison: ASCII letters compared without case, every
 // other byte by value. The system's CompareStringA under the invariant locale
 // with NORM_IGNORECASE agrees with it wherever one side is ASCII letters and

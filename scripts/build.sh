@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Builds the plug-in (build/bin/palring.dll) and everything around it.
+# Builds the plug-in (build/bin/palring.dll), the demo game, the launcher and
+# the inspector, then plays the demo's scripted two-player session headless
+# and writes its screenshots to build/screenshots.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/setup.sh"
 cmake -S "$here" -B "$here/build" -G Ninja >/dev/null
 cmake --build "$here/build"
-echo "built: $here/build/bin/palring.dll"
+echo
+echo "built: $here/build/bin/palring.dll (with palring-launch.exe, palring-inspect.exe, palring-demo.exe)"
+echo "running the demo: a scripted two-player session on the bundled sample characters"
+cd "$here/build/bin"
+"$here/cmake/wine-run.sh" ./palring-demo.exe --out "$here/build/screenshots"
+echo
+echo "look at: $here/build/screenshots/contact-sheet.png (and step01.png ... in the same folder)"

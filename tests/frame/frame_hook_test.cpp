@@ -2,7 +2,7 @@
 #include "frame/frame.h"
 #include "overlay/overlay.h"
 #include "picker/picker.h"
-#include "tests/support/test_host.h"
+#include "tests/support/host_test.h"
 
 using namespace testhost;
 

@@ -1,5 +1,5 @@
 // IsReadable and HostCharacter against real pages as Wine's VirtualQuery sees them.
-#include "tests/support/test_host.h"
+#include "tests/support/host_test.h"
 
 using namespace testhost;
 

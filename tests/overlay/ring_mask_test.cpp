@@ -3,7 +3,7 @@
 
 #include "overlay/overlay.h"
 #include "tests/overlay/reference_ring_mask.h"
-#include "tests/support/test_host.h"
+#include "tests/support/host_test.h"
 
 namespace {
 struct Radii {

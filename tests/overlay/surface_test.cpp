@@ -1,6 +1,6 @@
 // The chain from the main object to a validated view, against real hostile pages.
 #include "overlay/overlay.h"
-#include "tests/support/test_host.h"
+#include "tests/support/host_test.h"
 
 using namespace testhost;
 

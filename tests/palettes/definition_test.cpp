@@ -8,7 +8,7 @@
 
 #include "palettes/palettes.h"
 #include "tests/palettes/definition_model.h"
-#include "tests/support/test_host.h"
+#include "tests/support/host_test.h"
 
 using namespace testhost;
 

@@ -6,7 +6,7 @@
 
 #include "palettes/palettes.h"
 #include "tests/palettes/temp_tree.h"
-#include "tests/support/test_host.h"
+#include "tests/support/host_test.h"
 
 using namespace testhost;
 

@@ -1,6 +1,6 @@
 // PollKeyboard with the clock and keyboard seams of the test host.
 #include "picker/picker.h"
-#include "tests/support/test_host.h"
+#include "tests/support/host_test.h"
 
 using namespace testhost;
 

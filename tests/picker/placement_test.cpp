@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "picker/picker.h"
-#include "tests/support/test_host.h"
+#include "tests/support/host_test.h"
 
 using namespace testhost;
 

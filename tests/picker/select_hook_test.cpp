@@ -1,6 +1,6 @@
 // The select hook driven as the host drives it: five stack words per call.
 #include "picker/picker.h"
-#include "tests/support/test_host.h"
+#include "tests/support/host_test.h"
 
 using namespace testhost;
 

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "tests/palettes/temp_tree.h"
+#include <gtest/gtest.h>
+
 #include "tests/support/test_host.h"
 
 using namespace testhost;

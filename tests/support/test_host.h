@@ -178,16 +178,3 @@ extern bool KeyDown[256];
 void Reset();
 }  // namespace fakeinput
 
-#include <gtest/gtest.h>
-
-// Each test starts from a plug-in as loaded and a freshly built host.
-class HostTest : public testing::Test {
- protected:
-  void SetUp() override {
-    testhost::ResetPluginState();
-    host.Build();
-  }
-  void TearDown() override { testhost::ReleaseTestMemory(); }
-
-  testhost::FakeHost host;
-};

@@ -1,0 +1,32 @@
+// Drawing of the demo game's own select screen into its 16-bit bitmap, a
+// small 3 x 5 letter font, and PNG output through stb_image_write.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Canvas16 {
+  int32_t width = 0, height = 0;
+  std::vector<uint16_t> pixels;
+  void Resize(int32_t w, int32_t h) {
+    width = w, height = h;
+    pixels.assign(size_t(w) * h, 0);
+  }
+  void Set(int32_t x, int32_t y, uint16_t c) {
+    if (x >= 0 && y >= 0 && x < width && y < height) pixels[size_t(y) * width + x] = c;
+  }
+  uint16_t Get(int32_t x, int32_t y) const { return pixels[size_t(y) * width + x]; }
+};
+
+uint16_t Rgb(int r, int g, int b);
+void FillRect(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t c);
+void FrameRect(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t,
+               uint16_t c);
+// Text in capitals, digits and a few signs, `scale` pixels per font cell.
+void PutText(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, const std::string& text,
+              int32_t scale, uint16_t colour);
+int32_t TextWidth(const std::string& text, int32_t scale);
+
+// Writes RGB565 pixels as a PNG, each pixel `zoom` x `zoom`. False on failure.
+bool SavePng(const std::string& path, const uint16_t* pixels, int32_t width, int32_t height, int32_t zoom);
