@@ -46,3 +46,8 @@ void Compare(const char* what, const char* nameA, A&& a, const char* nameB, B&& 
   std::printf("%-44s %-22s %10.2f us   %-22s %10.2f us   ratio %6.2f\n", what, nameA, *medianA, nameB, *medianB,
               *medianA / *medianB);
 }
+
+// Opens and reads the files a palette library load reads, the same way
+// (one existence check and one read of the definition, one read of each
+// palette), with no scanning: the floor a load is measured against.
+void BareLoadReads(const char* definitionPath, const char* paletteFormat, const char* folder);

@@ -14,20 +14,6 @@ using namespace testhost;
 namespace {
 uint32_t __cdecl IdleFrameRoutine() { return 0; }
 
-// Opens and reads the files an opening picker reads, the same way.
-void BareOpeningReads(const std::string& folder) {
-  static uint8_t scratch[MaxDefinitionBytes];
-  static uint8_t palette[PaletteBytes];
-  const std::string definition = folder + "/c.def";
-  uint32_t got = 0;
-  PlatformPathExists(definition.c_str());
-  ReadWholeFile(definition.c_str(), scratch, MaxDefinitionBytes, &got);
-  char name[512];
-  for (int n = 1; n <= 96; ++n) {
-    std::snprintf(name, sizeof name, "%s/pals/p%d.act", folder.c_str(), n);
-    ReadWholeFile(name, palette, PaletteBytes, &got);
-  }
-}
 }  // namespace
 
 void BenchFrame() {
@@ -73,22 +59,17 @@ void BenchFrame() {
           &hooked, &bare);
   const double closedCost = hooked - bare;
 
-  Recorder.selectResult = 0;
-  select(0x10, 0, &column[0], &row[0], 0);
-  Recorder.selectResult = -1;
-  select(0, 0, &column[0], &row[0], 0);
-  Compare("frame, player 0 open", "FrameHook", [&] { frame(); }, "host routine alone", [&] { bareFrame(); }, 41, 50,
-          &hooked, &bare);
-  const double oneOpen = hooked - bare;
-
-  Recorder.selectResult = 5;
-  select(0x10, 1, &column[1], &row[1], 1);
-  Recorder.selectResult = -1;
-  select(0, 1, &column[1], &row[1], 1);
-  double bothHooked;
-  Compare("frame, both open, 3 distinct bitmaps", "FrameHook", [&] { frame(); }, "host routine alone",
-          [&] { bareFrame(); }, 41, 50, &bothHooked, &bare);
-  const double bothOpen = bothHooked - bare;
+  // Opens one more picker, then measures a frame.
+  auto openAndMeasure = [&](int32_t player, int32_t hostPalette, const char* what) {
+    Recorder.selectResult = hostPalette;
+    select(0x10, player, &column[player], &row[player], player);
+    Recorder.selectResult = -1;
+    select(0, player, &column[player], &row[player], player);
+    Compare(what, "FrameHook", [&] { frame(); }, "host routine alone", [&] { bareFrame(); }, 41, 50, &hooked, &bare);
+    return hooked - bare;
+  };
+  const double oneOpen = openAndMeasure(0, 0, "frame, player 0 open");
+  const double bothOpen = openAndMeasure(1, 5, "frame, both open, 3 distinct bitmaps");
 
   // The frame in which a picker opens: the select call that loads the
   // character's 96 palettes and the frame that first paints the ring.
@@ -101,7 +82,8 @@ void BenchFrame() {
             select(0x10, 0, &column[0], &row[0], 0);
             frame();
           },
-          "bare file reads", [&] { BareOpeningReads(folder); }, 21, 2, &opening, &files);
+          "bare file reads", [&] { BareLoadReads((folder + "/c.def").c_str(), "%s/pals/p%d.act", folder.c_str()); },
+          21, 2, &opening, &files);
 
   const double frameBudget = 1e6 / 60;
   std::printf("frame hook cost over the host routine: closed %.2f us, one open %.1f us, both open %.1f us\n",

@@ -19,21 +19,23 @@ std::string FilesSection() {
   return s;
 }
 
-// Opens and reads the same files the same way as a load, with no scanning.
 void BareReads(const std::string& folder, const char* definition) {
+  BareLoadReads((folder + "/" + definition).c_str(), "%s/pals/p%d.act", folder.c_str());
+}
+}  // namespace
+
+void BareLoadReads(const char* definitionPath, const char* paletteFormat, const char* folder) {
   static uint8_t scratch[MaxDefinitionBytes];
   static uint8_t palette[PaletteBytes];
-  std::string path = folder + "/" + definition;
   uint32_t got = 0;
-  PlatformPathExists(path.c_str());
-  ReadWholeFile(path.c_str(), scratch, MaxDefinitionBytes, &got);
+  PlatformPathExists(definitionPath);
+  ReadWholeFile(definitionPath, scratch, MaxDefinitionBytes, &got);
   char name[512];
   for (int n = 1; n <= 96; ++n) {
-    std::snprintf(name, sizeof name, "%s/pals/p%d.act", folder.c_str(), n);
+    std::snprintf(name, sizeof name, paletteFormat, folder, n);
     ReadWholeFile(name, palette, PaletteBytes, &got);
   }
 }
-}  // namespace
 
 void BenchPalettes() {
   std::printf("\n== palette library load (each figure the median of interleaved rounds)\n");

@@ -18,6 +18,14 @@ void FillRect(const SurfaceView& view, int64_t x0, int64_t y0, int64_t x1, int64
   }
 }
 
+// A size x size square known to lie in the view.
+void FillCell(const SurfaceView& view, int32_t x, int32_t y, int32_t size, uint16_t value) {
+  for (int32_t row = y; row < y + size; ++row) {
+    uint16_t* line = view.lines[row] + x;
+    for (int32_t i = 0; i < size; ++i) line[i] = value;
+  }
+}
+
 // Largest x >= 0 with x * x <= n, for n >= 0.
 int64_t FloorSqrt(int64_t n) {
   uint64_t rest = static_cast<uint64_t>(n), root = 0;
@@ -50,28 +58,10 @@ void DrawNumber(const SurfaceView& view, int32_t x, int32_t y, int32_t number, i
   const int64_t s = scale;
   const int64_t left = x - ((4 * count - 1) * s) / 2;
   const int64_t top = y - (5 * s) / 2;
-  if (left >= 0 && top >= 0 && left + (4 * count - 1) * s + 1 <= view.width && top + 5 * s + 1 <= view.height) {
-    // The whole box and its shadow lie in the view: no clipping needed.
-    const int32_t l = static_cast<int32_t>(left), t = static_cast<int32_t>(top), sc = scale;
-    for (int pass = 0; pass < 2; ++pass) {
-      const int32_t shift = pass == 0 ? 1 : 0;
-      const uint16_t value = pass == 0 ? 0x0000 : static_cast<uint16_t>(colour);
-      for (int k = 0; k < count; ++k) {
-        const uint16_t glyph = DigitGlyphs[digits[k]];
-        for (int r = 0; r < 5; ++r) {
-          for (int c = 0; c < 3; ++c) {
-            if (((glyph >> (14 - (3 * r + c))) & 1) == 0) continue;
-            const int32_t px = l + 4 * sc * k + c * sc + shift, py = t + r * sc + shift;
-            for (int32_t yy = 0; yy < sc; ++yy) {
-              uint16_t* row = view.lines[py + yy] + px;
-              for (int32_t xx = 0; xx < sc; ++xx) row[xx] = value;
-            }
-          }
-        }
-      }
-    }
-    return;
-  }
+  // The box and its shadow wholly inside the view (the usual case) need no
+  // clipping and no 64-bit arithmetic.
+  const bool inside =
+      left >= 0 && top >= 0 && left + (4 * count - 1) * s + 1 <= view.width && top + 5 * s + 1 <= view.height;
   // Pass 1 the shadows, one pixel right and down; pass 2 the faces over them.
   for (int pass = 0; pass < 2; ++pass) {
     const int64_t shift = pass == 0 ? 1 : 0;
@@ -83,7 +73,11 @@ void DrawNumber(const SurfaceView& view, int32_t x, int32_t y, int32_t number, i
           if (((glyph >> (14 - (3 * r + c))) & 1) == 0) continue;
           const int64_t px = left + 4 * s * k + c * s + shift;
           const int64_t py = top + r * s + shift;
-          FillRect(view, px, py, px + s, py + s, value);
+          if (inside) {
+            FillCell(view, static_cast<int32_t>(px), static_cast<int32_t>(py), scale, value);
+          } else {
+            FillRect(view, px, py, px + s, py + s, value);
+          }
         }
       }
     }
