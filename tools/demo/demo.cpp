@@ -417,22 +417,25 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
   if (message == WM_PAINT) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    struct {
-      BITMAPINFOHEADER header;
-      DWORD masks[3];
-    } info{};
-    info.header.biSize = sizeof info.header;
-    info.header.biWidth = BitmapWidth;
-    info.header.biHeight = -BitmapHeight;
-    info.header.biPlanes = 1;
-    info.header.biBitCount = 16;
-    info.header.biCompression = BI_BITFIELDS;
-    info.masks[0] = 0xF800, info.masks[1] = 0x07E0, info.masks[2] = 0x001F;
+    // 32-bit pixels for the screen: every display driver takes them.
+    static std::vector<uint32_t> screen;
+    screen.resize(G.capture.size());
+    for (size_t i = 0; i < G.capture.size(); ++i) {
+      const uint32_t p = G.capture[i], r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+      screen[i] = (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = BitmapWidth;
+    info.bmiHeader.biHeight = -BitmapHeight;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
     RECT r;
     GetClientRect(hwnd, &r);
-    if (!G.capture.empty()) {
-      StretchDIBits(dc, 0, 0, r.right, r.bottom, 0, 0, BitmapWidth, BitmapHeight, G.capture.data(),
-                    reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
+    if (!screen.empty()) {
+      StretchDIBits(dc, 0, 0, r.right, r.bottom, 0, 0, BitmapWidth, BitmapHeight, screen.data(), &info, DIB_RGB_COLORS,
+                    SRCCOPY);
     }
     EndPaint(hwnd, &ps);
     return 0;
