@@ -25,10 +25,6 @@ int32_t Clamp32(int64_t v) {
 // within a few thousand pixels) can reach it, and 32-bit positions are safe.
 constexpr int64_t FarAway = int64_t(1) << 28;
 
-}  // namespace
-
-namespace {
-
 // The twelve slot colour pairs of the state's current page: swatches (or the
 // default colours) for selectable slots, dark grey for the others.
 void SlotColours(const PickerState& state, uint16_t pairs[SlotsPerPage][2]) {
