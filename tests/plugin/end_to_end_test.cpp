@@ -115,7 +115,8 @@ TEST_F(EndToEnd, ASecondCopyChangesNothing) {
 TEST_F(EndToEnd, ASiteThatDiffersOrIsNotMappedIsSkipped) {
   // A fresh process: this executable again, laying out a host whose frame
   // call and compare differ and whose fourth palette site is on a no-access
-  // page; it exits with the mask of sites the plug-in changed.
+  // page; it exits with the mask of sites the plug-in changed, and 0x2000
+  // when the plug-in still works through the sites it did change.
   char self[MAX_PATH];
   GetModuleFileNameA(nullptr, self, MAX_PATH);
   std::string command = std::string("\"") + self + "\" --child partial \"" + DllPath + "\"";
@@ -129,7 +130,9 @@ TEST_F(EndToEnd, ASiteThatDiffersOrIsNotMappedIsSkipped) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   const uint32_t expected = 0x1FFu & ~(1u << 1) & ~(1u << 6) & ~(1u << 8);
-  EXPECT_EQ(0x1000u | expected, code) << "sites 2, 7 and 9 keep their bytes, the others change";
+  EXPECT_EQ(expected, code & 0x1FFu) << "sites 2, 7 and 9 keep their bytes, the others change";
+  EXPECT_EQ(0x1000u, code & 0x1000u) << "the child ran";
+  EXPECT_EQ(0x2000u, code & 0x2000u) << "without the frame hook: pickers still open and confirm, nothing is painted";
 }
 
 TEST_F(EndToEnd, PaletteGuardPassesIndicesBelowTwelve) {
@@ -276,7 +279,25 @@ int RunPartialChild(const char* dll) {
   VirtualProtect(reinterpret_cast<void*>(page), 0x1000, PAGE_EXECUTE_READWRITE, &old);
   frame[1] ^= 0x01;
   reinterpret_cast<uint8_t*>(HostSites[8].site)[2] = 0x0C;
-  return static_cast<int>(0x1000u | ChangedSites());
+  const uint32_t changed = ChangedSites();
+
+  // Without the frame hook nothing is painted, yet pickers open and follow
+  // the host's buttons.
+  FakeHost host;
+  host.Build();
+  FakeBitmap bitmap = MakeBitmap(320, 240);
+  bitmap.Fill(0x18C3);
+  AttachSurface(host, MainField::SurfaceC, 1, bitmap);
+  int32_t column = 2, row = 0;
+  Recorder.selectResult = 3;
+  const bool opened = SelectSite()(0x10, 0, &column, &row, 0) == -1;
+  Recorder.selectResult = -1;
+  SelectSite()(0, 0, &column, &row, 0);
+  const bool followsButtons = SelectSite()(0x010, 0, &column, &row, 0) == 3 && Recorder.selectCalls == 1;
+  FrameSite()();
+  bool untouched = Recorder.frameCalls == 1 && Recorder.lookupCalls == 0;
+  for (int32_t i = 0; i < 320 * 240; ++i) untouched = untouched && bitmap.pixels[i] == 0x18C3;
+  return static_cast<int>(0x1000u | changed | (opened && followsButtons && untouched ? 0x2000u : 0u));
 }
 
 }  // namespace
