@@ -137,6 +137,6 @@ int16_t PlatformKeyState(int virtualKey);  // GetAsyncKeyState semantics
 int PlatformPathExists(const char* path);
 
 // Opens `path` for reading and makes one read of at most `maxBytes`. Returns 0
-// when the file cannot be opened (bytesRead untouched), 1 otherwise with the
-// count the read reported.
+// when the file cannot be opened or is not a file on a disk (a device, a
+// pipe), bytesRead untouched; 1 otherwise with the count the read reported.
 int ReadWholeFile(const char* path, void* buffer, uint32_t maxBytes, uint32_t* bytesRead);

@@ -97,6 +97,13 @@ void LoadPaletteFiles(PickerState& state, const char* directory, const char* fil
   for (int32_t n = 1; n <= MaxPalettes; ++n) {
     const DefinitionValue& value = values[n - 1];
     if (value.length == 0) continue;
+    // With no folder in front, a value starting with two separators would
+    // name another machine or a device (\\server\share, \\.\pipe): not a
+    // file relative to the definition's folder, so it is not opened.
+    if (base == 0 && value.length >= 2 && IsSeparator(static_cast<char>(DefinitionBuffer[value.offset])) &&
+        IsSeparator(static_cast<char>(DefinitionBuffer[value.offset + 1]))) {
+      continue;
+    }
     for (uint32_t i = 0; i < value.length; ++i) path[base + i] = static_cast<char>(DefinitionBuffer[value.offset + i]);
     path[base + value.length] = 0;
     uint32_t count = 0;

@@ -324,3 +324,62 @@ TEST_F(LibraryTest, OpeningAPickerOffersTheLoadedPages) {
   SelectHook(0, 0, &column, &row, 0);
   EXPECT_EQ(13, SelectHook(0x10, 0, &column, &row, 0));
 }
+
+namespace {
+// A pipe server that never writes; closed by the destructor, or by a
+// watchdog after ten seconds so that a reader that waits on it fails the
+// test instead of hanging the suite.
+class SilentPipe {
+ public:
+  explicit SilentPipe(const std::string& name) : name_("\\\\.\\pipe\\" + name) {
+    pipe_ = CreateNamedPipeA(name_.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 4, 4096, 4096, 0, nullptr);
+    watchdog_ = CreateThread(nullptr, 0, &Watchdog, this, 0, nullptr);
+  }
+  ~SilentPipe() {
+    TerminateThread(watchdog_, 0);
+    CloseHandle(watchdog_);
+    CloseHandle(pipe_);
+  }
+  const std::string& Name() const { return name_; }
+  bool Open() const { return pipe_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  static DWORD WINAPI Watchdog(void* self) {
+    Sleep(10000);
+    CloseHandle(static_cast<SilentPipe*>(self)->pipe_);
+    return 0;
+  }
+  std::string name_;
+  HANDLE pipe_;
+  HANDLE watchdog_;
+};
+}  // namespace
+
+// A character folder must not be able to stall the game's frame: only files
+// on a disk are read, and a value cannot reach another machine or a device.
+TEST_F(LibraryTest, DevicesAndPipesAreNotRead) {
+  uint8_t buffer[PaletteBytes];
+  uint32_t got = 12345;
+  EXPECT_EQ(0, ReadWholeFile("NUL", buffer, PaletteBytes, &got)) << "a device";
+  EXPECT_EQ(12345u, got);
+
+  SilentPipe pipe("palring-test-" + std::to_string(GetCurrentProcessId()));
+  ASSERT_TRUE(pipe.Open());
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(0, ReadWholeFile(pipe.Name().c_str(), buffer, PaletteBytes, &got)) << "a pipe";
+  EXPECT_LT(GetTickCount() - start, 5000u) << "returned at once";
+
+  // Through a load: with no folder in front a value may not start with two
+  // separators; behind a folder the same value names no file.
+  tree.Write("one.def", "[files]\npal1 = " + pipe.Name() + "\npal2 = two.act\n");
+  tree.Write("two.act", Palette(0));
+  tree.Write("sub/one.def", "[files]\npal1 = " + pipe.Name() + "\n");
+  CurrentDirectory cwd(tree.Path(""));
+  const DWORD before = GetTickCount();
+  LoadPaletteFiles(state, "", "one.def");
+  EXPECT_EQ(0, state.present[0]);
+  EXPECT_EQ(1, state.present[1]);
+  LoadPaletteFiles(state, "sub", "one.def");
+  EXPECT_EQ(0, state.present[0]);
+  EXPECT_LT(GetTickCount() - before, 5000u);
+}
