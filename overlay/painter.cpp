@@ -212,13 +212,13 @@ RingGeometry ComputeRingGeometry(const PickerState& state, int32_t viewWidth, in
   g.gameWidth = ClampSide(hostGameWidth, 320);
   g.gameHeight = ClampSide(hostGameHeight, 240);
   const int64_t w = viewWidth, h = viewHeight, gw = g.gameWidth, gh = g.gameHeight;
-  const int64_t base = state.ringSize < 6 ? 6 : state.ringSize;
+  const int64_t baseSize = state.ringSize < 6 ? 6 : state.ringSize;
   g.centerX = int64_t(state.ringX) * w / gw;
   g.centerY = int64_t(state.ringY) * h / gh;
-  const int64_t inner = (base + 2) * w / gw;
-  const int64_t outer = (base + 22) * w / gw;
-  const int64_t cursorOuter = (base + 27) * w / gw;
-  const int64_t scaledBase = base * w / gw;
+  const int64_t inner = (baseSize + 2) * w / gw;
+  const int64_t outer = (baseSize + 22) * w / gw;
+  const int64_t cursorOuter = (baseSize + 27) * w / gw;
+  const int64_t scaledBase = baseSize * w / gw;
   const int64_t cursorInner = scaledBase < inner ? scaledBase : inner - 2;
   g.drawable = cursorOuter <= MaxRingRadius ? 1 : 0;
   g.innerRadius = Clamp32(inner);
