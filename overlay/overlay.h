@@ -88,7 +88,7 @@ struct RingMask {
   int16_t quarterFrom[MaxRingRadius + 1];       // per row dy: classified columns from..to
   int16_t quarterTo[MaxRingRadius + 1];
   int16_t sectorRun[MaxRingRadius + 1][SlotsPerPage][2];  // per row dy and sector: its columns in the quarter
-  int32_t quarterBox[SlotsPerPage][4];  // per sector: min dx, max dx, min dy, max dy within the quarter
+  int32_t sectorRows[SlotsPerPage][2];  // per sector: first and last row dy it reaches in the quarter
   uint8_t base[MaxRasterSide * MaxRasterSide];
 };
 

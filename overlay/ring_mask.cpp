@@ -74,19 +74,6 @@ int32_t AdjustSqrt(int32_t guess, int64_t n) {
   return guess;
 }
 
-void EmptyBox(int32_t* box, int32_t R) {
-  box[0] = box[2] = R + 1;
-  box[1] = box[3] = -R - 1;
-}
-
-void GrowBox(int32_t* box, int32_t fromX, int32_t toX, int32_t fromY, int32_t toY) {
-  if (fromX > toX || fromY > toY) return;
-  if (fromX < box[0]) box[0] = fromX;
-  if (toX > box[1]) box[1] = toX;
-  if (fromY < box[2]) box[2] = fromY;
-  if (toY > box[3]) box[3] = toY;
-}
-
 // Quarter turn r of an offset: (dx, dy), (-dy, dx), (-dx, -dy), (dy, -dx).
 void Turn(int32_t r, int32_t dx, int32_t dy, int32_t* tx, int32_t* ty) {
   const int32_t x[Turns] = {dx, -dy, -dx, dy};
@@ -129,10 +116,11 @@ bool CursorBandCoversBase(const RingMask& entry) {
 }
 
 // Classifies the quarter into entry.base: for each row its span of pixels
-// between the lower inner bound and R, and each sector's box within it.
+// between the lower inner bound and R, each sector's run in it, and the
+// first and last row each sector reaches.
 void ClassifyQuarter(RingMask& entry, const Raster& raster, const Bands& bands) {
   const int32_t R = raster.radius;
-  for (auto& box : entry.quarterBox) EmptyBox(box, R);
+  for (auto& rows : entry.sectorRows) rows[0] = R + 1, rows[1] = -1;  // none
   const int64_t outer2 = int64_t(R) * R;
   const int64_t lowest2 = bands.cursorInner2 < bands.inner2 ? bands.cursorInner2 : bands.inner2;
   int32_t reach = R, hole = 0;
@@ -167,7 +155,8 @@ void ClassifyQuarter(RingMask& entry, const Raster& raster, const Bands& bands) 
         startValue += stepStart;
         endValue += stepEnd;
       }
-      GrowBox(entry.quarterBox[sector], dx, runEnd, dy, dy);
+      if (dy < entry.sectorRows[sector][0]) entry.sectorRows[sector][0] = dy;
+      entry.sectorRows[sector][1] = dy;
       // A row of the quarter crosses a sector's wedge once.
       entry.sectorRun[dy][sector][0] = static_cast<int16_t>(dx);
       entry.sectorRun[dy][sector][1] = static_cast<int16_t>(runEnd);
@@ -203,7 +192,7 @@ const uint8_t* CodeTable(int32_t slot, int32_t r) {
 // onlySector >= 0, only of the quarter's pixels of that sector.
 void DeriveTurnedQuarter(RingMask& entry, const Raster& raster, int32_t r, int32_t onlySector, int32_t slot) {
   int32_t rowsFrom = 0, rowsTo = raster.radius;
-  if (onlySector >= 0) rowsFrom = entry.quarterBox[onlySector][2], rowsTo = entry.quarterBox[onlySector][3];
+  if (onlySector >= 0) rowsFrom = entry.sectorRows[onlySector][0], rowsTo = entry.sectorRows[onlySector][1];
   const int32_t side = raster.side;
   const int32_t stepX[Turns] = {1, side, -1, -side};  // index step for dx + 1 after r turns
   uint8_t turned[16] = {};                            // sector after r quarter turns
@@ -269,8 +258,7 @@ void MarkCursorEdge(RingMask& entry, const Raster& raster, int32_t slot) {
   };
   for (int32_t r = 0; r < Turns; ++r) {
     const int32_t sector = (slot - 3 * r + 2 * SlotsPerPage) % SlotsPerPage;
-    const int32_t* box = entry.quarterBox[sector];
-    for (int32_t dy = box[2]; dy <= box[3]; ++dy) {
+    for (int32_t dy = entry.sectorRows[sector][0]; dy <= entry.sectorRows[sector][1]; ++dy) {
       const int32_t from = entry.sectorRun[dy][sector][0], to = entry.sectorRun[dy][sector][1];
       if (from > to) continue;
       int32_t tx, ty;
