@@ -6,4 +6,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 cmake -S "$here" -B "$here/build" -G Ninja >/dev/null
 cmake --build "$here/build" --target palring_bench palring
 cd "$here/build/bin"
-"$here/cmake/wine-run.sh" ./palring_bench.exe "$@"
+# Times under the emulated machine mean nothing on their own; the ratios,
+# measured in one run, still compare like with like.
+echo "bench: $("$here/scripts/run32" --mode)"
+"$here/scripts/run32" ./palring_bench.exe "$@"

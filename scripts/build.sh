@@ -11,6 +11,6 @@ echo
 echo "built: $here/build/bin/palring.dll (with palring-launch.exe, palring-inspect.exe, palring-demo.exe)"
 echo "running the demo: a scripted two-player session on the bundled sample characters"
 cd "$here/build/bin"
-"$here/cmake/wine-run.sh" ./palring-demo.exe --out "$here/build/screenshots"
+"$here/scripts/run32" ./palring-demo.exe --out "$here/build/screenshots"
 echo
 echo "look at: $here/build/screenshots/contact-sheet.png (and step01.png ... in the same folder)"

@@ -6,4 +6,4 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/setup.sh"
 cmake -S "$here" -B "$here/build" -G Ninja >/dev/null
 cmake --build "$here/build" --target definition_fuzz
-"$here/cmake/wine-run.sh" "$here/build/tests/definition_fuzz.exe" "$@"
+"$here/scripts/run32" "$here/build/tests/definition_fuzz.exe" "$@"

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test under Wine through ctest.
+# Builds everything and runs every test through ctest, in one go where 32-bit
+# Windows programs run (scripts/run32: here, or one boot of the emulated
+# test machine).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/setup.sh"
 cmake -S "$here" -B "$here/build" -G Ninja >/dev/null
 cmake --build "$here/build"
+"$here/tests/scripts/run32_test.sh"
 cd "$here/build"
-ctest --output-on-failure -j 2
+"$here/scripts/run32" ctest --output-on-failure -j 2

@@ -7,5 +7,5 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 cmake -S "$here" -B "$here/build" -G Ninja >/dev/null
 cmake --build "$here/build" --target overlay_tests
 cd "$here/build/tests"
-PALRING_UPDATE_GOLDEN=1 "$here/cmake/wine-run.sh" ./overlay_tests.exe --gtest_filter='*Golden*'
+PALRING_UPDATE_GOLDEN=1 "$here/scripts/run32" ./overlay_tests.exe --gtest_filter='*Golden*'
 git -C "$here" status --short tests/golden

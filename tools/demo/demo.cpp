@@ -4,12 +4,19 @@
 // and routines are here.
 //
 //   palring-demo [--chars DIR] [--out DIR]   scripted session, PNG screenshots (default)
-//   palring-demo --window [--chars DIR]      the same screen in a window, played with the keyboard
+//   palring-demo --press "2:left 2:a" [--out DIR]
+//                                            presses those buttons in turn (player 1 or 2:
+//                                            up, down, left, right, a, b, c, cancel, pageback,
+//                                            pageforward), then writes the screen as pressed.png
+//   palring-demo --window [--chars DIR] [--actual-size]
+//                                            the same screen in a window, played with the
+//                                            keyboard; --actual-size shows it 1:1, not 1.5:1
 //   palring-demo --make-samples DIR          writes the sample characters
 //   palring-demo --expect-patched            does not load the plug-in; exits 0 when all
 //                                            nine sites were changed (by a launcher)
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -389,6 +396,48 @@ int RunSession(const std::string& out) {
   return ok ? 0 : 1;
 }
 
+// Presses the listed buttons in turn (none for an empty list), each as the
+// scripted session does, and writes the screen after the last one: a still that the window test
+// compares with what a real display shows after the same keys.
+int RunPresses(const std::string& out, const std::string& list) {
+  struct Name {
+    const char* text;
+    uint32_t button;
+  };
+  static const Name names[] = {{"up", Up},   {"down", Down}, {"left", Left},         {"right", Right},
+                               {"a", A},     {"b", B},       {"c", C},               {"cancel", Cancel},
+                               {"pageback", PageBack},       {"pageforward", PageForward}};
+  CreateDirectoryA(out.c_str(), nullptr);
+  Frames(2);
+  size_t at = 0;
+  while (at < list.size()) {
+    const size_t end = std::min(list.find(' ', at), list.size());
+    const std::string item = list.substr(at, end - at);
+    at = end + 1;
+    if (item.empty()) continue;
+    const size_t colon = item.find(':');
+    const int player = item[0] - '1';
+    uint32_t button = 0;
+    for (const Name& n : names) {
+      if (colon == 1 && item.substr(2) == n.text) button = n.button;
+    }
+    if ((player != 0 && player != 1) || button == 0) {
+      std::fprintf(stderr, "--press: '%s' is not PLAYER:BUTTON (1 or 2; up down left right a b c cancel pageback pageforward)\n",
+                   item.c_str());
+      return 2;
+    }
+    Press(player, button);
+    Frames(1);
+  }
+  const std::string file = out + "/pressed.png";
+  if (!SavePng(file, G.capture.data(), BitmapWidth, BitmapHeight, 1)) {
+    std::fprintf(stderr, "cannot write %s\n", file.c_str());
+    return 1;
+  }
+  std::printf("pressed: %s\n", file.c_str());
+  return 0;
+}
+
 // --- window mode ------------------------------------------------------------------
 
 bool KeyDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
@@ -447,14 +496,14 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
   return DefWindowProcA(hwnd, message, w, l);
 }
 
-int RunWindow() {
+int RunWindow(int32_t zoomTimesTwo) {
   WNDCLASSA wc{};
   wc.lpfnWndProc = WindowProc;
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.lpszClassName = "PalringDemo";
   RegisterClassA(&wc);
-  RECT r{0, 0, BitmapWidth * 3 / 2, BitmapHeight * 3 / 2};
+  RECT r{0, 0, BitmapWidth * zoomTimesTwo / 2, BitmapHeight * zoomTimesTwo / 2};
   AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
   G.hwnd = CreateWindowA("PalringDemo", "Palette ring demo - P1: arrows/WASD, Return, Backspace, Q/E - P2: IJKL, U, O, Y/P",
                          WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
@@ -501,17 +550,21 @@ int CountPatchedSites() {
 
 int main(int argc, char** argv) {
   std::string out = "screenshots", chars = ExeFolder() + "/chars";
-  bool window = false, loadPlugin = true, expectPatched = false;
+  std::string presses;
+  bool pressing = false, window = false, loadPlugin = true, expectPatched = false, actualSize = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--make-samples" && i + 1 < argc) return WriteSamples(argv[i + 1]) ? 0 : 1;
     if (a == "--window") window = true;
+    else if (a == "--actual-size") actualSize = true;
+    else if (a == "--press" && i + 1 < argc) presses = argv[++i], pressing = true;
     else if (a == "--out" && i + 1 < argc) out = argv[++i];
     else if (a == "--chars" && i + 1 < argc) chars = argv[++i];
     else if (a == "--expect-patched") expectPatched = true, loadPlugin = false;
     else if (a == "--no-plugin") loadPlugin = false;
     else {
-      std::fprintf(stderr, "usage: palring-demo [--window] [--out DIR] [--chars DIR] [--no-plugin] [--expect-patched]\n"
+      std::fprintf(stderr, "usage: palring-demo [--window [--actual-size]] [--out DIR] [--press LIST] [--chars DIR]\n"
+                           "                    [--no-plugin] [--expect-patched]\n"
                            "       palring-demo --make-samples DIR\n");
       return 2;
     }
@@ -536,5 +589,6 @@ int main(int argc, char** argv) {
   std::printf("plug-in: %d of 9 sites patched\n", CountPatchedSites());
   int object = 0;
   reinterpret_cast<ResetSiteFn>(reinterpret_cast<void*>(DemoResetSite))(&object);
-  return window ? RunWindow() : RunSession(out);
+  if (window) return RunWindow(actualSize ? 2 : 3);
+  return pressing ? RunPresses(out, presses) : RunSession(out);
 }

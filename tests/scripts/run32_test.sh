@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# What scripts/run32 promises, checked where it runs commands now (here, or
+# in the emulated test machine): the command's exit code, the current
+# directory kept, PALRING_* variables passed, output streamed in order, and,
+# in the emulated machine, a guest that hangs ended with a message and 125.
+set -uo pipefail
+here="$(cd "$(dirname "$0")/../.." && pwd)"
+run32="$here/scripts/run32"
+passed=0 failed=0
+check() {
+  if [ "$2" = "$3" ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    printf 'run32 test FAILED: %s\n  expected: %s\n  got:      %s\n' "$1" "$3" "$2"
+  fi
+}
+
+mkdir -p "$here/build/run32 test"
+out=$(cd "$here/build/run32 test" && PALRING_PROBE='a b;$c' "$run32" bash -c 'pwd; echo "$PALRING_PROBE"; echo one; echo two >&2; exit 7' 2>&1)
+rc=$?
+check "exit code passes through" "$rc" 7
+check "directory, variable and output, in order" "$out" "$here/build/run32 test
+a b;\$c
+one
+two"
+
+if "$run32" --mode | grep -q emulated; then
+  out=$(cd / && "$run32" pwd 2>&1)
+  check "a directory the guest cannot see runs at the tree's top" "$out" "$here"
+  out=$(PALRING_RUN32_TIMEOUT=15 "$run32" sleep 600 2>&1)
+  rc=$?
+  check "a hanging guest is ended with 125" "$rc" 125
+  check "and says so" "$(echo "$out" | grep -c 'did not finish within 15 s')" 1
+  check "no emulator is left running" "$(pgrep -fc 'qemu-system.*palring-run32' || true)" 0
+fi
+echo "run32: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
