@@ -39,7 +39,13 @@ void PaintOpenPickers() {
 
 extern "C" uint32_t __cdecl FrameHook() {
   const uint32_t now = PlatformTickCount();
-  if (LastFrameTick != 0 && now - LastFrameTick > IdleResetMs) ResetAllPickers();
+  // The idle reset notices the host leaving the select screen. Time the
+  // plug-in itself spent loading palettes for the host is not the host's
+  // absence: a cold disk or a virus scanner must not close the ring it opened.
+  uint32_t gap = now - LastFrameTick;
+  gap = gap > LoadTicks ? gap - LoadTicks : 0;
+  LoadTicks = 0;
+  if (LastFrameTick != 0 && gap > IdleResetMs) ResetAllPickers();
   LastFrameTick = now;
   PollKeyboard();
   if (PickerStates[0].open || PickerStates[1].open) PaintOpenPickers();

@@ -75,6 +75,10 @@ extern uint32_t KeyEdges;  // CommandBits pressed on the keyboard, not yet consu
 extern uint32_t KeyHeld;   // CommandBits whose keys were down at the last poll
 extern uint32_t LastNavTick[2];
 extern uint32_t LastNavDirection[2];
+// Milliseconds the select hook spent loading palette libraries since the
+// last frame: the frame hook takes them off the idle gap and clears them,
+// so the plug-in's own slowness never looks like the host leaving the screen.
+extern uint32_t LoadTicks;
 extern CellPosition CellPositions[CellPositionCount];
 extern int32_t CellPositionsUsed;
 

@@ -9,6 +9,7 @@ uint32_t KeyEdges;
 uint32_t KeyHeld;
 uint32_t LastNavTick[2];
 uint32_t LastNavDirection[2];
+uint32_t LoadTicks;
 
 const int32_t RingSin[SlotsPerPage] = {0, 500, 866, 1000, 866, 500, 0, -500, -866, -1000, -866, -500};
 const int32_t RingCos[SlotsPerPage] = {1000, 866, 500, 0, -500, -866, -1000, -866, -500, 0, 500, 866};
@@ -70,7 +71,9 @@ int32_t ClosedPath(PickerState& state, uint32_t buttons, int32_t owner, int32_t*
   state.ringY = DefaultRingY;
   state.ringSize = DefaultRingSize;
   PlaceRing(state, cell, *column, *row);
+  const uint32_t loadStart = PlatformTickCount();
   LoadPaletteLibrary(state, character);
+  LoadTicks += PlatformTickCount() - loadStart;
   RecomputeSlotMasks(state);
 
   int32_t slot = result % SlotsPerPage;

@@ -64,6 +64,53 @@ TEST_F(FrameTest, IdleResetAfterMoreThan700Ms) {
   }
 }
 
+// The select hook opens a picker and loads its palettes while the host
+// waits; that time is the plug-in's own, not the host's absence.
+TEST_F(FrameTest, TimeSpentLoadingPalettesIsNotAnIdleGap) {
+  struct Case {
+    uint32_t lastFrame, loadMs, hostMs;  // hostMs: the rest of the gap, outside the load
+    bool resets;
+    const char* why;
+  } cases[] = {
+      {10000, 800, 32, false, "an 800 ms load inside an 832 ms gap"},
+      {10000, 800, 700, false, "700 ms of host absence beside the load"},
+      {10000, 800, 701, true, "701 ms of host absence beside the load still resets"},
+      {10000, 0, 701, true, "a load of no time changes nothing"},
+      {0xFFFFFE00u, 5000, 100, false, "a long load across the clock's wrap"},
+  };
+  for (const Case& c : cases) {
+    ResetPluginState();
+    Frame(c.lastFrame);
+    TakenPalettes[0] = TakenPalette{1, 1, 3, 4};
+    int32_t column = 2, row = 0;
+    Recorder.selectResult = 3;
+    fakeinput::Now = c.lastFrame + c.hostMs;
+    fakeinput::StepPerRead = c.loadMs;  // the clock read after the load is loadMs later
+    ASSERT_EQ(-1, SelectHook(0x10, 0, &column, &row, 0)) << c.why;
+    fakeinput::StepPerRead = 0;
+    Recorder.selectResult = -1;
+    ASSERT_EQ(1, PickerStates[0].open) << c.why;
+    Frame(c.lastFrame + c.hostMs + c.loadMs);
+    EXPECT_EQ(c.resets ? 0 : 1, PickerStates[0].open) << c.why;
+    EXPECT_EQ(c.resets ? 0 : 1, TakenPalettes[0].used) << c.why;
+  }
+}
+
+TEST_F(FrameTest, OnlyTheFrameAfterALoadIsShortened) {
+  Frame(10000);
+  int32_t column = 2, row = 0;
+  Recorder.selectResult = 3;
+  fakeinput::Now = 10016;
+  fakeinput::StepPerRead = 800;
+  ASSERT_EQ(-1, SelectHook(0x10, 0, &column, &row, 0));
+  fakeinput::StepPerRead = 0;
+  Recorder.selectResult = -1;
+  Frame(10832);
+  ASSERT_EQ(1, PickerStates[0].open) << "the load's 800 ms do not count";
+  Frame(10832 + 701);
+  EXPECT_EQ(0, PickerStates[0].open) << "701 ms of host absence after that still resets";
+}
+
 TEST_F(FrameTest, TheFirstFrameNeverResetsAndATickOfZeroSkipsTheNextTest) {
   OpenPicker(0);
   Frame(5000000);

@@ -173,7 +173,9 @@ void ResetPluginState();
 // The test seams for the clock and the keyboard.
 namespace fakeinput {
 extern uint32_t Now;
+extern uint32_t StepPerRead;  // the clock moves on by this much after each read
 extern int Foreground;       // 1: our process owns the foreground window
+extern int ForegroundQueries;  // how often the plug-in asked for it
 extern bool KeyDown[256];
 void Reset();
 }  // namespace fakeinput
