@@ -6,6 +6,7 @@
 #include "bench/bench.h"
 #include "host/host.h"
 #include "palettes/palettes.h"
+#include "picker/picker.h"
 #include "tests/palettes/temp_tree.h"
 #include "tests/support/test_host.h"
 
@@ -13,6 +14,22 @@ using namespace testhost;
 
 namespace {
 uint32_t __cdecl IdleFrameRoutine() { return 0; }
+
+// The keyboard sample as it was: the foreground window asked on every frame,
+// the keys only when it is ours. Same key map and result as PollKeyboard.
+void PollKeyboardWindowFirst() {
+  static const int keys[][2] = {{0x57, 0x26}, {0x44, 0x27}, {0x53, 0x28}, {0x41, 0x25},
+                                {0x0D, 0x20}, {0x08, 0},    {0x51, 0x21}, {0x45, 0x22}};
+  static uint32_t held, edges;
+  uint32_t bits = 0;
+  if (PlatformForegroundIsOurs()) {
+    for (int i = 0; i < 8; ++i) {
+      if (PlatformKeyState(keys[i][0]) < 0 || (keys[i][1] != 0 && PlatformKeyState(keys[i][1]) < 0)) bits |= 1u << i;
+    }
+  }
+  edges |= bits & ~held;
+  held = bits;
+}
 
 }  // namespace
 
@@ -58,6 +75,18 @@ void BenchFrame() {
   Compare("frame, no picker open", "FrameHook", [&] { frame(); }, "host routine alone", [&] { bareFrame(); }, 41, 200,
           &hooked, &bare);
   const double closedCost = hooked - bare;
+  // The closed frame's whole work (a clock read, the keyboard sample, the host
+  // routine) with no key down, the sample in its old order and in its new.
+  double windowFirst, keysFirst;
+  Compare("closed frame's work, no key down", "window asked first", [&] {
+    PlatformTickCount();
+    PollKeyboardWindowFirst();
+    bareFrame();
+  }, "keys first (now)", [&] {
+    PlatformTickCount();
+    PollKeyboard();
+    bareFrame();
+  }, 41, 200, &windowFirst, &keysFirst);
 
   // Opens one more picker, then measures a frame.
   auto openAndMeasure = [&](int32_t player, int32_t hostPalette, const char* what) {
@@ -88,6 +117,9 @@ void BenchFrame() {
   const double frameBudget = 1e6 / 60;
   std::printf("frame hook cost over the host routine: closed %.2f us, one open %.1f us, both open %.1f us\n",
               closedCost, oneOpen, bothOpen);
+  const double keysRatio = (keysFirst - bare) / (windowFirst - bare);
+  std::printf("target: closed frame, no key down, at most 1/10 of its cost with the window asked first .. %.3f  %s\n",
+              keysRatio, keysRatio <= 0.1 ? "met" : "MISSED");
   std::printf("target: both open under 2%% of a 16.7 ms frame ........ %.2f%%  %s\n", 100 * bothOpen / frameBudget,
               bothOpen < 0.02 * frameBudget ? "met" : "MISSED");
   std::printf("target: opening frame within 1.5x of its file reads .. %.2fx  %s\n", opening / files,

@@ -25,12 +25,16 @@ bool KeyDown(int virtualKey) { return PlatformKeyState(virtualKey) < 0; }
 }  // namespace
 
 void PollKeyboard() {
+  // Keys first, the foreground window only when a mapped key is down: with
+  // no key down the window cannot change the result, and under Wine asking
+  // for it is a round trip to the server on every frame. Reading a key's
+  // state has no effect that the window test would have prevented, so the
+  // result is the same as asking for the window first.
   uint32_t bits = 0;
-  if (PlatformForegroundIsOurs()) {
-    for (const KeyMapRow& row : KeyMap) {
-      if (KeyDown(row.firstKey) || (row.secondKey != 0 && KeyDown(row.secondKey))) bits |= row.command;
-    }
+  for (const KeyMapRow& row : KeyMap) {
+    if (KeyDown(row.firstKey) || (row.secondKey != 0 && KeyDown(row.secondKey))) bits |= row.command;
   }
+  if (bits != 0 && !PlatformForegroundIsOurs()) bits = 0;
   uint32_t newly = bits & ~KeyHeld;
   KeyHeld = bits;
   KeyEdges |= newly;

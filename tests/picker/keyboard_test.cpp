@@ -1,4 +1,6 @@
 // PollKeyboard with the clock and keyboard seams of the test host.
+#include <string>
+
 #include "picker/picker.h"
 #include "tests/support/host_test.h"
 
@@ -68,4 +70,44 @@ TEST_F(KeyboardTest, AnotherApplicationInTheForegroundHearsNothing) {
   fakeinput::Foreground = 1;
   PollKeyboard();
   EXPECT_EQ(Command::Up, KeyEdges) << "a key still held when we come back counts as new";
+}
+
+// The sample asks for the foreground window only when a mapped key is down
+// (under Wine the question costs a server round trip every frame). Whatever
+// the order of its calls, KeyEdges and KeyHeld must be exactly those of the
+// plain rule: keys count only while our window is in the foreground.
+TEST_F(KeyboardTest, ForegroundIsAskedOnlyWhenItMattersWithTheSameResult) {
+  struct Keys {
+    std::initializer_list<int> down;
+    uint32_t commands;  // what they map to
+    const char* what;
+  } keySets[] = {
+      {{}, 0, "no key down"},
+      {{'X', 0x1B}, 0, "only unmapped keys down"},
+      {{'W'}, Command::Up, "one mapped key"},
+      {{0x26, 'E', 'X'}, Command::Up | Command::PageForward, "two mapped keys and an unmapped one"},
+  };
+  const uint32_t heldBefore[] = {0, Command::Up, Command::Left | Command::Confirm};
+  for (const Keys& k : keySets) {
+    for (int foreground = 0; foreground < 2; ++foreground) {
+      for (uint32_t held : heldBefore) {
+        for (int open = 0; open < 4; ++open) {
+          PickerStates[0].open = open & 1;
+          PickerStates[1].open = open >> 1;
+          Hold(k.down);
+          fakeinput::Foreground = foreground;
+          fakeinput::ForegroundQueries = 0;
+          KeyHeld = held;
+          KeyEdges = Command::Cancel;
+          PollKeyboard();
+          const uint32_t bits = foreground ? k.commands : 0;
+          const std::string why = std::string(k.what) + (foreground ? ", ours in front" : ", another in front") +
+                                  ", held before " + std::to_string(held) + ", pickers " + std::to_string(open);
+          EXPECT_EQ(bits, KeyHeld) << why;
+          EXPECT_EQ(Command::Cancel | (bits & ~held), KeyEdges) << why;
+          EXPECT_EQ(k.commands != 0 ? 1 : 0, fakeinput::ForegroundQueries) << why;
+        }
+      }
+    }
+  }
 }
