@@ -69,6 +69,7 @@ TEST(Demo, HeadlessSessionWritesScreenshotsWithRings) {
   EXPECT_GT(CountColour(open, 0xF800), 100) << "player 1's red inner ring";
   EXPECT_GT(CountColour(open, 0xFFFF), 100) << "the cursor's white rim and the numbers";
   EXPECT_NE(std::string::npos, output.find("result: P1 GAPS palette 2, P2 GAPS palette 30")) << output;
+  EXPECT_NE(std::string::npos, output.find("checked: every step happened as its caption says")) << output;
 }
 
 TEST(Launcher, StartsTheGameWithThePluginInPlace) {

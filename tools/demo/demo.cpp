@@ -23,6 +23,9 @@
 #include <vector>
 
 #include "host/host.h"
+#include "overlay/overlay.h"
+#include "palettes/palettes.h"
+#include "picker/picker.h"
 #include "tools/demo/samples.h"
 #include "tools/demo/screen.h"
 
@@ -72,7 +75,8 @@ struct Game {
   int lastHostPalette;
   bool window;
   HWND hwnd;
-  std::vector<uint16_t> capture;  // the last presented frame
+  std::vector<uint16_t> capture;        // the last presented frame
+  std::vector<uint16_t> beforeOverlay;  // that frame as the game drew it, before the plug-in painted
 } G;
 
 uint32_t& Word(uint8_t* record, uint32_t offset) { return *reinterpret_cast<uint32_t*>(record + offset); }
@@ -293,6 +297,7 @@ void RunFrame() {
     DemoPlacementSite(0x100 + static_cast<uint32_t>(i), 0, x, y, 1.0f, 1.0f);
   }
   DrawScreen();
+  G.beforeOverlay.assign(G.pixels, G.pixels + BitmapWidth * BitmapHeight);
   DemoFrameSite();  // the plug-in paints its rings, then the game presents
 }
 
@@ -300,7 +305,9 @@ void RunFrame() {
 
 struct Shot {
   std::string file, caption;
-  std::vector<uint16_t> pixels;
+  std::vector<uint16_t> pixels;         // as presented
+  std::vector<uint16_t> beforeOverlay;  // as the game drew it
+  Player players[2];
 };
 std::vector<Shot> Shots;
 
@@ -320,55 +327,212 @@ void Frames(int n) {
 void Press(int player, uint32_t buttons) {
   Buttons[player] = buttons;
   Frames(1);
+  const DWORD pressed = GetTickCount();  // the plug-in read its clock before this
   Buttons[player] = 0;
   Frames(1);
-  Sleep(90);  // the picker repeats a direction only after 90 ms
+  // The picker takes the same direction again only 90 ms after it last did,
+  // by its own clock: wait for that clock, however long the frames took.
+  while (GetTickCount() - pressed < 90) Sleep(10);
 }
 
 void Shoot(const std::string& caption) {
   char name[32];
   std::snprintf(name, sizeof name, "step%02d.png", static_cast<int>(Shots.size()) + 1);
-  Shots.push_back(Shot{name, caption, G.capture});
+  Shots.push_back(Shot{name, caption, G.capture, G.beforeOverlay, {G.players[0], G.players[1]}});
   std::printf("  %-11s %s\n", name, caption.c_str());
+}
+
+// --- what each caption claims, checked against what the game sees ------------
+//
+// The game sees the choices its select routine reported and the pixels the
+// plug-in painted into its bitmap. A step holds when the choices are the
+// claimed ones and the bitmap is, pixel for pixel, the game's own drawing with
+// exactly the claimed rings painted over it: the plug-in's painter, linked
+// here, paints the claimed rings (ring, page, cursor, dark taken palettes)
+// from the same character files for the comparison.
+
+enum SampleIndex : int32_t { Twelve = 0, Gaps = 1, Full = 2, NoCharacter = -1 };
+
+struct RingClaim {
+  int32_t character;  // NoCharacter: the ring is closed
+  int32_t page;       // 0-based
+  int32_t slot;       // cursor slot
+  // 0: the other player's choice made since this ring last acted is not
+  // shown dark yet (a ring sees it at its next page turn, opening or confirm)
+  int32_t showsTaken = 1;
+};
+constexpr RingClaim Closed{NoCharacter, 0, 0};
+
+struct ChoiceClaim {
+  int32_t character;  // NoCharacter: none reported
+  int32_t palette;    // 0-95
+};
+constexpr ChoiceClaim NoChoice{NoCharacter, -1};
+
+struct StepClaim {
+  int32_t over[2];  // the character under each player's cursor
+  RingClaim ring[2];
+  ChoiceClaim choice[2];
+};
+
+const char* const PlayerName[2] = {"P1", "P2"};
+
+std::string CharacterName(int32_t character) { return character >= 0 ? Samples[character].name : "-"; }
+
+// The ring the plug-in would paint for `player` with this claim, from the
+// same character records and files, ring placement and taken palettes.
+PickerState ClaimedPicker(int32_t player, const RingClaim& ring, const StepClaim& claim, const Shot& shot) {
+  PickerState state{};
+  state.open = 1;
+  state.character = ring.character;
+  state.ringX = DefaultRingX, state.ringY = DefaultRingY, state.ringSize = DefaultRingSize;
+  const Player& p = shot.players[player];
+  const uint32_t cell = Addr(G.grid) + static_cast<uint32_t>((p.row * Columns + p.column) * 1080);
+  PlaceRing(state, cell, p.column, p.row);
+  LoadPaletteLibrary(state, ring.character);
+  // A choice stands, and is taken from the other player, while its picker is
+  // closed; opening again gives it up.
+  for (TakenPalette& t : TakenPalettes) t.used = 0;
+  for (int32_t q = 0; q < 2 && ring.showsTaken; ++q) {
+    if (claim.choice[q].character >= 0 && claim.ring[q].character < 0) {
+      TakenPalettes[q] = TakenPalette{1, q, claim.choice[q].character, claim.choice[q].palette};
+    }
+  }
+  state.page = ring.page;
+  state.slot = ring.slot;
+  RecomputeSlotMasks(state);
+  return state;
+}
+
+// How many pixels of the presented frame differ from the game's drawing with
+// the given rings painted over it (player 0 first, as the plug-in paints).
+int32_t DifferingPixels(const PickerState* rings[2], const Shot& shot) {
+  static std::vector<uint16_t> expected;
+  expected = shot.beforeOverlay;
+  std::vector<uint16_t*> rows(BitmapHeight);
+  for (int32_t y = 0; y < BitmapHeight; ++y) rows[y] = &expected[size_t(y) * BitmapWidth];
+  const SurfaceView view{rows.data(), BitmapWidth, BitmapHeight, 16};
+  for (int32_t player = 0; player < 2; ++player) {
+    if (rings[player] != nullptr) PaintRing(view, *rings[player], player, GameWidth, GameHeight);
+  }
+  int32_t differing = 0;
+  for (size_t i = 0; i < expected.size(); ++i) differing += expected[i] != shot.pixels[i];
+  return differing;
+}
+
+std::string Describe(const RingClaim& ring) {
+  if (ring.character < 0) return "no ring";
+  return "the ring of " + CharacterName(ring.character) + " on page " + std::to_string(ring.page + 1) +
+         " with the cursor on palette " + std::to_string(ring.page * 12 + ring.slot + 1);
+}
+
+// Empty when the step holds; else what did not.
+std::string CheckStep(const StepClaim& claim, const Shot& shot) {
+  for (int32_t player = 0; player < 2; ++player) {
+    const Player& p = shot.players[player];
+    const int32_t over = CharacterAt(p.column, p.row);
+    if (over != claim.over[player]) {
+      return std::string(PlayerName[player]) + "'s cursor is on " + CharacterName(over) + ", not on " +
+             CharacterName(claim.over[player]);
+    }
+    const ChoiceClaim& want = claim.choice[player];
+    if (p.chosenCharacter != want.character || (want.character >= 0 && p.chosenPalette != want.palette)) {
+      return std::string(PlayerName[player]) + " has " +
+             (p.chosenCharacter >= 0 ? CharacterName(p.chosenCharacter) + " palette " + std::to_string(p.chosenPalette + 1)
+                                     : std::string("no choice")) +
+             ", not " +
+             (want.character >= 0 ? CharacterName(want.character) + " palette " + std::to_string(want.palette + 1)
+                                  : std::string("no choice"));
+    }
+  }
+  PickerState states[2];
+  const PickerState* rings[2] = {nullptr, nullptr};
+  for (int32_t player = 0; player < 2; ++player) {
+    if (claim.ring[player].character >= 0) {
+      states[player] = ClaimedPicker(player, claim.ring[player], claim, shot);
+      rings[player] = &states[player];
+    }
+  }
+  const int32_t differing = DifferingPixels(rings, shot);
+  if (differing == 0) return "";
+  // Say which ring is off, and what the screen shows instead when it is
+  // another page or cursor, or no ring at all.
+  for (int32_t player = 0; player < 2; ++player) {
+    const RingClaim& ring = claim.ring[player];
+    const PickerState* saved = rings[player];
+    std::string shown;
+    rings[player] = nullptr;
+    if (ring.character >= 0 && DifferingPixels(rings, shot) == 0) shown = "no ring";
+    const int32_t character = ring.character >= 0 ? ring.character : claim.over[player];
+    PickerState other = ClaimedPicker(player, RingClaim{character, 0, 0}, claim, shot);
+    for (int32_t page = 0; shown.empty() && character >= 0 && page < other.pageCount; ++page) {
+      for (int32_t slot = 0; shown.empty() && slot < SlotsPerPage; ++slot) {
+        PickerState candidate = ClaimedPicker(player, RingClaim{character, page, slot}, claim, shot);
+        rings[player] = &candidate;
+        if (DifferingPixels(rings, shot) == 0) shown = Describe(RingClaim{character, page, slot});
+      }
+    }
+    rings[player] = saved;
+    if (!shown.empty()) {
+      return std::string(PlayerName[player]) + ": expected " + Describe(ring) + ", the screen shows " + shown;
+    }
+  }
+  return std::to_string(differing) + " pixels differ from the game's screen with " + Describe(claim.ring[0]) +
+         " for P1 and " + Describe(claim.ring[1]) + " for P2";
 }
 
 int RunSession(const std::string& out) {
   CreateDirectoryA(out.c_str(), nullptr);
+  // Each step: the presses, then the screenshot and what its caption claims.
+  // The claims are checked once the session is over: checking reads files
+  // and paints, and that time between frames must not become the game's.
+  std::vector<StepClaim> claims;
+  auto step = [&](const std::string& caption, const StepClaim& claim) {
+    Shoot(caption);
+    claims.push_back(claim);
+    return true;
+  };
+  const int32_t Plain = 3;
   Frames(2);
-  Shoot("the select screen: two players, four characters");
-  Press(0, Right), Press(0, Right), Press(1, Left), Press(1, Left);
-  Shoot("P1 on FULL (96 palettes), P2 on GAPS");
-  Press(0, A);
-  Frames(1);
-  Shoot("P1 confirms FULL: the ring opens on page 1 of 8 at palette 1");
-  Press(0, Right), Press(0, Right), Press(0, Down);
-  Shoot("P1 moves around the ring");
-  Press(0, PageForward), Press(0, PageForward);
-  Shoot("P1 turns to page 3");
-  Press(1, B);
-  Frames(1);
-  Shoot("P2 opens GAPS at palette 2; host palette 8 and others are missing");
-  Press(1, PageForward);
-  Shoot("P2 page 2: only the palettes with files are offered");
-  Press(1, PageBack);
-  Press(0, A);
-  Shoot("P1 takes a palette from page 3");
-  Press(0, Left), Press(0, B);
-  Frames(1);
-  Shoot("P1 opens GAPS too, also at palette 2 (its earlier choice is given up)");
-  Press(0, A);
-  Shoot("P1 takes palette 2 of GAPS");
-  Press(1, A);
-  Shoot("P2 tries palette 2 as well: refused and shown dark; P2's ring stays open");
-  Press(1, Cancel);
-  Shoot("P2 cancels");
-  Press(1, A);
-  Press(1, PageForward), Press(1, PageForward), Press(1, Right);
-  Shoot("P2 reopens GAPS and goes to page 3");
-  Press(1, A);
-  Frames(2);
-  Shoot("both players have chosen");
+  step("the select screen: two players, four characters", {{Twelve, Plain}, {Closed, Closed}, {NoChoice, NoChoice}}) &&
+      (Press(0, Right), Press(0, Right), Press(1, Left), Press(1, Left), true) &&
+      step("P1 on FULL (96 palettes), P2 on GAPS", {{Full, Gaps}, {Closed, Closed}, {NoChoice, NoChoice}}) &&
+      (Press(0, A), Frames(1), true) &&
+      step("P1 confirms FULL: the ring opens on page 1 of 8 at palette 1",
+           {{Full, Gaps}, {{Full, 0, 0}, Closed}, {NoChoice, NoChoice}}) &&
+      (Press(0, Right), Press(0, Right), Press(0, Down), true) &&
+      step("P1 moves around the ring", {{Full, Gaps}, {{Full, 0, 3}, Closed}, {NoChoice, NoChoice}}) &&
+      (Press(0, PageForward), Press(0, PageForward), true) &&
+      step("P1 turns to page 3", {{Full, Gaps}, {{Full, 2, 3}, Closed}, {NoChoice, NoChoice}}) &&
+      (Press(1, B), Frames(1), true) &&
+      step("P2 opens GAPS at palette 2; host palette 8 and others are missing",
+           {{Full, Gaps}, {{Full, 2, 3}, {Gaps, 0, 1}}, {NoChoice, NoChoice}}) &&
+      (Press(1, PageForward), true) &&
+      step("P2 page 2: only the palettes with files are offered",
+           {{Full, Gaps}, {{Full, 2, 3}, {Gaps, 1, 1}}, {NoChoice, NoChoice}}) &&
+      (Press(1, PageBack), Press(0, A), true) &&
+      step("P1 takes a palette from page 3",
+           {{Full, Gaps}, {Closed, {Gaps, 0, 1}}, {{Full, 27}, NoChoice}}) &&
+      (Press(0, Left), Press(0, B), Frames(1), true) &&
+      step("P1 opens GAPS too, also at palette 2 (its earlier choice is given up)",
+           {{Gaps, Gaps}, {{Gaps, 0, 1}, {Gaps, 0, 1}}, {{Full, 27}, NoChoice}}) &&
+      (Press(0, A), true) &&
+      step("P1 takes palette 2 of GAPS", {{Gaps, Gaps}, {Closed, {Gaps, 0, 1, 0}}, {{Gaps, 1}, NoChoice}}) &&
+      (Press(1, A), true) &&
+      step("P2 tries palette 2 as well: refused and shown dark; P2's ring stays open",
+           {{Gaps, Gaps}, {Closed, {Gaps, 0, 1}}, {{Gaps, 1}, NoChoice}}) &&
+      (Press(1, Cancel), true) &&
+      step("P2 cancels", {{Gaps, Gaps}, {Closed, Closed}, {{Gaps, 1}, NoChoice}}) &&
+      (Press(1, A), Press(1, PageForward), Press(1, PageForward), Press(1, Right), true) &&
+      step("P2 reopens GAPS and goes to page 3", {{Gaps, Gaps}, {Closed, {Gaps, 2, 5}}, {{Gaps, 1}, NoChoice}}) &&
+      (Press(1, A), Frames(2), true) &&
+      step("both players have chosen", {{Gaps, Gaps}, {Closed, Closed}, {{Gaps, 1}, {Gaps, 29}}});
 
+  std::string failed;
+  for (size_t i = 0; i < Shots.size() && failed.empty(); ++i) {
+    const std::string why = CheckStep(claims[i], Shots[i]);
+    if (!why.empty()) failed = "step " + std::to_string(i + 1) + " (" + Shots[i].file + "): " + why;
+  }
   bool ok = true;
   for (const Shot& s : Shots) ok = ok && SavePng(out + "/" + s.file, s.pixels.data(), BitmapWidth, BitmapHeight, 1);
   // Contact sheet: every step at half size, numbered, three to a row.
@@ -393,6 +557,12 @@ int RunSession(const std::string& out) {
               G.players[0].chosenPalette + 1,
               G.players[1].chosenCharacter >= 0 ? Samples[G.players[1].chosenCharacter].name : "-",
               G.players[1].chosenPalette + 1);
+  if (!ok) std::printf("!! the screenshots could not all be written\n");
+  if (!failed.empty()) {
+    std::printf("!! the session did not go as its captions say, first at %s\n", failed.c_str());
+    return 1;
+  }
+  std::printf("checked: every step happened as its caption says\n");
   return ok ? 0 : 1;
 }
 
