@@ -34,11 +34,16 @@ stop() {
 }
 trap stop INT TERM HUP
 
-# The command's output arrives raw on the second serial port (stdout here);
-# the kernel's console goes to a file read only when something went wrong.
+# The command's output arrives on standard output here: through a virtio
+# port, or through the second serial port when the guest is to give the
+# command a terminal. The kernel's console goes to a file, read only when
+# something went wrong.
+output=(-chardev file,id=out,path=/dev/stdout,append=on -device virtio-serial-pci
+  -device virtserialport,chardev=out,name=palring.out)
+[ -f "$ctl/tty" ] && output=(-serial stdio)
 timeout -k 10 "$limit" qemu-system-x86_64 -machine q35 "${accel[@]}" -smp 2 -m 4096 \
   -nodefaults -display none -no-reboot -monitor none \
-  -serial "file:$(esc "$ctl/console.log")" -serial stdio \
+  -serial "file:$(esc "$ctl/console.log")" "${output[@]}" \
   -kernel "$(esc "$vm/vmlinuz")" -initrd "$(esc "$vm/initrd.img")" \
   -append "root=/dev/vda ro rootfstype=ext4 console=ttyS0 init=/sbin/palring-init panic=-1 quiet" \
   -drive "file=$(esc "$vm/root.img"),format=raw,if=virtio,cache=unsafe" "${snapshot[@]}" \
