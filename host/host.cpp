@@ -23,19 +23,6 @@ uint32_t HostWord(uint32_t globalAddress) {
   return *reinterpret_cast<const volatile uint32_t*>(globalAddress);
 }
 
-uint32_t HostCharacter(int32_t index) {
-  uint32_t main = HostWord(HostAddress::MainObject);
-  if (!IsReadable(main, MainField::CharacterLookupSpan)) return 0;
-  int32_t count = RecordInt(main, MainField::CharacterCount);
-  if (index < 0 || index >= count) return 0;
-  uint32_t records = RecordWord(main, MainField::CharacterRecords);
-  if (records == 0) return 0;
-  // index < count <= 2^31, so the product fits 32 bits unsigned only up to a
-  // point; the host's own arithmetic wraps modulo 2^32, and so does ours.
-  uint32_t record = records + static_cast<uint32_t>(index) * CharacterField::Size;
-  return IsReadable(record, CharacterField::Size) ? record : 0;
-}
-
 namespace {
 using SelectFn = int32_t(__cdecl*)(uint32_t, int32_t, int32_t*, int32_t*, int32_t);
 using PlacementFn = uint32_t(__cdecl*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,

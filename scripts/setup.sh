@@ -33,7 +33,14 @@ command -v cmake >/dev/null || missing+=(cmake)
 command -v ninja >/dev/null || missing+=(ninja-build)
 [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
 [ -f /usr/include/stb/stb_image_write.h ] || missing+=(libstb-dev)
+# The native sanitizer and fuzz build of the core: clang with its runtimes.
+command -v clang++ >/dev/null || missing+=(clang)
 install_missing ${missing[@]+"${missing[@]}"}
+runtime="$(clang++ -print-runtime-dir 2>/dev/null || true)"
+if [ ! -f "$runtime/libclang_rt.fuzzer-x86_64.a" ]; then
+  major=$(clang++ -dumpversion | cut -d. -f1)
+  install_missing "libclang-rt-$major-dev"
+fi
 
 # --- where 32-bit programs run -------------------------------------------------
 

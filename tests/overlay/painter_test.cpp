@@ -6,7 +6,7 @@
 #include "palettes/palettes.h"
 #include "tests/overlay/canvas.h"
 #include "tests/overlay/reference_painter.h"
-#include "tests/support/host_test.h"
+#include <gtest/gtest.h>
 
 namespace {
 constexpr uint16_t Bg = 0x1234;

@@ -3,7 +3,7 @@
 
 #include "overlay/overlay.h"
 #include "tests/overlay/reference_ring_mask.h"
-#include "tests/support/host_test.h"
+#include <gtest/gtest.h>
 
 namespace {
 struct Radii {

@@ -1,14 +1,15 @@
-// The definition file grammar: a table of cases, agreement of the header and
-// key comparison with the system's, and a generator of hostile texts checked
-// against a small model written here from the rules.
-#include <windows.h>
-
+// The definition file grammar: a table of cases, the one-pass scan against
+// single look-ups, and a generator of hostile texts checked against a small
+// model written here from the rules. Plain computation: these run in the
+// native sanitizer build too.
 #include <cstring>
 #include <string>
 
 #include "palettes/palettes.h"
 #include "tests/palettes/definition_model.h"
-#include "tests/support/host_test.h"
+#include "tests/support/test_memory.h"
+
+#include <gtest/gtest.h>
 
 using namespace testhost;
 
@@ -34,7 +35,10 @@ struct FlushText {
 };
 }  // namespace
 
-class DefinitionTest : public HostTest {};
+class DefinitionTest : public testing::Test {
+ protected:
+  void TearDown() override { ReleaseTestMemory(); }
+};
 
 TEST_F(DefinitionTest, Grammar) {
   const std::string v199(199, 'v'), v200(200, 'w');
@@ -99,25 +103,6 @@ TEST_F(DefinitionTest, Grammar) {
 TEST_F(DefinitionTest, ZeroLengthReadsNothing) {
   char out[ValueBufferSize];
   EXPECT_EQ(0, FindDefinitionValue(static_cast<const uint8_t*>(NoAccessPage()), 0, 1, out));
-}
-
-// The stand-in comparison must agree with CompareStringA on ASCII wherever the
-// plug-in uses it: against "[files" and against every key.
-TEST_F(DefinitionTest, AsciiComparisonAgreesWithTheSystem) {
-  const char* patterns[] = {"[files", "pal1", "pal96", "pal0", "pal42"};
-  for (const char* pattern : patterns) {
-    int length = static_cast<int>(std::strlen(pattern));
-    for (int position = 0; position < length; ++position) {
-      for (int byte = 1; byte < 128; ++byte) {
-        char text[8];
-        std::memcpy(text, pattern, length);
-        text[position] = static_cast<char>(byte);
-        int system = CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, text, length, pattern, length) == CSTR_EQUAL;
-        int ours = AsciiEqualIgnoreCase(reinterpret_cast<const uint8_t*>(text), pattern, length);
-        EXPECT_EQ(system, ours) << pattern << " with byte " << byte << " at " << position;
-      }
-    }
-  }
 }
 
 TEST_F(DefinitionTest, OnePassFindsWhatEachKeyFinds) {

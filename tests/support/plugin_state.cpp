@@ -27,32 +27,3 @@ void ResetPluginState() {
 }
 
 }  // namespace testhost
-
-namespace fakeinput {
-uint32_t Now;
-uint32_t StepPerRead;
-int Foreground;
-int ForegroundQueries;
-bool KeyDown[256];
-void Reset() {
-  Now = 100000;
-  StepPerRead = 0;
-  Foreground = 1;
-  ForegroundQueries = 0;
-  std::memset(KeyDown, 0, sizeof KeyDown);
-}
-}  // namespace fakeinput
-
-// The seams: the plug-in's clock and keyboard, as the tests set them.
-uint32_t PlatformTickCount() {
-  const uint32_t now = fakeinput::Now;
-  fakeinput::Now += fakeinput::StepPerRead;
-  return now;
-}
-int PlatformForegroundIsOurs() {
-  ++fakeinput::ForegroundQueries;
-  return fakeinput::Foreground;
-}
-int16_t PlatformKeyState(int virtualKey) {
-  return (virtualKey >= 0 && virtualKey < 256 && fakeinput::KeyDown[virtualKey]) ? int16_t(-32768) : int16_t(0);
-}

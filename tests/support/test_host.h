@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "host/host.h"
+#include "tests/support/fake_input.h"
+#include "tests/support/test_memory.h"
 
 namespace testhost {
 
@@ -27,16 +29,6 @@ uint32_t Address(T* pointer) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
 }
 
-// --- hostile memory: real pages with real protections -----------------------
-void* NoAccessPage();          // committed, PAGE_NOACCESS
-void* GuardPage();             // committed, PAGE_READWRITE | PAGE_GUARD (re-armed on each call)
-void* ReservedRange();         // reserved, never committed
-// `size` readable bytes that end exactly where a no-access page begins.
-uint8_t* BytesBeforeNoAccess(uint32_t size);
-// A fresh committed read-write block of `size` bytes, zeroed, page aligned.
-// Blocks are released when the test ends (ReleaseTestMemory).
-uint8_t* CommittedBlock(uint32_t size);
-void ReleaseTestMemory();
 
 // --- the host records ----------------------------------------------------------
 struct SelectCall {
@@ -169,14 +161,3 @@ void ResetRecorder();
 void ResetPluginState();
 
 }  // namespace testhost
-
-// The test seams for the clock and the keyboard.
-namespace fakeinput {
-extern uint32_t Now;
-extern uint32_t StepPerRead;  // the clock moves on by this much after each read
-extern int Foreground;       // 1: our process owns the foreground window
-extern int ForegroundQueries;  // how often the plug-in asked for it
-extern bool KeyDown[256];
-void Reset();
-}  // namespace fakeinput
-

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/frame.h"
 #include "host/host.h"
 #include "overlay/overlay.h"
 #include "palettes/palettes.h"
@@ -683,7 +684,17 @@ int RunWindow(int32_t zoomTimesTwo) {
     return 1;
   }
   MSG msg;
+  DWORD lastFrame = GetTickCount();
   for (;;) {
+    // A machine too slow for the game: frames further apart than the
+    // plug-in's idle limit close its rings, as when a game leaves the screen.
+    const DWORD now = GetTickCount();
+    if (now - lastFrame > IdleResetMs) {
+      std::printf("slow frame: %lu ms apart (the plug-in closes its rings after %u)\n",
+                  static_cast<unsigned long>(now - lastFrame), IdleResetMs);
+      std::fflush(stdout);
+    }
+    lastFrame = now;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) return 0;
       TranslateMessage(&msg);

@@ -1,0 +1,16 @@
+// The guarded lookup of host records: plain computation over IsReadable and
+// the host's words, the same in every build.
+#include "host/host.h"
+
+uint32_t HostCharacter(int32_t index) {
+  uint32_t main = HostWord(HostAddress::MainObject);
+  if (!IsReadable(main, MainField::CharacterLookupSpan)) return 0;
+  int32_t count = RecordInt(main, MainField::CharacterCount);
+  if (index < 0 || index >= count) return 0;
+  uint32_t records = RecordWord(main, MainField::CharacterRecords);
+  if (records == 0) return 0;
+  // index < count <= 2^31, so the product fits 32 bits unsigned only up to a
+  // point; the host's own arithmetic wraps modulo 2^32, and so does ours.
+  uint32_t record = records + static_cast<uint32_t>(index) * CharacterField::Size;
+  return IsReadable(record, CharacterField::Size) ? record : 0;
+}

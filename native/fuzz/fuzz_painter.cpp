@@ -1,0 +1,103 @@
+// The painter and its primitives on arbitrary views: any width, height and row
+// pitch, any ring position, size, page and masks, any game screen size, and
+// DrawNumber and FillRing with any numbers and positions. Nothing may be
+// written outside the view (the rows' padding is checked, the sanitizers see
+// the rest), and PaintRing's pixels must be the reference painter's.
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "overlay/overlay.h"
+#include "picker/picker.h"
+#include "native/fuzz/fuzz_input.h"
+#include "tests/overlay/reference_painter.h"
+
+namespace {
+constexpr uint16_t Padding = 0xA5A5;
+
+struct Bitmap {
+  int32_t width, height, pitch;
+  std::vector<uint16_t> pixels;
+  std::vector<uint16_t*> rows;
+  SurfaceView view;
+  Bitmap(int32_t w, int32_t h, int32_t p, uint16_t background) : width(w), height(h), pitch(p) {
+    pixels.assign(size_t(p) * size_t(h), Padding);
+    rows.resize(size_t(h) + 1);
+    for (int32_t y = 0; y < h; ++y) {
+      rows[y] = pixels.data() + size_t(y) * size_t(p);
+      for (int32_t x = 0; x < w; ++x) rows[y][x] = background;
+    }
+    view = SurfaceView{rows.data(), w, h, 16};
+  }
+  bool PaddingIntact() const {
+    for (int32_t y = 0; y < height; ++y) {
+      for (int32_t x = width; x < pitch; ++x) {
+        if (rows[y][x] != Padding) return false;
+      }
+    }
+    return true;
+  }
+};
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "fuzz_painter: %s\n", what);
+  std::abort();
+}
+
+// Mostly small values near the view, sometimes anything at all.
+int32_t Coordinate(FuzzInput& in, int32_t span) {
+  const uint8_t kind = in.Byte();
+  if (kind < 32) return in.Int();
+  return in.Upto(span + 64) - 32;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzInput in{data, size};
+  const int32_t width = in.Upto(700), height = in.Upto(520), pitch = width + in.Upto(40);
+  const uint16_t background = static_cast<uint16_t>(in.Word());
+
+  // The primitives: no write outside the view, whatever they are given.
+  {
+    Bitmap b(width, height, pitch, background);
+    for (int i = 0; i < 4 && !in.Done(); ++i) {
+      const int32_t x = Coordinate(in, width), y = Coordinate(in, height);
+      const uint8_t which = in.Byte();
+      const uint32_t colour = in.Word();
+      if (which & 1) {
+        const int32_t scale = (which & 2) ? in.Int() : in.Upto(6) - 1;
+        DrawNumber(b.view, x, y, in.Int(), scale, colour);
+      } else {
+        const int32_t outer = (which & 2) ? in.Int() : in.Upto(300) - 10;
+        const int32_t inner = (which & 4) ? in.Int() : in.Upto(300) - 10;
+        FillRing(b.view, x, y, outer, inner, colour);
+      }
+      if (!b.PaddingIntact()) Fail("a primitive wrote outside the view");
+    }
+  }
+
+  // One ring, painted by the painter and by the reference.
+  PickerState state{};
+  state.open = 1;
+  const uint8_t form = in.Byte();
+  state.ringX = (form & 1) ? in.Int() : in.Upto(400) - 40;
+  state.ringY = (form & 2) ? in.Int() : in.Upto(300) - 30;
+  state.ringSize = (form & 4) ? in.Int() : in.Upto(60) - 5;
+  state.pageCount = 1 + in.Upto(7);
+  state.page = in.Upto(state.pageCount - 1);
+  state.slot = in.Upto(SlotsPerPage - 1);
+  state.availableMask = in.Word() & 0xfff;
+  state.selectableMask = in.Word() & 0xfff;
+  state.swatchesValid = form & 8 ? 1 : 0;
+  for (int k = 0; k < MaxPalettes; ++k) state.swatches[k][0] = in.Word(), state.swatches[k][1] = in.Word();
+  const int32_t gameWidth = (form & 16) ? in.Int() : 320 + in.Upto(400) - 100;
+  const int32_t gameHeight = (form & 32) ? in.Int() : 240 + in.Upto(300) - 80;
+  const int32_t player = (form >> 6) & 1;
+
+  Bitmap painted(width, height, pitch, background), reference(width, height, pitch, background);
+  PaintRing(painted.view, state, player, gameWidth, gameHeight);
+  ReferencePaint(reference.view, state, player, gameWidth, gameHeight);
+  if (!painted.PaddingIntact()) Fail("PaintRing wrote outside the view");
+  if (painted.pixels != reference.pixels) Fail("PaintRing's pixels differ from the reference painter's");
+  return 0;
+}

@@ -1,0 +1,51 @@
+// The ring mask cache against the straightforward raster, for any geometry
+// the painter can ask for (every radius 0-200) and any cursor slot, through
+// sequences of requests so that in-place rebuilds of cache entries are hit.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "overlay/overlay.h"
+#include "picker/picker.h"
+#include "native/fuzz/fuzz_input.h"
+#include "tests/overlay/reference_ring_mask.h"
+
+namespace {
+struct Geometry {
+  int32_t inner, outer, cursorOuter, cursorInner, split;
+};
+
+// Radii in the order the cache requires: cursorInner <= inner <= outer <=
+// cursorOuter <= 200. The split radius is not a key of the cache: the
+// painter always asks with the mean of inner and outer, and so does this.
+Geometry Draw(FuzzInput& in) {
+  Geometry g;
+  g.cursorOuter = in.Upto(MaxRingRadius);
+  g.outer = in.Upto(g.cursorOuter);
+  g.inner = in.Upto(g.outer);
+  g.cursorInner = in.Upto(g.inner);
+  g.split = (g.inner + g.outer) / 2;
+  return g;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzInput in{data, size};
+  Geometry g = Draw(in);
+  for (int request = 0; request < 6 && !in.Done(); ++request) {
+    const uint8_t how = in.Byte();
+    if (how & 0x80) g = Draw(in);  // a new geometry, else the same with another slot
+    PickerState state{};
+    state.slot = how % SlotsPerPage;
+    const uint8_t* codes = GetRingMask(state, g.inner, g.outer, g.cursorOuter, g.cursorInner, g.split);
+    const std::vector<uint8_t> want =
+        ReferenceRingMask(g.inner, g.outer, g.cursorOuter, g.cursorInner, g.split, state.slot);
+    if (codes == nullptr || std::memcmp(codes, want.data(), want.size()) != 0) {
+      std::fprintf(stderr, "fuzz_ring_mask: raster differs: inner %d outer %d cursorOuter %d cursorInner %d split %d slot %d\n",
+                   g.inner, g.outer, g.cursorOuter, g.cursorInner, g.split, state.slot);
+      std::abort();
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The plug-in's host-independent core built natively (x86-64, clang) under
+# AddressSanitizer and UndefinedBehaviorSanitizer: its unit tests, then each
+# libFuzzer target for a fixed number of inputs from a fixed seed, starting
+# from the seed corpus in native/fuzz/corpus (new inputs go to a throw-away
+# folder; scripts/fuzz.sh keeps them). Seconds, where a fault in the core
+# shows first. scripts/test.sh runs it before the Windows tests.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+[ -n "${PALRING_SETUP_DONE:-}" ] || "$here/scripts/setup.sh"
+build="$here/build/native"
+cmake -S "$here/native" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$build"
+
+echo "native: unit tests under ASan and UBSan"
+"$build/native_tests" --gtest_brief=1
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# Replaying the seed corpus runs its longest text too (past 65,535 bytes);
+# the mutated inputs stay short so that the run takes seconds.
+"$build/fuzz_definition" -runs=0 "$here/native/fuzz/corpus/definition" >"$scratch/seeds.log" 2>&1 \
+  || { tail -n 40 "$scratch/seeds.log"; echo "native: fuzz_definition failed on its seed corpus"; exit 1; }
+# target, inputs, longest input
+for run in "definition 4000 4096" "ring_mask 150 64" "painter 500 1024"; do
+  set -- $run
+  mkdir -p "$scratch/$1"
+  if ! "$build/fuzz_$1" -seed=1 -runs="$2" -max_len="$3" -len_control=0 -print_final_stats=1 \
+      "$scratch/$1" "$here/native/fuzz/corpus/$1" >"$scratch/$1.log" 2>&1; then
+    tail -n 40 "$scratch/$1.log"
+    echo "native: fuzz_$1 found a fault (the input is above; crash-* files in $build)"
+    exit 1
+  fi
+  echo "native: fuzz_$1 ran $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$scratch/$1.log" | sed 's/Done //'), no fault"
+done
