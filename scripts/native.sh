@@ -25,7 +25,7 @@ trap 'rm -rf "$scratch"' EXIT
 for run in "definition 4000 4096" "ring_mask 150 64" "painter 500 1024"; do
   set -- $run
   mkdir -p "$scratch/$1"
-  if ! "$build/fuzz_$1" -seed=1 -runs="$2" -max_len="$3" -len_control=0 -print_final_stats=1 \
+  if ! "$build/fuzz_$1" -seed=1 -runs="$2" -max_len="$3" -len_control=0 -artifact_prefix="$build/" \
       "$scratch/$1" "$here/native/fuzz/corpus/$1" >"$scratch/$1.log" 2>&1; then
     tail -n 40 "$scratch/$1.log"
     echo "native: fuzz_$1 found a fault (the input is above; crash-* files in $build)"
