@@ -90,6 +90,10 @@ void BenchFrame() {
 
   // Opens one more picker, then measures a frame.
   auto openAndMeasure = [&](int32_t player, int32_t hostPalette, const char* what) {
+    // A frame first: the measurements before this one made no frame calls,
+    // and on a slow machine their time would be an idle gap that closes the
+    // picker about to be opened.
+    frame();
     Recorder.selectResult = hostPalette;
     select(0x10, player, &column[player], &row[player], player);
     Recorder.selectResult = -1;
