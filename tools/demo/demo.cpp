@@ -352,7 +352,7 @@ void Shoot(const std::string& caption) {
 // here, paints the claimed rings (ring, page, cursor, dark taken palettes)
 // from the same character files for the comparison.
 
-enum SampleIndex : int32_t { Twelve = 0, Gaps = 1, Full = 2, NoCharacter = -1 };
+enum SampleIndex : int32_t { Twelve = 0, Gaps = 1, Full = 2, Plain = 3, NoCharacter = -1 };
 
 struct RingClaim {
   int32_t character;  // NoCharacter: the ring is closed
@@ -491,43 +491,41 @@ int RunSession(const std::string& out) {
   auto step = [&](const std::string& caption, const StepClaim& claim) {
     Shoot(caption);
     claims.push_back(claim);
-    return true;
   };
-  const int32_t Plain = 3;
   Frames(2);
-  step("the select screen: two players, four characters", {{Twelve, Plain}, {Closed, Closed}, {NoChoice, NoChoice}}) &&
-      (Press(0, Right), Press(0, Right), Press(1, Left), Press(1, Left), true) &&
-      step("P1 on FULL (96 palettes), P2 on GAPS", {{Full, Gaps}, {Closed, Closed}, {NoChoice, NoChoice}}) &&
-      (Press(0, A), Frames(1), true) &&
-      step("P1 confirms FULL: the ring opens on page 1 of 8 at palette 1",
-           {{Full, Gaps}, {{Full, 0, 0}, Closed}, {NoChoice, NoChoice}}) &&
-      (Press(0, Right), Press(0, Right), Press(0, Down), true) &&
-      step("P1 moves around the ring", {{Full, Gaps}, {{Full, 0, 3}, Closed}, {NoChoice, NoChoice}}) &&
-      (Press(0, PageForward), Press(0, PageForward), true) &&
-      step("P1 turns to page 3", {{Full, Gaps}, {{Full, 2, 3}, Closed}, {NoChoice, NoChoice}}) &&
-      (Press(1, B), Frames(1), true) &&
-      step("P2 opens GAPS at palette 2; host palette 8 and others are missing",
-           {{Full, Gaps}, {{Full, 2, 3}, {Gaps, 0, 1}}, {NoChoice, NoChoice}}) &&
-      (Press(1, PageForward), true) &&
-      step("P2 page 2: only the palettes with files are offered",
-           {{Full, Gaps}, {{Full, 2, 3}, {Gaps, 1, 1}}, {NoChoice, NoChoice}}) &&
-      (Press(1, PageBack), Press(0, A), true) &&
-      step("P1 takes a palette from page 3",
-           {{Full, Gaps}, {Closed, {Gaps, 0, 1}}, {{Full, 27}, NoChoice}}) &&
-      (Press(0, Left), Press(0, B), Frames(1), true) &&
-      step("P1 opens GAPS too, also at palette 2 (its earlier choice is given up)",
-           {{Gaps, Gaps}, {{Gaps, 0, 1}, {Gaps, 0, 1}}, {{Full, 27}, NoChoice}}) &&
-      (Press(0, A), true) &&
-      step("P1 takes palette 2 of GAPS", {{Gaps, Gaps}, {Closed, {Gaps, 0, 1, 0}}, {{Gaps, 1}, NoChoice}}) &&
-      (Press(1, A), true) &&
-      step("P2 tries palette 2 as well: refused and shown dark; P2's ring stays open",
-           {{Gaps, Gaps}, {Closed, {Gaps, 0, 1}}, {{Gaps, 1}, NoChoice}}) &&
-      (Press(1, Cancel), true) &&
-      step("P2 cancels", {{Gaps, Gaps}, {Closed, Closed}, {{Gaps, 1}, NoChoice}}) &&
-      (Press(1, A), Press(1, PageForward), Press(1, PageForward), Press(1, Right), true) &&
-      step("P2 reopens GAPS and goes to page 3", {{Gaps, Gaps}, {Closed, {Gaps, 2, 5}}, {{Gaps, 1}, NoChoice}}) &&
-      (Press(1, A), Frames(2), true) &&
-      step("both players have chosen", {{Gaps, Gaps}, {Closed, Closed}, {{Gaps, 1}, {Gaps, 29}}});
+  step("the select screen: two players, four characters", {{Twelve, Plain}, {Closed, Closed}, {NoChoice, NoChoice}});
+  Press(0, Right); Press(0, Right); Press(1, Left); Press(1, Left);
+  step("P1 on FULL (96 palettes), P2 on GAPS", {{Full, Gaps}, {Closed, Closed}, {NoChoice, NoChoice}});
+  Press(0, A); Frames(1);
+  step("P1 confirms FULL: the ring opens on page 1 of 8 at palette 1",
+       {{Full, Gaps}, {{Full, 0, 0}, Closed}, {NoChoice, NoChoice}});
+  Press(0, Right); Press(0, Right); Press(0, Down);
+  step("P1 moves around the ring", {{Full, Gaps}, {{Full, 0, 3}, Closed}, {NoChoice, NoChoice}});
+  Press(0, PageForward); Press(0, PageForward);
+  step("P1 turns to page 3", {{Full, Gaps}, {{Full, 2, 3}, Closed}, {NoChoice, NoChoice}});
+  Press(1, B); Frames(1);
+  step("P2 opens GAPS at palette 2; host palette 8 and others are missing",
+       {{Full, Gaps}, {{Full, 2, 3}, {Gaps, 0, 1}}, {NoChoice, NoChoice}});
+  Press(1, PageForward);
+  step("P2 page 2: only the palettes with files are offered",
+       {{Full, Gaps}, {{Full, 2, 3}, {Gaps, 1, 1}}, {NoChoice, NoChoice}});
+  Press(1, PageBack); Press(0, A);
+  step("P1 takes a palette from page 3",
+       {{Full, Gaps}, {Closed, {Gaps, 0, 1}}, {{Full, 27}, NoChoice}});
+  Press(0, Left); Press(0, B); Frames(1);
+  step("P1 opens GAPS too, also at palette 2 (its earlier choice is given up)",
+       {{Gaps, Gaps}, {{Gaps, 0, 1}, {Gaps, 0, 1}}, {{Full, 27}, NoChoice}});
+  Press(0, A);
+  step("P1 takes palette 2 of GAPS", {{Gaps, Gaps}, {Closed, {Gaps, 0, 1, 0}}, {{Gaps, 1}, NoChoice}});
+  Press(1, A);
+  step("P2 tries palette 2 as well: refused and shown dark; P2's ring stays open",
+       {{Gaps, Gaps}, {Closed, {Gaps, 0, 1}}, {{Gaps, 1}, NoChoice}});
+  Press(1, Cancel);
+  step("P2 cancels", {{Gaps, Gaps}, {Closed, Closed}, {{Gaps, 1}, NoChoice}});
+  Press(1, A); Press(1, PageForward); Press(1, PageForward); Press(1, Right);
+  step("P2 reopens GAPS and goes to page 3", {{Gaps, Gaps}, {Closed, {Gaps, 2, 5}}, {{Gaps, 1}, NoChoice}});
+  Press(1, A); Frames(2);
+  step("both players have chosen", {{Gaps, Gaps}, {Closed, Closed}, {{Gaps, 1}, {Gaps, 29}}});
 
   std::string failed;
   for (size_t i = 0; i < Shots.size() && failed.empty(); ++i) {
