@@ -98,6 +98,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PaintRing(painted.view, state, player, gameWidth, gameHeight);
   ReferencePaint(reference.view, state, player, gameWidth, gameHeight);
   if (!painted.PaddingIntact()) Fail("PaintRing wrote outside the view");
-  if (painted.pixels != reference.pixels) Fail("PaintRing's pixels differ from the reference painter's");
+  if (painted.pixels != reference.pixels) {
+    int32_t differing = 0, firstX = -1, firstY = -1;
+    for (int32_t y = 0; y < height; ++y) {
+      for (int32_t x = 0; x < width; ++x) {
+        if (painted.rows[y][x] == reference.rows[y][x]) continue;
+        if (differing++ == 0) firstX = x, firstY = y;
+      }
+    }
+    std::fprintf(stderr,
+                 "fuzz_painter: view %dx%d pitch %d; ring (%d, %d) size %d, page %d of %d, slot %d, masks %03x/%03x, "
+                 "swatches %d, player %d, game %dx%d: %d pixels differ, the first at (%d, %d): %04x, reference %04x\n",
+                 width, height, pitch, state.ringX, state.ringY, state.ringSize, state.page, state.pageCount, state.slot,
+                 state.availableMask, state.selectableMask, state.swatchesValid, player, gameWidth, gameHeight, differing,
+                 firstX, firstY, painted.rows[firstY][firstX], reference.rows[firstY][firstX]);
+    Fail("PaintRing's pixels differ from the reference painter's");
+  }
   return 0;
 }
