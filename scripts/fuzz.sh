@@ -9,7 +9,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 "$here/scripts/setup.sh"
-PALRING_SETUP_DONE=1 "$here/scripts/native.sh" >/dev/null
+PALRING_SETUP_DONE=1 "$here/scripts/native.sh" --build-only >/dev/null
 build="$here/build/native"
 for target in definition ring_mask painter; do
   max=4096

@@ -5,12 +5,14 @@
 # from the seed corpus in native/fuzz/corpus (new inputs go to a throw-away
 # folder; scripts/fuzz.sh keeps them). Seconds, where a fault in the core
 # shows first. scripts/test.sh runs it before the Windows tests.
+#   native.sh [--build-only]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 [ -n "${PALRING_SETUP_DONE:-}" ] || "$here/scripts/setup.sh"
 build="$here/build/native"
 cmake -S "$here/native" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build"
+[ "${1:-}" = --build-only ] && exit 0
 
 echo "native: unit tests under ASan and UBSan"
 "$build/native_tests" --gtest_brief=1
