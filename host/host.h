@@ -36,6 +36,42 @@ constexpr uint32_t GameHeight = 0x4b6c24;    // int32 game screen height
 constexpr uint32_t GameWidth = 0x4b6c5c;     // int32 game screen width
 }  // namespace HostAddress
 
+// The nine places the plug-in changes, in the order it checks them, and the
+// bytes this build of the game holds there: E8 and the rel32 of a call to
+// `target`, or, for the one site without a target, 83 FE 0C (cmp esi, 12).
+// Tools read them to tell whether the plug-in will attach to a game.
+struct HostPatchSite {
+  uint32_t site;
+  uint32_t target;  // 0: the compare
+};
+constexpr int HostPatchSiteCount = 9;
+constexpr HostPatchSite HostPatchSites[HostPatchSiteCount] = {
+    {HostAddress::SelectCallSite, HostAddress::SelectRoutine},
+    {HostAddress::FrameCallSite, HostAddress::FrameRoutine},
+    {HostAddress::PlacementCallSite, HostAddress::PlacementRoutine},
+    {HostAddress::PaletteCallSites[0], HostAddress::PaletteRoutine},
+    {HostAddress::PaletteCallSites[1], HostAddress::PaletteRoutine},
+    {HostAddress::PaletteCallSites[2], HostAddress::PaletteRoutine},
+    {HostAddress::PaletteCallSites[3], HostAddress::PaletteRoutine},
+    {HostAddress::ResetCallSite, HostAddress::ResetRoutine},
+    {HostAddress::PaletteLimitCompare, 0},
+};
+constexpr uint8_t CompareLimitBytes[3] = {0x83, 0xFE, 0x0C};
+constexpr uint8_t RaisedCompareLimit = 0x60;  // 96, the immediate's new value
+
+// Writes the bytes the game holds at `site` before any change into `out`
+// and returns their count (5 or 3).
+inline int HostPatchSiteBytes(const HostPatchSite& site, uint8_t out[5]) {
+  if (site.target == 0) {
+    for (int i = 0; i < 3; ++i) out[i] = CompareLimitBytes[i];
+    return 3;
+  }
+  const uint32_t rel = site.target - (site.site + 5);
+  out[0] = 0xE8;
+  for (int i = 0; i < 4; ++i) out[1 + i] = static_cast<uint8_t>(rel >> (8 * i));
+  return 5;
+}
+
 // Host main object: byte offsets of the fields the plug-in reads.
 namespace MainField {
 constexpr uint32_t CharacterRecords = 0xcd0;  // pointer to the character record array

@@ -18,9 +18,7 @@ extern "C" const uint8_t ResetHookEntry[] asm("_ResetHook");
 namespace {
 
 constexpr uint8_t CallOpcode = 0xE8;
-constexpr uint8_t CompareLimitBytes[3] = {0x83, 0xFE, 0x0C};  // cmp esi, 12
 constexpr uint32_t CompareImmediateOffset = 2;
-constexpr uint8_t RaisedLimit = 0x60;                         // 96
 
 constexpr uint32_t RelFrom(uint32_t site, uint32_t target) { return target - (site + 5); }
 
@@ -73,32 +71,53 @@ bool Matches(const PatchRecord& record) {
   return site[0] == CallOpcode && *reinterpret_cast<const UnalignedWord*>(site + 1) == record.expectedRel;
 }
 
-void Apply(const PatchRecord& record) {
+// The word or byte a record writes at its site.
+void Write(const PatchRecord& record) {
   uint8_t* site = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(record.site));
-  DWORD old = 0;
-  if (!VirtualProtect(site, record.length, PAGE_EXECUTE_READWRITE, &old)) return;
   if (record.hook == nullptr) {
-    *reinterpret_cast<volatile uint8_t*>(site + CompareImmediateOffset) = RaisedLimit;
+    *reinterpret_cast<volatile uint8_t*>(site + CompareImmediateOffset) = RaisedCompareLimit;
   } else {
     const uint32_t hook = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record.hook));
     *reinterpret_cast<volatile UnalignedWord*>(site + 1) = RelFrom(record.site, hook);
   }
-  // Restoring can only fail if the pages changed under us; the site then
-  // stays writable, which the host does not mind.
-  DWORD ignored = 0;
-  VirtualProtect(site, record.length, old, &ignored);
+}
+
+// Puts back the protections of records [0, count) in reverse order: records
+// that share a page saw the earlier record's change as their `old`, so the
+// first record's value, the page's own, must be the last one written. A
+// failed restore leaves a site writable, which the host does not mind.
+void RestoreProtections(int count, const DWORD old[PatchCount]) {
+  for (int i = count - 1; i >= 0; --i) {
+    DWORD ignored = 0;
+    VirtualProtect(reinterpret_cast<void*>(static_cast<uintptr_t>(PatchTable[i].site)), PatchTable[i].length, old[i],
+                   &ignored);
+  }
 }
 
 }  // namespace
 
+// All nine changes or none. Only together are they safe: the select hook
+// without the palette guards would hand indices 12-95 to a host routine that
+// must never see them, and without the frame hook a ring would open unseen.
+// So every site is checked and made writable before the first byte is
+// written; a game in which any site differs, or any page refuses, is left
+// exactly as it was.
 void InstallPatches() {
   static_assert(HostAddress::PaletteRoutine == 0x412e20 && HostAddress::ResetRoutine == 0x413030,
                 "small_hooks.S jumps to these addresses");
   for (const PatchRecord& record : PatchTable) {
-    // A site that is not there (another executable, an unmapped page) is
-    // skipped like one whose bytes differ.
-    if (!IsReadable(record.site, record.length)) continue;
-    if (!Matches(record)) continue;
-    Apply(record);
+    // A site that is not there (another executable, an unmapped page)
+    // counts as one whose bytes differ.
+    if (!IsReadable(record.site, record.length) || !Matches(record)) return;
   }
+  DWORD old[PatchCount] = {};
+  for (int i = 0; i < PatchCount; ++i) {
+    if (!VirtualProtect(reinterpret_cast<void*>(static_cast<uintptr_t>(PatchTable[i].site)), PatchTable[i].length,
+                        PAGE_EXECUTE_READWRITE, &old[i])) {
+      RestoreProtections(i, old);
+      return;
+    }
+  }
+  for (const PatchRecord& record : PatchTable) Write(record);
+  RestoreProtections(PatchCount, old);
 }

@@ -18,9 +18,10 @@ struct PatchRecord {
 constexpr int PatchCount = 9;
 extern const PatchRecord PatchTable[PatchCount];
 
-// Applies the patch table once: each record whose site is readable and holds
-// exactly the expected bytes is written with one store between two
-// VirtualProtect calls; any other record is skipped. Nothing is reported.
+// Applies the patch table once, all nine records or none: only when every
+// site is readable and holds exactly its expected bytes, and every site could
+// be made writable, is each written with one store; the protections are then
+// put back. Otherwise no byte of the host changes. Nothing is reported.
 void InstallPatches();
 
 // Stand in for the host's palette-indexed routine (index below 12 passes on,

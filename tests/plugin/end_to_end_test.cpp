@@ -112,27 +112,37 @@ TEST_F(EndToEnd, ASecondCopyChangesNothing) {
   DeleteFileA(copy.c_str());
 }
 
-TEST_F(EndToEnd, ASiteThatDiffersOrIsNotMappedIsSkipped) {
-  // A fresh process: this executable again, laying out a host whose frame
-  // call and compare differ and whose fourth palette site is on a no-access
-  // page; it exits with the mask of sites the plug-in changed, and 0x2000
-  // when the plug-in still works through the sites it did change.
+// Each case is a fresh process: this executable again, laying out a host in
+// which one site differs, then loading the DLL. (A page that refuses to be
+// made writable is in patch_pass_test.cpp.)
+// The child exits with 0x1000, the mask of sites whose bytes changed, and
+// 0x2000 when the game still runs untouched (see the children below).
+TEST_F(EndToEnd, AGameThatDiffersAnywhereIsLeftByteForByte) {
   char self[MAX_PATH];
   GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string command = std::string("\"") + self + "\" --child partial \"" + DllPath + "\"";
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-  WaitForSingleObject(process.hProcess, 60000);
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  const uint32_t expected = 0x1FFu & ~(1u << 1) & ~(1u << 6) & ~(1u << 8);
-  EXPECT_EQ(expected, code & 0x1FFu) << "sites 2, 7 and 9 keep their bytes, the others change";
-  EXPECT_EQ(0x1000u, code & 0x1000u) << "the child ran";
-  EXPECT_EQ(0x2000u, code & 0x2000u) << "without the frame hook: pickers still open and confirm, nothing is painted";
+  struct Case {
+    const char* variant;
+    const char* why;
+  } cases[] = {
+      {"jump", "a palette call site holds E9 (another mod jumps away there)"},
+      {"target", "the frame call goes to another routine"},
+      {"register", "the compare tests EDI, not ESI"},
+      {"unmapped", "a palette call site lies on a no-access page"},
+  };
+  for (const Case& c : cases) {
+    std::string command = std::string("\"") + self + "\" --child " + c.variant + " \"" + DllPath + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(0x1000u, code & 0x11FFu) << c.why << ": no site changed (code " << std::hex << code << ")";
+    EXPECT_EQ(0x2000u, code & 0x2000u) << c.why << ": the game runs as it did without the plug-in";
+  }
 }
 
 TEST_F(EndToEnd, PaletteGuardPassesIndicesBelowTwelve) {
@@ -266,23 +276,30 @@ TEST_F(EndToEnd, CancelClosesWithoutAChoice) {
 
 namespace {
 
-// --child partial DLL: a host some of whose sites do not match.
-int RunPartialChild(const char* dll) {
+// --child VARIANT DLL: a host in which one site differs from what the
+// plug-in expects. After the load the site is put back, so that the mask
+// shows only what the plug-in wrote.
+int RunDifferingHostChild(const std::string& variant, const char* dll) {
   LayOutHostCode();
+  uint8_t* palette = reinterpret_cast<uint8_t*>(HostSites[3].site);
   uint8_t* frame = reinterpret_cast<uint8_t*>(HostSites[1].site);
-  frame[1] ^= 0x01;  // calls somewhere else
-  reinterpret_cast<uint8_t*>(HostSites[8].site)[2] = 0x0B;  // cmp esi, 11
+  uint8_t* compare = reinterpret_cast<uint8_t*>(HostSites[8].site);
+  const uint32_t noAccessPage = HostSites[6].site & ~0xFFFu;
   DWORD old;
-  const uint32_t page = HostSites[6].site & ~0xFFFu;
-  VirtualProtect(reinterpret_cast<void*>(page), 0x1000, PAGE_NOACCESS, &old);
+  if (variant == "jump") palette[0] = 0xE9;
+  else if (variant == "target") frame[1] ^= 0x01;
+  else if (variant == "register") compare[1] = 0xFF;  // cmp edi, 12
+  else if (variant == "unmapped") VirtualProtect(reinterpret_cast<void*>(noAccessPage), 0x1000, PAGE_NOACCESS, &old);
+  else return 1;
   if (LoadLibraryA(dll) == nullptr) return 2;
-  VirtualProtect(reinterpret_cast<void*>(page), 0x1000, PAGE_EXECUTE_READWRITE, &old);
-  frame[1] ^= 0x01;
-  reinterpret_cast<uint8_t*>(HostSites[8].site)[2] = 0x0C;
+  if (variant == "jump") palette[0] = 0xE8;
+  else if (variant == "target") frame[1] ^= 0x01;
+  else if (variant == "register") compare[1] = 0xFE;
+  else VirtualProtect(reinterpret_cast<void*>(noAccessPage), 0x1000, PAGE_EXECUTE_READWRITE, &old);
   const uint32_t changed = ChangedSites();
 
-  // Without the frame hook nothing is painted, yet pickers open and follow
-  // the host's buttons.
+  // The game as it was: its select routine decides at once, its frame
+  // routine runs alone and nothing is looked up or painted.
   FakeHost host;
   host.Build();
   FakeBitmap bitmap = MakeBitmap(320, 240);
@@ -290,21 +307,18 @@ int RunPartialChild(const char* dll) {
   AttachSurface(host, MainField::SurfaceC, 1, bitmap);
   int32_t column = 2, row = 0;
   Recorder.selectResult = 3;
-  const bool opened = SelectSite()(0x10, 0, &column, &row, 0) == -1;
-  Recorder.selectResult = -1;
-  SelectSite()(0, 0, &column, &row, 0);
-  const bool followsButtons = SelectSite()(0x010, 0, &column, &row, 0) == 3 && Recorder.selectCalls == 1;
+  const bool hostDecides = SelectSite()(0x10, 0, &column, &row, 0) == 3 && Recorder.selectCalls == 1;
   FrameSite()();
   bool untouched = Recorder.frameCalls == 1 && Recorder.lookupCalls == 0;
   for (int32_t i = 0; i < 320 * 240; ++i) untouched = untouched && bitmap.pixels[i] == 0x18C3;
-  return static_cast<int>(0x1000u | changed | (opened && followsButtons && untouched ? 0x2000u : 0u));
+  return static_cast<int>(0x1000u | changed | (hostDecides && untouched ? 0x2000u : 0u));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   PrepareHostImage();
-  if (argc >= 4 && std::strcmp(argv[1], "--child") == 0) return RunPartialChild(argv[3]);
+  if (argc >= 4 && std::strcmp(argv[1], "--child") == 0) return RunDifferingHostChild(argv[2], argv[3]);
   testing::InitGoogleTest(&argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: end_to_end_test <plug-in dll>\n");
