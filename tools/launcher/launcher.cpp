@@ -1,119 +1,281 @@
 // palring-launch: starts a game with the plug-in loaded before any of the
-// game's own code runs.
+// game's own code runs, and says whether the picker is active.
 //
 //   palring-launch game.exe [game arguments]
+//   palring-launch --check game.exe
+//   palring-launch --help
 //
 // The game is started suspended, palring.dll (beside this launcher) is loaded
-// into it by a thread that runs LoadLibraryA there, and the game is resumed.
-// The launcher then waits for the game and exits with its exit code.
-// Exit codes of its own: 2 usage, 3 game not found, 4 not a 32-bit Windows
-// executable, 5 plug-in DLL missing, 6 loading the plug-in into the game failed.
+// into it by a thread that runs LoadLibraryW there, the nine places the
+// plug-in changes are read back and the verdict printed, and the game is
+// resumed. The launcher then waits for the game and exits with its exit code.
+// Exit codes of its own: 2 usage, 3 game not found (or it cannot be started),
+// 4 not a 32-bit Windows executable, 5 plug-in DLL missing, 6 loading the
+// plug-in into the game failed. With --check: 0 the plug-in would attach,
+// 1 it would not (the places that differ are listed), 2, 3, 4 as above.
+//
+// File names are wide-character throughout, so a game in any folder Windows
+// can name is found; output is UTF-8.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
+#include "tools/launcher/verdict.h"
+
 namespace {
 
+constexpr int ExitUsage = 2, ExitNotFound = 3, ExitNotWindows32 = 4, ExitNoPlugin = 5, ExitLoadFailed = 6;
+constexpr int ExitWouldNotAttach = 1;
+
+const char Usage[] =
+    "usage: palring-launch game.exe [game arguments]   start the game with the palette ring\n"
+    "       palring-launch --check game.exe            say whether the ring would work with this game\n"
+    "       palring-launch --help\n";
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()), &out[0], n);
+  return out;
+}
+
+// A player who double-clicked the launcher has a console of the launcher's
+// own, which closes with it: what it printed is gone before anyone reads it.
+bool ConsoleClosesWithUs() {
+  DWORD mode = 0, processes[2];
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) && GetConsoleProcessList(processes, 2) == 1;
+}
+
+// A refusal is printed, and shown in a message box where no console would
+// keep it on the screen.
+void Refuse(const std::string& message, const std::string& detail = std::string()) {
+  std::fprintf(stderr, "palring-launch: %s\n%s", message.c_str(), detail.c_str());
+  std::fflush(stderr);
+  if (ConsoleClosesWithUs()) {
+    MessageBoxW(nullptr, Wide(message + "\n" + detail).c_str(), L"palring-launch", MB_OK | MB_ICONWARNING);
+  }
+}
+
 int Fail(int code, const std::string& message) {
-  std::fprintf(stderr, "palring-launch: %s\n", message.c_str());
+  Refuse(message);
   return code;
 }
 
-// True when `path` is a 32-bit x86 Windows program (not a DLL).
-bool Is32BitExecutable(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  IMAGE_DOS_HEADER dos{};
-  IMAGE_NT_HEADERS32 nt{};
+bool IsFile(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The game as Windows finds a program: the name as given, or with ".exe"
+// added when the name has no extension.
+std::wstring FindGame(const std::wstring& name) {
+  wchar_t full[MAX_PATH * 4];
+  const DWORD n = GetFullPathNameW(name.c_str(), MAX_PATH * 4, full, nullptr);
+  const std::wstring path = n > 0 && n < MAX_PATH * 4 ? full : name;
+  if (IsFile(path)) return path;
+  const size_t slash = path.find_last_of(L"\\/");
+  const size_t dot = path.find_last_of(L'.');
+  if ((dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) && IsFile(path + L".exe")) {
+    return path + L".exe";
+  }
+  return path;
+}
+
+// The executable's headers, read from its file.
+struct GameFile {
+  IMAGE_NT_HEADERS32 nt;
+  IMAGE_SECTION_HEADER sections[96];
+  int sectionCount;
+};
+
+bool ReadAt(HANDLE file, uint32_t offset, void* into, uint32_t bytes) {
   DWORD got = 0;
-  bool ok = ReadFile(file, &dos, sizeof dos, &got, nullptr) && got == sizeof dos && dos.e_magic == IMAGE_DOS_SIGNATURE &&
-            SetFilePointer(file, dos.e_lfanew, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
-            ReadFile(file, &nt, sizeof nt, &got, nullptr) && got == sizeof nt && nt.Signature == IMAGE_NT_SIGNATURE &&
-            nt.FileHeader.Machine == IMAGE_FILE_MACHINE_I386 &&
-            nt.OptionalHeader.Magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC &&
-            (nt.FileHeader.Characteristics & IMAGE_FILE_DLL) == 0;
+  return SetFilePointer(file, static_cast<LONG>(offset), nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+         ReadFile(file, into, bytes, &got, nullptr) && got == bytes;
+}
+
+// True when `file` is a 32-bit x86 Windows program (not a DLL); fills `game`.
+bool ReadGameHeaders(HANDLE file, GameFile* game) {
+  IMAGE_DOS_HEADER dos{};
+  if (!ReadAt(file, 0, &dos, sizeof dos) || dos.e_magic != IMAGE_DOS_SIGNATURE) return false;
+  const uint32_t ntAt = static_cast<uint32_t>(dos.e_lfanew);
+  if (!ReadAt(file, ntAt, &game->nt, sizeof game->nt) || game->nt.Signature != IMAGE_NT_SIGNATURE ||
+      game->nt.FileHeader.Machine != IMAGE_FILE_MACHINE_I386 ||
+      game->nt.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC ||
+      (game->nt.FileHeader.Characteristics & IMAGE_FILE_DLL) != 0) {
+    return false;
+  }
+  game->sectionCount = game->nt.FileHeader.NumberOfSections;
+  if (game->sectionCount > 96) game->sectionCount = 96;
+  const uint32_t sectionsAt = ntAt + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) + game->nt.FileHeader.SizeOfOptionalHeader;
+  return ReadAt(file, sectionsAt, game->sections, sizeof(IMAGE_SECTION_HEADER) * game->sectionCount);
+}
+
+HANDLE OpenForReading(const std::wstring& path) {
+  return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+bool Is32BitExecutable(const std::wstring& path) {
+  HANDLE file = OpenForReading(path);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  static GameFile game;
+  const bool ok = ReadGameHeaders(file, &game);
   CloseHandle(file);
   return ok;
 }
 
+// The nine places as the file holds them: each address is mapped through the
+// section table to where its bytes lie in the file. A place outside every
+// section's file data is not readable (the game would hold zeros there).
+void ReadSitesFromFile(HANDLE file, const GameFile& game, SiteReading sites[HostPatchSiteCount]) {
+  const uint32_t imageBase = game.nt.OptionalHeader.ImageBase;
+  for (int i = 0; i < HostPatchSiteCount; ++i) {
+    uint8_t expected[5];
+    const uint32_t length = static_cast<uint32_t>(HostPatchSiteBytes(HostPatchSites[i], expected));
+    sites[i].readable = false;
+    const uint32_t rva = HostPatchSites[i].site - imageBase;
+    if (HostPatchSites[i].site < imageBase) continue;
+    for (int s = 0; s < game.sectionCount; ++s) {
+      const IMAGE_SECTION_HEADER& section = game.sections[s];
+      if (rva < section.VirtualAddress || rva - section.VirtualAddress + length > section.SizeOfRawData) continue;
+      sites[i].readable = ReadAt(file, section.PointerToRawData + (rva - section.VirtualAddress), sites[i].bytes, length);
+      break;
+    }
+  }
+}
+
+void ReadSitesFromProcess(HANDLE process, SiteReading sites[HostPatchSiteCount]) {
+  for (int i = 0; i < HostPatchSiteCount; ++i) {
+    uint8_t expected[5];
+    const SIZE_T length = static_cast<SIZE_T>(HostPatchSiteBytes(HostPatchSites[i], expected));
+    SIZE_T got = 0;
+    sites[i].readable =
+        ReadProcessMemory(process, reinterpret_cast<const void*>(static_cast<uintptr_t>(HostPatchSites[i].site)),
+                          sites[i].bytes, length, &got) &&
+        got == length;
+  }
+}
+
+// The loaded plug-in's image in the game, from its headers there.
+PluginImage RemoteImage(HANDLE process, uint32_t base) {
+  IMAGE_DOS_HEADER dos{};
+  IMAGE_NT_HEADERS32 nt{};
+  SIZE_T got = 0;
+  const auto at = [](uint32_t address) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(address)); };
+  if (!ReadProcessMemory(process, at(base), &dos, sizeof dos, &got) ||
+      !ReadProcessMemory(process, at(base + static_cast<uint32_t>(dos.e_lfanew)), &nt, sizeof nt, &got)) {
+    return PluginImage{base, 0};
+  }
+  return PluginImage{base, nt.OptionalHeader.SizeOfImage};
+}
+
 // A command line argument quoted the way the C runtime splits it back.
-std::string Quote(const std::string& arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
-  std::string out = "\"";
+std::wstring Quote(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+  std::wstring out = L"\"";
   size_t backslashes = 0;
-  for (char c : arg) {
-    if (c == '\\') {
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
       ++backslashes;
       continue;
     }
-    out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
     backslashes = 0;
     out += c;
   }
-  out.append(backslashes * 2, '\\');
-  return out + "\"";
+  out.append(backslashes * 2, L'\\');
+  return out + L"\"";
 }
 
-// Runs LoadLibraryA(dll) inside `process`. Returns true when it loaded.
-bool LoadInto(HANDLE process, const std::string& dll) {
-  const size_t bytes = dll.size() + 1;
+// Runs LoadLibraryW(dll) inside `process`. Returns the module's base there,
+// or 0 when it did not load.
+uint32_t LoadInto(HANDLE process, const std::wstring& dll) {
+  const size_t bytes = (dll.size() + 1) * sizeof(wchar_t);
   void* remote = VirtualAllocEx(process, nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-  if (remote == nullptr) return false;
-  bool loaded = false;
+  if (remote == nullptr) return 0;
+  DWORD module = 0;
   SIZE_T written = 0;
   // kernel32 lies at the same address in every process of a session.
   auto loadLibrary = reinterpret_cast<LPTHREAD_START_ROUTINE>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA")));
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW")));
   if (WriteProcessMemory(process, remote, dll.c_str(), bytes, &written) && written == bytes && loadLibrary != nullptr) {
     HANDLE thread = CreateRemoteThread(process, nullptr, 0, loadLibrary, remote, 0, nullptr);
     if (thread != nullptr) {
-      DWORD module = 0;
-      loaded = WaitForSingleObject(thread, 30000) == WAIT_OBJECT_0 && GetExitCodeThread(thread, &module) && module != 0;
+      if (WaitForSingleObject(thread, 30000) != WAIT_OBJECT_0 || !GetExitCodeThread(thread, &module)) module = 0;
       CloseHandle(thread);
     }
   }
   VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  return loaded;
+  return module;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: palring-launch game.exe [game arguments]\n");
-    return 2;
+void PrintVerdict(const SiteVerdict& verdict) {
+  std::string detail;
+  for (const std::string& line : verdict.details) detail += line + "\n";
+  if (verdict.active) {
+    std::printf("palring-launch: %s\n%s", verdict.line.c_str(), detail.c_str());
+    std::fflush(stdout);
+  } else {
+    Refuse(verdict.line, detail);
   }
-  char full[MAX_PATH];
-  const std::string game = GetFullPathNameA(argv[1], MAX_PATH, full, nullptr) ? full : argv[1];
-  const DWORD attributes = GetFileAttributesA(game.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return Fail(3, "game not found: " + game);
+}
+
+std::string FileName(const std::wstring& path) { return Utf8(path.substr(path.find_last_of(L"\\/") + 1)); }
+
+int Check(const std::wstring& game) {
+  HANDLE file = OpenForReading(game);
+  static GameFile headers;
+  if (file == INVALID_HANDLE_VALUE) return Fail(ExitNotFound, "cannot read " + Utf8(game));
+  if (!ReadGameHeaders(file, &headers)) {
+    CloseHandle(file);
+    return Fail(ExitNotWindows32, "not a 32-bit Windows program: " + Utf8(game));
   }
-  if (!Is32BitExecutable(game)) return Fail(4, "not a 32-bit Windows program: " + game);
+  SiteReading sites[HostPatchSiteCount];
+  ReadSitesFromFile(file, headers, sites);
+  CloseHandle(file);
+  const SiteVerdict verdict = JudgeGameFile(sites, FileName(game));
+  PrintVerdict(verdict);
+  return verdict.active ? 0 : ExitWouldNotAttach;
+}
 
-  char self[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string dll = self;
-  dll = dll.substr(0, dll.find_last_of("\\/") + 1) + "palring.dll";
-  if (GetFileAttributesA(dll.c_str()) == INVALID_FILE_ATTRIBUTES) return Fail(5, "plug-in missing: " + dll);
+int Launch(const std::wstring& game, int argc, wchar_t** argv, int firstGameArgument) {
+  wchar_t self[MAX_PATH * 4];
+  const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+  std::wstring dll(self, n);
+  dll = dll.substr(0, dll.find_last_of(L"\\/") + 1) + L"palring.dll";
+  if (!IsFile(dll)) return Fail(ExitNoPlugin, "plug-in missing: " + Utf8(dll) + " (it must lie beside the launcher)");
 
-  std::string command = Quote(game);
-  for (int i = 2; i < argc; ++i) command += " " + Quote(argv[i]);
-  std::string folder = game.substr(0, game.find_last_of("\\/"));
-  STARTUPINFOA startup{};
+  std::wstring command = Quote(game);
+  for (int i = firstGameArgument; i < argc; ++i) command += L" " + Quote(argv[i]);
+  const std::wstring folder = game.substr(0, game.find_last_of(L"\\/"));
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(game.c_str(), &command[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, folder.c_str(),
+  if (!CreateProcessW(game.c_str(), &command[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, folder.c_str(),
                       &startup, &process)) {
-    return Fail(3, "cannot start " + game);
+    return Fail(ExitNotFound, "cannot start " + Utf8(game));
   }
-  if (!LoadInto(process.hProcess, dll)) {
+  const uint32_t module = LoadInto(process.hProcess, dll);
+  if (module == 0) {
     TerminateProcess(process.hProcess, 1);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return Fail(6, "loading the plug-in into the game failed");
+    return Fail(ExitLoadFailed, "loading the plug-in into the game failed: " + Utf8(dll));
   }
+  SiteReading sites[HostPatchSiteCount];
+  ReadSitesFromProcess(process.hProcess, sites);
+  PrintVerdict(JudgeLoadedGame(sites, RemoteImage(process.hProcess, module), FileName(game)));
+
   ResumeThread(process.hThread);
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
@@ -121,4 +283,32 @@ int main(int argc, char** argv) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return static_cast<int>(code);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR) SetConsoleOutputCP(CP_UTF8);
+  const std::wstring first = argc >= 2 ? argv[1] : L"";
+  if (first == L"--help" || first == L"-h" || first == L"/?") {
+    std::printf("%s", Usage);
+    return 0;
+  }
+  const bool check = first == L"--check";
+  const int gameArgument = check ? 2 : 1;
+  if (argc <= gameArgument || (check && argc != 3) || argv[gameArgument][0] == L'-') {
+    std::fprintf(stderr, "%s", Usage);
+    if (ConsoleClosesWithUs()) {
+      MessageBoxW(nullptr,
+                  L"palring-launch starts a game with the palette ring.\n\n"
+                  L"Drag the game's program onto palring-launch.exe, or make a shortcut whose target is\n"
+                  L"palring-launch.exe game.exe",
+                  L"palring-launch", MB_OK | MB_ICONINFORMATION);
+    }
+    return ExitUsage;
+  }
+  const std::wstring game = FindGame(argv[gameArgument]);
+  if (!IsFile(game)) return Fail(ExitNotFound, "game not found: " + Utf8(game));
+  if (!Is32BitExecutable(game)) return Fail(ExitNotWindows32, "not a 32-bit Windows program: " + Utf8(game));
+  return check ? Check(game) : Launch(game, argc, argv, gameArgument + 1);
 }
