@@ -91,6 +91,21 @@ int32_t KeyNumber(const uint8_t* start, const uint8_t* end, const uint8_t** afte
   return n >= 1 && n <= MaxPalettes ? n : 0;
 }
 
+// Why a line that starts with "pal" is no key of 1-96. Only called when
+// KeyNumber found none, so every well-formed key is already ruled out.
+KeyMiss NearMiss(const uint8_t* start, const uint8_t* end) {
+  const uint8_t* p = start + 3;
+  if (p < end && IsBlank(*p)) {
+    while (p < end && IsBlank(*p)) ++p;
+    return p < end && IsDigit(*p) ? KeyMiss::BlankInsideKey : KeyMiss::NotAPaletteKey;
+  }
+  const uint8_t* digits = p;
+  while (p < end && IsDigit(*p)) ++p;
+  if (p == digits || (p < end && !IsBlank(*p) && *p != '=')) return KeyMiss::NotAPaletteKey;
+  if (p - digits >= 2 && *digits == '0') return KeyMiss::LeadingZero;
+  return KeyMiss::NumberOutOfRange;
+}
+
 }  // namespace
 
 int AsciiEqualIgnoreCase(const uint8_t* text, const char* pattern, uint32_t length) {
@@ -173,8 +188,16 @@ void VisitDefinitionLines(const uint8_t* text, uint32_t length, void (*visit)(co
       visit(line, context);
       continue;
     }
+    if (kind != LineKind::Key) continue;
     const uint8_t* afterKey;
-    if (kind != LineKind::Key || (line.number = KeyNumber(start, end, &afterKey)) == 0) continue;
+    if ((line.number = KeyNumber(start, end, &afterKey)) == 0) {
+      if (end - start < 3 || !AsciiEqualIgnoreCase(start, "pal", 3)) continue;
+      line.role = LineRole::NearMissKey;
+      line.inFiles = inFiles ? 1 : 0;
+      line.miss = NearMiss(start, end);
+      visit(line, context);
+      continue;
+    }
     line.role = LineRole::PaletteKey;
     line.inFiles = inFiles ? 1 : 0;
     const uint8_t* value;

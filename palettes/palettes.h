@@ -45,8 +45,16 @@ void FindPaletteValues(const uint8_t* text, uint32_t length, DefinitionValue val
 enum class LineRole {
   Header,        // '[': opens a files section when it starts with "[files"
   PaletteKey,    // "pal" and a number 1-96, then a blank, '=' or the end
+  NearMissKey,   // starts with "pal" (any case) but names no palette
 };
 enum class KeyVerdict { Value, NoEquals, NoValue, TooLong };
+// Why a line that starts with "pal" names no palette.
+enum class KeyMiss {
+  NumberOutOfRange,  // pal0, pal97, pal100
+  LeadingZero,       // pal013, pal00
+  BlankInsideKey,    // pal 14
+  NotAPaletteKey,    // palette16, pal13x, pal
+};
 struct DefinitionLine {
   LineRole role;
   uint32_t offset, length;  // the line without its leading blanks
@@ -54,9 +62,11 @@ struct DefinitionLine {
   int inFiles;              // PaletteKey: 1 when it stands in a files section
   int32_t number;           // PaletteKey: 1-96
   KeyVerdict verdict;       // PaletteKey: what the value rules say
+  KeyMiss miss;             // NearMissKey: why no palette is named
   uint32_t valueOffset, valueLength;
 };
-// Calls `visit` for every header line and every palette key line, in order.
+// Calls `visit` for every header line, every palette key line and every
+// line that starts with "pal" but names no palette, in order.
 void VisitDefinitionLines(const uint8_t* text, uint32_t length, void (*visit)(const DefinitionLine&, void*),
                           void* context);
 

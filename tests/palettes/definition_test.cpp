@@ -125,3 +125,59 @@ TEST_F(DefinitionTest, GeneratedTextsAgreeWithTheModel) {
   uint64_t checked = RunDefinitionFuzz(0x5eed, 20000, BytesBeforeNoAccess(70000) + 70000);
   EXPECT_EQ(20000u, checked);
 }
+
+// What the authoring tools are told about a line inside a files section that
+// starts with "pal": the number it names, or why it names none. Each line is
+// the last of its text, flush against a no-access page.
+TEST_F(DefinitionTest, LinesThatStartLikeAKeyAreExplained) {
+  struct Case {
+    const char* line;
+    LineRole role;
+    int32_t number;
+    KeyMiss miss;
+    const char* why;
+  } cases[] = {
+      {"pal14 = a", LineRole::PaletteKey, 14, {}, "a key"},
+      {"PAL7", LineRole::PaletteKey, 7, {}, "a key without '=' is still a key (its verdict says so)"},
+      {"pal0 = a", LineRole::NearMissKey, 0, KeyMiss::NumberOutOfRange, "numbers start at 1"},
+      {"pal97=a", LineRole::NearMissKey, 0, KeyMiss::NumberOutOfRange, "numbers end at 96"},
+      {"pal100 = a", LineRole::NearMissKey, 0, KeyMiss::NumberOutOfRange, "three digits"},
+      {"pal013 = a", LineRole::NearMissKey, 0, KeyMiss::LeadingZero, "a leading zero"},
+      {"pal00", LineRole::NearMissKey, 0, KeyMiss::LeadingZero, "a leading zero, cut by the end of the text"},
+      {"pal 14 = a", LineRole::NearMissKey, 0, KeyMiss::BlankInsideKey, "a blank inside the key"},
+      {"Pal\t9", LineRole::NearMissKey, 0, KeyMiss::BlankInsideKey, "a tab inside the key"},
+      {"palette16 = a", LineRole::NearMissKey, 0, KeyMiss::NotAPaletteKey, "another key"},
+      {"pal13x = a", LineRole::NearMissKey, 0, KeyMiss::NotAPaletteKey, "a letter after the number"},
+      {"pal", LineRole::NearMissKey, 0, KeyMiss::NotAPaletteKey, "no number at all, at the end of the text"},
+      {"pal = a", LineRole::NearMissKey, 0, KeyMiss::NotAPaletteKey, "a blank and no number"},
+  };
+  uint8_t* end = BytesBeforeNoAccess(4096) + 4096;
+  for (const Case& c : cases) {
+    const std::string text = std::string("[Files]\n  ") + c.line;
+    uint8_t* start = end - text.size();
+    std::memcpy(start, text.data(), text.size());
+    struct Seen {
+      int count = 0;
+      DefinitionLine last{};
+    } seen;
+    VisitDefinitionLines(start, static_cast<uint32_t>(text.size()),
+                         [](const DefinitionLine& line, void* context) {
+                           Seen& s = *static_cast<Seen*>(context);
+                           s.count++;
+                           s.last = line;
+                         },
+                         &seen);
+    ASSERT_EQ(2, seen.count) << c.why << ": the header and the line";
+    EXPECT_EQ(c.role, seen.last.role) << c.why;
+    EXPECT_EQ(1, seen.last.inFiles) << c.why;
+    EXPECT_EQ(10u, seen.last.offset) << c.why << ": the line starts after its blanks";
+    if (c.role == LineRole::PaletteKey) EXPECT_EQ(c.number, seen.last.number) << c.why;
+    if (c.role == LineRole::NearMissKey) EXPECT_EQ(c.miss, seen.last.miss) << c.why;
+  }
+  // Lines that do not start with "pal" are not named at all.
+  const std::string other = "[Files]\nname = x\n; pal3 = y\npa1 = z\n";
+  int visited = 0;
+  VisitDefinitionLines(reinterpret_cast<const uint8_t*>(other.data()), static_cast<uint32_t>(other.size()),
+                       [](const DefinitionLine&, void* context) { ++*static_cast<int*>(context); }, &visited);
+  EXPECT_EQ(1, visited) << "only the header";
+}

@@ -83,7 +83,9 @@ void PutText(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t
   }
 }
 
-bool SavePng(const std::string& path, const uint16_t* pixels, int32_t width, int32_t height, int32_t zoom) {
+namespace {
+
+std::vector<uint8_t> ToRgb(const uint16_t* pixels, int32_t width, int32_t height, int32_t zoom) {
   const int32_t w = width * zoom, h = height * zoom;
   std::vector<uint8_t> rgb(size_t(w) * h * 3);
   for (int32_t y = 0; y < h; ++y) {
@@ -96,5 +98,23 @@ bool SavePng(const std::string& path, const uint16_t* pixels, int32_t width, int
       o[2] = static_cast<uint8_t>(b << 3 | b >> 2);
     }
   }
-  return stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3) != 0;
+  return rgb;
+}
+
+void Append(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<uint8_t>*>(context);
+  out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+}  // namespace
+
+bool SavePng(const std::string& path, const uint16_t* pixels, int32_t width, int32_t height, int32_t zoom) {
+  const std::vector<uint8_t> rgb = ToRgb(pixels, width, height, zoom);
+  return stbi_write_png(path.c_str(), width * zoom, height * zoom, 3, rgb.data(), width * zoom * 3) != 0;
+}
+
+bool EncodePng(const uint16_t* pixels, int32_t width, int32_t height, int32_t zoom, std::vector<uint8_t>* png) {
+  const std::vector<uint8_t> rgb = ToRgb(pixels, width, height, zoom);
+  png->clear();
+  return stbi_write_png_to_func(Append, png, width * zoom, height * zoom, 3, rgb.data(), width * zoom * 3) != 0;
 }

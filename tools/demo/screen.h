@@ -30,3 +30,5 @@ int32_t TextWidth(const std::string& text, int32_t scale);
 
 // Writes RGB565 pixels as a PNG, each pixel `zoom` x `zoom`. False on failure.
 bool SavePng(const std::string& path, const uint16_t* pixels, int32_t width, int32_t height, int32_t zoom);
+// The same PNG as bytes, for callers that write the file themselves.
+bool EncodePng(const uint16_t* pixels, int32_t width, int32_t height, int32_t zoom, std::vector<uint8_t>* png);
