@@ -8,16 +8,24 @@
 #include <cstdio>
 #include <vector>
 
-inline double NowMicroseconds() {
-  static LARGE_INTEGER frequency = [] {
+inline double CounterFrequency() {
+  static const double frequency = [] {
     LARGE_INTEGER f;
     QueryPerformanceFrequency(&f);
-    return f;
+    return static_cast<double>(f.QuadPart);
   }();
+  return frequency;
+}
+
+inline double NowMicroseconds() {
   LARGE_INTEGER t;
   QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
+  return static_cast<double>(t.QuadPart) * 1e6 / CounterFrequency();
 }
+
+// A timing of `inner` calls that spans fewer than this many ticks of the
+// counter says nothing a ratio could divide by.
+constexpr double MeasurableTicks = 100;
 
 // Times `body` once, `inner` times in a row, and returns microseconds per call.
 template <typename Body>
@@ -43,8 +51,15 @@ void Compare(const char* what, const char* nameA, A&& a, const char* nameB, B&& 
   }
   *medianA = Median(ta);
   *medianB = Median(tb);
-  std::printf("%-44s %-22s %10.2f us   %-22s %10.2f us   ratio %6.2f\n", what, nameA, *medianA, nameB, *medianB,
-              *medianA / *medianB);
+  // A baseline below the clock's resolution makes any ratio noise: then the
+  // cost over it is what was measured.
+  if (*medianB * inner * CounterFrequency() / 1e6 < MeasurableTicks) {
+    std::printf("%-44s %-22s %10.2f us   %-22s %10.2f us   over it %+.2f us (baseline below the clock's resolution)\n",
+                what, nameA, *medianA, nameB, *medianB, *medianA - *medianB);
+  } else {
+    std::printf("%-44s %-22s %10.2f us   %-22s %10.2f us   ratio %6.2f\n", what, nameA, *medianA, nameB, *medianB,
+                *medianA / *medianB);
+  }
 }
 
 // Opens and reads the files a palette library load reads, the same way

@@ -76,6 +76,14 @@ void BenchPalettes() {
 
   std::printf("target (a): load within 1.5x of the bare reads ........ %.2fx  %s\n", loadA / bareA,
               loadA / bareA <= 1.5 ? "met" : "MISSED");
-  std::printf("target (b): scans add less than the file cost ......... %.0f us added vs %.0f us of files  %s\n",
-              loadB - bareB, bareB, loadB - bareB < bareB ? "met" : "MISSED");
+  // The load minus the bare reads is the scans' cost; where the bare reads
+  // took as long or longer, the scans cost less than this run can show.
+  if (loadB > bareB) {
+    std::printf("target (b): scans add less than the file cost ......... %.0f us added vs %.0f us of files  %s\n",
+                loadB - bareB, bareB, loadB - bareB < bareB ? "met" : "MISSED");
+  } else {
+    std::printf("target (b): scans add less than the file cost ......... load %.0f us, bare reads %.0f us: no cost "
+                "measurable over the files  met\n",
+                loadB, bareB);
+  }
 }

@@ -2,6 +2,10 @@
 # Builds and runs the benchmark program; optional argument: one section name.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+case "${1:-}" in
+  ""|palettes|overlay|frame) [ $# -le 1 ] || { echo "usage: bench.sh [palettes|overlay|frame]" >&2; exit 2; } ;;
+  *) echo "bench.sh: unknown group '$1'; the groups are palettes, overlay, frame" >&2; exit 2 ;;
+esac
 "$here/scripts/setup.sh"
 cmake -S "$here" -B "$here/build" -G Ninja >/dev/null
 cmake --build "$here/build" --target palring_bench palring
