@@ -1,0 +1,348 @@
+// The stand-in game: a small two-player select screen whose code at the
+// plug-in's patch sites is in this executable's image (host_image.S). Its
+// records, bitmap and routines are here, and one frame of it.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/host.h"
+#include "tools/demo/demo.h"
+#include "tools/demo/samples.h"
+#include "tools/demo/screen.h"
+
+// The call sites and host routines of host_image.S.
+extern "C" {
+int32_t __cdecl DemoSelectSite(uint32_t buttons, int32_t owner, int32_t* column, int32_t* row, int32_t player);
+uint32_t __cdecl DemoPlacementSite(uint32_t key, uint32_t word, float x, float y, float sx, float sy);
+uint32_t __cdecl DemoFrameSite();
+int32_t __cdecl DemoPaletteSite1(int32_t index);
+int32_t __cdecl DemoPaletteLimitSite(int32_t index);
+}
+using ResetSiteFn = void(__attribute__((thiscall))*)(void*);
+extern "C" uint8_t DemoResetSite[];
+
+namespace demo {
+
+Game G;
+uint32_t Buttons[2];
+
+uint32_t Addr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+
+namespace {
+
+uint32_t& Word(uint8_t* record, uint32_t offset) { return *reinterpret_cast<uint32_t*>(record + offset); }
+void SetGlobal(uint32_t address, uint32_t value) { *reinterpret_cast<volatile uint32_t*>(address) = value; }
+
+uint8_t* Block(uint32_t size) {
+  return static_cast<uint8_t*>(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+}
+
+}  // namespace
+
+int32_t CharacterAt(int32_t column, int32_t row) {
+  return static_cast<int32_t>(Word(G.grid, static_cast<uint32_t>((row * Columns + column) * 1080)));
+}
+
+namespace {
+
+// The game shows its frame: the capture is what a screenshot or the window
+// shows.
+void Present() {
+  G.capture.assign(G.pixels, G.pixels + BitmapWidth * BitmapHeight);
+  if (G.window && G.hwnd) InvalidateRect(G.hwnd, nullptr, FALSE);
+}
+
+}  // namespace
+}  // namespace demo
+
+using namespace demo;
+
+// --- the game's routines, reached from host_image.S --------------------------
+
+extern "C" int32_t __cdecl DemoSelectRoutine(uint32_t buttons, int32_t owner, int32_t* column, int32_t* row,
+                                             int32_t player) asm("_DemoSelectRoutine");
+extern "C" int32_t __cdecl DemoSelectRoutine(uint32_t buttons, int32_t owner, int32_t* column, int32_t* row,
+                                             int32_t player) {
+  Player& p = G.players[player & 1];
+  const uint32_t held = owner == player ? buttons : 0;
+  const uint32_t newly = held & ~p.previous;
+  p.previous = held;
+  if (newly & Left) *column = (*column + Columns - 1) % Columns;
+  if (newly & Right) *column = (*column + 1) % Columns;
+  if (newly & Up) *row = (*row + Rows - 1) % Rows;
+  if (newly & Down) *row = (*row + 1) % Rows;
+  if (CharacterAt(*column, *row) < 0) return -1;
+  // The three attack buttons choose the game's palettes 1, 2 and 3.
+  if (newly & A) return 0;
+  if (newly & B) return 1;
+  if (newly & C) return 2;
+  return -1;
+}
+
+extern "C" uint32_t __cdecl DemoPlacementRoutine(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) asm(
+    "_DemoPlacementRoutine");
+extern "C" uint32_t __cdecl DemoPlacementRoutine(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
+  return 0;
+}
+
+extern "C" void __cdecl DemoPaletteRoutine(int32_t index) asm("_DemoPaletteRoutine");
+extern "C" void __cdecl DemoPaletteRoutine(int32_t index) { G.lastHostPalette = index; }
+
+extern "C" void __attribute__((thiscall)) DemoResetRoutine(void*) asm("_DemoResetRoutine");
+extern "C" void __attribute__((thiscall)) DemoResetRoutine(void*) {
+  for (Player& p : G.players) p.chosenCharacter = -1;
+}
+
+extern "C" void __cdecl DemoSoundRoutine(uint32_t, int32_t, uint32_t, uint32_t) asm("_DemoSoundRoutine");
+extern "C" void __cdecl DemoSoundRoutine(uint32_t, int32_t, uint32_t, uint32_t) { ++G.sounds; }
+
+extern "C" uint32_t __cdecl DemoSurfaceLookup(uint32_t handle, uint32_t) asm("_DemoSurfaceLookup");
+extern "C" uint32_t __cdecl DemoSurfaceLookup(uint32_t handle, uint32_t) {
+  return handle >= 1 && handle <= 3 ? Addr(G.surface) : 0;
+}
+
+extern "C" uint32_t __cdecl DemoFrameRoutine() asm("_DemoFrameRoutine");
+extern "C" uint32_t __cdecl DemoFrameRoutine() {
+  Present();
+  return static_cast<uint32_t>(++G.frames);
+}
+
+namespace demo {
+namespace {
+
+// --- the game's records --------------------------------------------------------
+
+void SetString(uint8_t* at, const std::string& text, uint32_t room) {
+  std::memset(at, 0, room);
+  std::memcpy(at, text.data(), text.size() < room - 1 ? text.size() : room - 1);
+}
+
+}  // namespace
+
+void BuildGame(const std::string& chars, bool window) {
+  DWORD old;
+  VirtualProtect(reinterpret_cast<void*>(0x401000), 0xBF000, PAGE_EXECUTE_READWRITE, &old);
+  G.chars = chars;
+  G.window = window;
+  G.main = Block(0xc000);
+  G.characters = Block(SampleCount * 0xe30);
+  G.grid = Block(Columns * Rows * 1080);
+  G.layout = Block(4096);
+  G.surface = Block(4096);
+  G.driver = Block(4096);
+  G.bitmapRecord = Block(0x40 + 4 * BitmapHeight);
+  G.pixels = reinterpret_cast<uint16_t*>(Block(BitmapWidth * BitmapHeight * 2));
+
+  Word(G.main, MainField::CharacterRecords) = Addr(G.characters);
+  Word(G.main, MainField::CharacterCount) = SampleCount;
+  Word(G.main, MainField::SoundContext) = 1;
+  Word(G.main, MainField::SurfaceA) = 1;
+  Word(G.main, MainField::SurfaceB) = 2;
+  Word(G.main, MainField::SurfaceC) = 3;
+  for (int s = 0; s < SampleCount; ++s) {
+    uint8_t* record = G.characters + s * 0xe30;
+    Word(record, CharacterField::PresentMask) = Samples[s].hostPresentMask;
+    SetString(record + CharacterField::Directory, *Samples[s].folder ? G.chars + "/" + Samples[s].folder : "", 0x200);
+    SetString(record + CharacterField::DefinitionFile, Samples[s].definition, 0x200);
+  }
+  for (int32_t i = 0; i < Columns * Rows; ++i) {
+    Word(G.grid, static_cast<uint32_t>(i * 1080)) = static_cast<uint32_t>(i < SampleCount ? i : -1);
+    Word(G.grid, static_cast<uint32_t>(i * 1080) + GridField::PlacementKey) = 0x100 + static_cast<uint32_t>(i);
+  }
+  Word(G.layout, LayoutField::OriginX) = OriginX;
+  Word(G.layout, LayoutField::OriginY) = OriginY;
+  Word(G.layout, LayoutField::Spacing) = CellGap;
+  Word(G.layout, LayoutField::CellWidth) = CellSize;
+  Word(G.layout, LayoutField::CellHeight) = CellSize;
+  Word(G.layout, LayoutField::SoundGroup) = 1;
+  Word(G.layout, LayoutField::SoundGroup + 4) = 1;
+
+  Word(G.surface, SurfaceField::ObjectDepth) = 16;
+  Word(G.surface, SurfaceField::ObjectBitmap) = Addr(G.bitmapRecord);
+  Word(G.driver, 0) = 16;
+  Word(G.bitmapRecord, SurfaceField::BitmapWidth) = BitmapWidth;
+  Word(G.bitmapRecord, SurfaceField::BitmapHeight) = BitmapHeight;
+  Word(G.bitmapRecord, SurfaceField::BitmapDriver) = Addr(G.driver);
+  for (int32_t y = 0; y < BitmapHeight; ++y) {
+    Word(G.bitmapRecord, SurfaceField::BitmapRows + 4 * static_cast<uint32_t>(y)) = Addr(G.pixels + y * BitmapWidth);
+  }
+
+  SetGlobal(HostAddress::GridColumns, Columns);
+  SetGlobal(HostAddress::GridCells, Addr(G.grid));
+  SetGlobal(HostAddress::SelectLayout, Addr(G.layout));
+  SetGlobal(HostAddress::MainObject, Addr(G.main));
+  SetGlobal(HostAddress::GameWidth, GameWidth);
+  SetGlobal(HostAddress::GameHeight, GameHeight);
+
+  G.players[0] = Player{0, 0, 0, -1, 0};
+  G.players[1] = Player{3, 0, 0, -1, 0};
+}
+
+void ResetGame() {
+  int object = 0;
+  reinterpret_cast<ResetSiteFn>(reinterpret_cast<void*>(DemoResetSite))(&object);
+}
+
+namespace {
+
+// --- drawing the select screen -------------------------------------------------
+
+// The colours a character shows in palette `index` (0-95): the generated
+// palette file's two vivid entries, or the game's fixed colours.
+void PortraitColours(int32_t character, int32_t index, uint16_t* body, uint16_t* trim) {
+  if (*Samples[character].folder == 0) {
+    const uint16_t fixed[3][2] = {{Rgb(200, 200, 200), Rgb(90, 90, 90)},
+                                  {Rgb(230, 190, 60), Rgb(120, 60, 20)},
+                                  {Rgb(90, 160, 230), Rgb(30, 60, 120)}};
+    *body = fixed[index % 3][0], *trim = fixed[index % 3][1];
+    return;
+  }
+  const std::string p = SamplePalette(character, index + 1);
+  auto at = [&](int i) {
+    return Rgb(static_cast<uint8_t>(p[3 * i]), static_cast<uint8_t>(p[3 * i + 1]), static_cast<uint8_t>(p[3 * i + 2]));
+  };
+  *body = at(200), *trim = at(120);
+}
+
+void DrawPortrait(int32_t x, int32_t y, int32_t size, int32_t character, int32_t palette) {
+  uint16_t body, trim;
+  PortraitColours(character, palette, &body, &trim);
+  const int32_t w = BitmapWidth, h = BitmapHeight;
+  FillRect(G.pixels, w, h, x, y, size, size, Rgb(24, 24, 40));
+  // A simple figure: head, shoulders and a sash in the palette's two colours.
+  FillRect(G.pixels, w, h, x + size * 3 / 8, y + size / 8, size / 4, size / 4, trim);
+  FillRect(G.pixels, w, h, x + size / 4, y + size * 3 / 8, size / 2, size / 2, body);
+  FillRect(G.pixels, w, h, x + size / 4, y + size * 9 / 16, size / 2, size / 10, trim);
+}
+
+void DrawScreen() {
+  const int32_t w = BitmapWidth, h = BitmapHeight;
+  for (int32_t y = 0; y < h; ++y) FillRect(G.pixels, w, h, 0, y, w, 1, Rgb(16, 20 + y / 12, 48 + y / 8));
+  PutText(G.pixels, w, h, 20, 16, "CHARACTER SELECT", 3, Rgb(255, 230, 120));
+  PutText(G.pixels, w, h, 20, 40, "PALETTE RING DEMO", 2, Rgb(160, 170, 200));
+  for (int32_t row = 0; row < Rows; ++row) {
+    for (int32_t column = 0; column < Columns; ++column) {
+      const int32_t x = (OriginX + column * (CellSize + CellGap)) * Zoom, y = (OriginY + row * (CellSize + CellGap)) * Zoom;
+      const int32_t character = CharacterAt(column, row);
+      if (character < 0) {
+        FillRect(G.pixels, w, h, x, y, CellSize * Zoom, CellSize * Zoom, Rgb(40, 40, 56));
+        continue;
+      }
+      DrawPortrait(x, y, CellSize * Zoom, character, 0);
+      PutText(G.pixels, w, h, x + 2, y + CellSize * Zoom - 12, Samples[character].name, 2, Rgb(230, 230, 230));
+    }
+  }
+  const uint16_t playerColour[2] = {Rgb(255, 40, 40), Rgb(60, 110, 255)};
+  for (int p = 0; p < 2; ++p) {
+    const Player& pl = G.players[p];
+    const int32_t x = (OriginX + pl.column * (CellSize + CellGap)) * Zoom,
+                  y = (OriginY + pl.row * (CellSize + CellGap)) * Zoom;
+    const int32_t inset = p * 4;
+    FrameRect(G.pixels, w, h, x - 6 + inset, y - 6 + inset, CellSize * Zoom + 12 - 2 * inset,
+              CellSize * Zoom + 12 - 2 * inset, 3, playerColour[p]);
+    // The panel below: the choice so far.
+    const int32_t px = 20 + p * 320, py = 380;
+    FillRect(G.pixels, w, h, px, py, 280, 84, Rgb(10, 10, 24));
+    FrameRect(G.pixels, w, h, px, py, 280, 84, 2, playerColour[p]);
+    PutText(G.pixels, w, h, px + 8, py + 8, p == 0 ? "P1" : "P2", 3, playerColour[p]);
+    if (pl.chosenCharacter >= 0) {
+      DrawPortrait(px + 8, py + 30, 48, pl.chosenCharacter, pl.chosenPalette);
+      PutText(G.pixels, w, h, px + 70, py + 36, Samples[pl.chosenCharacter].name, 2, Rgb(230, 230, 230));
+      PutText(G.pixels, w, h, px + 70, py + 56, "PALETTE " + std::to_string(pl.chosenPalette + 1), 2,
+               Rgb(255, 230, 120));
+    } else {
+      PutText(G.pixels, w, h, px + 70, py + 36, "-", 2, Rgb(150, 150, 170));
+    }
+  }
+}
+
+}  // namespace
+
+// --- one frame of the game --------------------------------------------------------
+
+void RunFrame() {
+  for (int32_t p = 0; p < 2; ++p) {
+    Player& pl = G.players[p];
+    const int32_t result = DemoSelectSite(Buttons[p], p, &pl.column, &pl.row, p);
+    if (result >= 0 && DemoPaletteLimitSite(result)) {
+      // The game loads the chosen palette (the plug-in keeps indices of 12
+      // and up away from that routine) and shows the choice.
+      DemoPaletteSite1(result);
+      pl.chosenCharacter = CharacterAt(pl.column, pl.row);
+      pl.chosenPalette = result;
+    }
+  }
+  for (int32_t i = 0; i < Columns * Rows; ++i) {
+    const float x = static_cast<float>(OriginX + (i % Columns) * (CellSize + CellGap));
+    const float y = static_cast<float>(OriginY + (i / Columns) * (CellSize + CellGap));
+    DemoPlacementSite(0x100 + static_cast<uint32_t>(i), 0, x, y, 1.0f, 1.0f);
+  }
+  DrawScreen();
+  G.beforeOverlay.assign(G.pixels, G.pixels + BitmapWidth * BitmapHeight);
+  DemoFrameSite();  // the plug-in paints its rings, then the game presents
+}
+
+void Frames(int n) {
+  for (int i = 0; i < n; ++i) {
+    RunFrame();
+    Sleep(G.window ? 16 : 1);
+  }
+}
+
+// Presses buttons for one frame and lets go for one.
+void Press(int player, uint32_t buttons) {
+  Buttons[player] = buttons;
+  Frames(1);
+  const DWORD pressed = GetTickCount();  // the plug-in read its clock before this
+  Buttons[player] = 0;
+  Frames(1);
+  // The picker takes the same direction again only 90 ms after it last did,
+  // by its own clock: wait for that clock, however long the frames took.
+  while (GetTickCount() - pressed < 90) Sleep(10);
+}
+
+bool ParsePresses(const std::string& list, std::vector<ButtonPress>* presses, std::string* bad) {
+  struct Name {
+    const char* text;
+    uint32_t button;
+  };
+  static const Name names[] = {{"up", Up},   {"down", Down}, {"left", Left},         {"right", Right},
+                               {"a", A},     {"b", B},       {"c", C},               {"cancel", Cancel},
+                               {"pageback", PageBack},       {"pageforward", PageForward}};
+  presses->clear();
+  size_t at = 0;
+  while (at < list.size()) {
+    const size_t end = std::min(list.find(' ', at), list.size());
+    const std::string item = list.substr(at, end - at);
+    at = end + 1;
+    if (item.empty()) continue;
+    const size_t colon = item.find(':');
+    const int player = item[0] - '1';
+    uint32_t button = 0;
+    for (const Name& n : names) {
+      if (colon == 1 && item.substr(2) == n.text) button = n.button;
+    }
+    if ((player != 0 && player != 1) || button == 0) {
+      *bad = item;
+      return false;
+    }
+    presses->push_back(ButtonPress{player, button});
+  }
+  return true;
+}
+
+int CountPatchedSites() {
+  const uint32_t sites[8] = {0x40f03b, 0x4107cb, 0x40ff6e, 0x40f600, 0x4124bb, 0x412a1d, 0x42bf0b, 0x42cb0d};
+  const uint32_t hostRel[8] = {0x1A00, 0x6D10, 0x404DD, 0x381B, 0x960, 0x3FE, 0xFFFE6F10, 0xFFFE651E};
+  int patched = 0;
+  for (int i = 0; i < 8; ++i) {
+    uint32_t rel;
+    std::memcpy(&rel, reinterpret_cast<const void*>(sites[i] + 1), 4);
+    patched += rel != hostRel[i];
+  }
+  patched += *reinterpret_cast<const uint8_t*>(0x43c2ab) == 0x60;
+  return patched;
+}
+
+}  // namespace demo

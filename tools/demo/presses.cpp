@@ -1,0 +1,34 @@
+// --press: buttons pressed in turn, each as the scripted session presses
+// them, and the screen written after the last one: a still that the window
+// test compares with what a real display shows after the same keys.
+#include <cstdio>
+
+#include "tools/demo/demo.h"
+#include "tools/demo/screen.h"
+
+namespace demo {
+
+int RunPresses(const std::string& out, const std::string& list) {
+  std::vector<ButtonPress> presses;
+  std::string bad;
+  if (!ParsePresses(list, &presses, &bad)) {
+    std::fprintf(stderr, "--press: '%s' is not PLAYER:BUTTON (1 or 2; up down left right a b c cancel pageback pageforward)\n",
+                 bad.c_str());
+    return 2;
+  }
+  CreateDirectoryA(out.c_str(), nullptr);
+  Frames(2);
+  for (const ButtonPress& p : presses) {
+    Press(p.player, p.button);
+    Frames(1);
+  }
+  const std::string file = out + "/pressed.png";
+  if (!SavePng(file, G.capture.data(), BitmapWidth, BitmapHeight, 1)) {
+    std::fprintf(stderr, "cannot write %s\n", file.c_str());
+    return 1;
+  }
+  std::printf("pressed: %s\n", file.c_str());
+  return 0;
+}
+
+}  // namespace demo
