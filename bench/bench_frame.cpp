@@ -4,7 +4,9 @@
 #include <string>
 
 #include "bench/bench.h"
+#include "frame/frame.h"
 #include "host/host.h"
+#include "overlay/overlay.h"
 #include "palettes/palettes.h"
 #include "picker/picker.h"
 #include "tests/palettes/temp_tree.h"
@@ -29,6 +31,140 @@ void PollKeyboardWindowFirst() {
   }
   edges |= bits & ~held;
   held = bits;
+}
+
+int MemoryQueries;
+SIZE_T WINAPI CountedVirtualQuery(const void* address, MEMORY_BASIC_INFORMATION* info, SIZE_T size) {
+  ++MemoryQueries;
+  static auto real = reinterpret_cast<SIZE_T(WINAPI*)(const void*, MEMORY_BASIC_INFORMATION*, SIZE_T)>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "VirtualQuery")));
+  return real(address, info, size);
+}
+
+}  // namespace
+
+// The core linked into this program asks the system about memory through
+// this import slot: counted here, so the breakdown can say how many queries a
+// frame makes. The DLL's own calls are not counted.
+extern "C" SIZE_T(WINAPI* const VirtualQuerySlot)(const void*, MEMORY_BASIC_INFORMATION*, SIZE_T) asm(
+    "__imp__VirtualQuery@12") = CountedVirtualQuery;
+
+namespace {
+
+// The open frame part by part, in this program's own copy of the core, over
+// the same host and bitmaps: where the time of a frame with one picker open
+// goes, and the whole against the memset of every pixel it writes.
+void OpenFrameBreakdown(FakeBitmap* bitmaps, int count) {
+  std::printf("\n-- one picker open, part by part (the core in this program, %d bitmaps of 640 x 480)\n", count);
+  ResetAllPickers();
+  int32_t column = 2, row = 0;
+  FrameHook();
+  Recorder.selectResult = 0;
+  SelectHook(0x10, 0, &column, &row, 0);
+  Recorder.selectResult = -1;
+  SelectHook(0, 0, &column, &row, 0);
+
+  // Every pixel the overlay writes in this frame, found by painting over two
+  // backgrounds; the floor is a memset of exactly those runs.
+  struct Run {
+    uint16_t* at;
+    size_t bytes;
+  };
+  std::vector<Run> runs;
+  size_t pixels = 0;
+  std::vector<std::vector<uint16_t>> first(count);
+  for (int b = 0; b < count; ++b) bitmaps[b].Fill(0x18C3);
+  PaintOpenPickers();
+  for (int b = 0; b < count; ++b) {
+    first[b].assign(bitmaps[b].pixels, bitmaps[b].pixels + 640 * 480);
+    bitmaps[b].Fill(0x0841);
+  }
+  PaintOpenPickers();
+  for (int b = 0; b < count; ++b) {
+    for (int32_t y = 0; y < 480; ++y) {
+      for (int32_t x = 0; x < 640;) {
+        auto painted = [&](int32_t i) {
+          return first[b][size_t(y) * 640 + i] != 0x18C3 || bitmaps[b].At(i, y) != 0x0841;
+        };
+        if (!painted(x)) {
+          ++x;
+          continue;
+        }
+        const int32_t from = x;
+        while (x < 640 && painted(x)) ++x;
+        runs.push_back(Run{&bitmaps[b].At(from, y), size_t(x - from) * 2});
+        pixels += size_t(x - from);
+      }
+    }
+  }
+  auto memsetFloor = [&] {
+    for (const Run& run : runs) std::memset(run.at, 0x5A, run.bytes);
+  };
+
+  MemoryQueries = 0;
+  PaintOpenPickers();
+  const int queriesBefore = MemoryQueries;
+  MemoryQueries = 0;
+  OpenReadableMemo();
+  PaintOpenPickers();
+  CloseReadableMemo();
+  const int queriesAfter = MemoryQueries;
+
+  const uint32_t main = HostWord(HostAddress::MainObject);
+  SurfaceView views[3];
+  const uint32_t slots[3] = {MainField::SurfaceC, MainField::SurfaceA, MainField::SurfaceB};
+  double part, floor;
+  Compare("  clock and keyboard sample (no key down)", "PollKeyboard", [&] {
+    PlatformTickCount();
+    PollKeyboard();
+  }, "memset floor", memsetFloor, 41, 50, &part, &floor);
+  const double keyboard = part;
+  Compare("  one memory query", "IsReadable", [&] { IsReadable(main, MainField::SurfaceSpan); }, "memset floor",
+          memsetFloor, 41, 50, &part, &floor);
+  const double query = part;
+  Compare("  surface views, gate + 3 slots, no memo", "4 GetSurfaceView", [&] {
+    IsReadable(main, MainField::SurfaceSpan);
+    for (int i = 0; i < 4; ++i) GetSurfaceView(slots[i % 3], &views[i % 3]);
+  }, "memset floor", memsetFloor, 41, 50, &part, &floor);
+  const double viewsBefore = part;
+  Compare("  surface views, gate + 3 slots, memo", "4 GetSurfaceView", [&] {
+    OpenReadableMemo();
+    IsReadable(main, MainField::SurfaceSpan);
+    for (int i = 0; i < 4; ++i) GetSurfaceView(slots[i % 3], &views[i % 3]);
+    CloseReadableMemo();
+  }, "memset floor", memsetFloor, 41, 50, &part, &floor);
+  const double viewsAfter = part;
+  Compare("  painting (sectors, numbers, dots, disc)", "PaintOverlay x3", [&] {
+    for (int i = 0; i < count; ++i) PaintOverlay(views[i], 0);
+  }, "memset floor", memsetFloor, 41, 50, &part, &floor);
+  const double paint = part;
+
+  double before, after;
+  Compare("  the open frame's work, before and after", "no memo (before)", [&] {
+    PlatformTickCount();
+    PollKeyboard();
+    PaintOpenPickers();
+  }, "memo (now)", [&] {
+    PlatformTickCount();
+    PollKeyboard();
+    OpenReadableMemo();
+    PaintOpenPickers();
+    CloseReadableMemo();
+  }, 41, 50, &before, &after);
+  std::printf("  %zu pixels in %zu runs written; memset of them %.2f us\n", pixels, runs.size(), floor);
+  std::printf("  breakdown (now): keyboard %.2f us, surface views %.2f us (%d memory queries of about %.2f us; "
+              "%d before the memo, %.2f us), painting %.2f us\n",
+              keyboard, viewsAfter, queriesAfter, query, queriesBefore, viewsBefore, paint);
+  // The queries left are one per distinct host region the pass reads (here
+  // every record of the stand-in host is an allocation of its own): each
+  // pointer the host hands over this frame is checked before it is read.
+  const double withoutQueries = after - queriesAfter * query > 0 ? after - queriesAfter * query : 0;
+  std::printf("  open frame against the memset of its pixels: before %.2fx, now %.2fx; now without its %d memory "
+              "queries (%.2f us) %.2fx\n",
+              before / floor, after / floor, queriesAfter, queriesAfter * query, withoutQueries / floor);
+  std::printf("target: one open frame within 3x of the memset of its pixels, its memory queries aside .. %.2fx  %s\n",
+              withoutQueries / floor, withoutQueries <= 3 * floor ? "met" : "MISSED");
+  ResetAllPickers();
 }
 
 }  // namespace
@@ -101,7 +237,7 @@ void BenchFrame() {
     Compare(what, "FrameHook", [&] { frame(); }, "host routine alone", [&] { bareFrame(); }, 41, 50, &hooked, &bare);
     return hooked - bare;
   };
-  const double oneOpen = openAndMeasure(0, 0, "frame, player 0 open");
+  const double oneOpen = openAndMeasure(0, 0, "frame, player 0 open, 3 distinct bitmaps");
   const double bothOpen = openAndMeasure(1, 5, "frame, both open, 3 distinct bitmaps");
 
   // The frame in which a picker opens: the select call that loads the
@@ -117,6 +253,7 @@ void BenchFrame() {
           },
           "bare file reads", [&] { BareLoadReads((folder + "/c.def").c_str(), "%s/pals/p%d.act", folder.c_str()); },
           21, 2, &opening, &files);
+  OpenFrameBreakdown(bitmaps, 3);
 
   const double frameBudget = 1e6 / 60;
   std::printf("frame hook cost over the host routine: closed %.2f us, one open %.1f us, both open %.1f us\n",

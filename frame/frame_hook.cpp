@@ -48,6 +48,10 @@ extern "C" uint32_t __cdecl FrameHook() {
   if (LastFrameTick != 0 && gap > IdleResetMs) ResetAllPickers();
   LastFrameTick = now;
   PollKeyboard();
-  if (PickerStates[0].open || PickerStates[1].open) PaintOpenPickers();
+  if (PickerStates[0].open || PickerStates[1].open) {
+    OpenReadableMemo();
+    PaintOpenPickers();
+    CloseReadableMemo();
+  }
   return CallHostFrame();
 }

@@ -5,13 +5,15 @@
 
 int IsReadable(uint32_t address, uint32_t length) {
   if (address == 0) return 0;
+  if (ReadableMemoCovers(address, length)) return 1;
   MEMORY_BASIC_INFORMATION info;
   if (VirtualQuery(reinterpret_cast<const void*>(address), &info, sizeof info) == 0) return 0;
   if (info.State != MEM_COMMIT) return 0;
   if (info.Protect == 0 || (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) != 0) return 0;
   // 64-bit sums: a range running past 4 GiB must not wrap into "readable".
-  uint64_t regionEnd = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(info.BaseAddress)) +
-                       info.RegionSize;
+  const uint64_t regionStart = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(info.BaseAddress));
+  const uint64_t regionEnd = regionStart + info.RegionSize;
+  ReadableMemoNote(regionStart, regionEnd);
   return regionEnd >= static_cast<uint64_t>(address) + length ? 1 : 0;
 }
 

@@ -137,6 +137,20 @@ constexpr uint32_t BitmapRows = 0x40;       // row pointer table, height entries
 int IsReadable(const void* address, uint32_t length);
 int IsReadable(uint32_t address, uint32_t length);
 
+// Within one frame's paint pass the plug-in asks about the same few host
+// regions again and again: the main object before each of the four surface
+// lookups, each bitmap's record for its row table, the pixels for the first
+// and the last row. While a memo is open, IsReadable remembers the readable
+// regions the system reported and answers from them; a region's answer is
+// the same for every address in it. Nothing is remembered between passes,
+// so a region the host frees between two frames is asked about afresh.
+void OpenReadableMemo();
+void CloseReadableMemo();
+// For the two IsReadable builds: whether an open memo holds a readable region
+// covering [address, address + length), and noting one the system reported.
+int ReadableMemoCovers(uint64_t address, uint64_t length);
+void ReadableMemoNote(uint64_t regionStart, uint64_t regionEnd);
+
 // The host's fixed global words are part of its image and read directly.
 uint32_t HostWord(uint32_t globalAddress);
 

@@ -11,6 +11,7 @@ NativeHostRoutines HostRoutines;
 int IsReadable(const void* address, uint32_t length) {
   const uintptr_t start = reinterpret_cast<uintptr_t>(address);
   if (start == 0) return 0;
+  if (ReadableMemoCovers(start, length)) return 1;
   FILE* maps = std::fopen("/proc/self/maps", "r");
   if (maps == nullptr) return 0;
   int readable = 0;
@@ -22,6 +23,7 @@ int IsReadable(const void* address, uint32_t length) {
     if (start < low || start >= high) continue;
     // Only the region holding the first byte is consulted.
     readable = permissions[0] == 'r' && high - start >= length;
+    if (permissions[0] == 'r') ReadableMemoNote(low, high);
     break;
   }
   std::fclose(maps);

@@ -1,4 +1,6 @@
 // FrameHook in the test host: idle reset, keyboard, overlay pass, host call.
+#include <windows.h>
+
 #include "frame/frame.h"
 #include "overlay/overlay.h"
 #include "picker/picker.h"
@@ -205,6 +207,21 @@ TEST_F(FrameTest, OneBitmapBehindSeveralSlotsIsPaintedOnce) {
   Recorder.clearOnLookup[2] = Recorder.clearOnLookup[3] = nullptr;
   Frame(1016);
   EXPECT_GT(Painted(), 3000);
+}
+
+// The readable regions learned while painting one frame are not trusted in
+// the next: a bitmap the host gave up in between is asked about afresh.
+TEST_F(FrameTest, ABitmapFreedBetweenFramesIsNotPaintedNextFrame) {
+  OpenPicker(0);
+  Frame(1000);
+  ASSERT_GT(Painted(), 3000);
+  DWORD old;
+  VirtualProtect(bitmap.pixels, 320 * 240 * 2, PAGE_NOACCESS, &old);
+  EXPECT_EQ(0x5151u, Frame(1016)) << "no fault, and the host routine still runs";
+  VirtualProtect(bitmap.pixels, 320 * 240 * 2, PAGE_READWRITE, &old);
+  bitmap.Fill(Bg);
+  Frame(1032);
+  EXPECT_GT(Painted(), 3000) << "readable again: painted again";
 }
 
 TEST_F(FrameTest, BothPlayersPaintedPlayerZeroFirst) {

@@ -1,4 +1,6 @@
 // IsReadable and HostCharacter against real pages as Wine's VirtualQuery sees them.
+#include <windows.h>
+
 #include "tests/support/host_test.h"
 
 using namespace testhost;
@@ -59,4 +61,21 @@ TEST_F(ReadableTest, HostCharacterChecksEveryLink) {
   EXPECT_EQ(0u, HostCharacter(0)) << "null main object";
   SetHostWord(HostAddress::MainObject, Address(NoAccessPage()));
   EXPECT_EQ(0u, HostCharacter(0)) << "main object on a no-access page";
+}
+
+// While a memo is open, a region the system called readable is answered from
+// memory; once it is closed, every question goes to the system again.
+TEST_F(ReadableTest, AnOpenMemoRemembersReadableRegionsOnly) {
+  uint8_t* block = CommittedBlock(8192);
+  void* noAccess = NoAccessPage();
+  OpenReadableMemo();
+  EXPECT_EQ(1, IsReadable(block + 100, 4));
+  EXPECT_EQ(0, IsReadable(noAccess, 4)) << "a refusal is asked again, never remembered";
+  EXPECT_EQ(0, IsReadable(block + 8190, 4)) << "past the remembered region's end: asked, and refused";
+  DWORD old;
+  VirtualProtect(block, 8192, PAGE_NOACCESS, &old);
+  EXPECT_EQ(1, IsReadable(block + 4096, 8)) << "answered from the memo, which is why it lasts one pass only";
+  CloseReadableMemo();
+  EXPECT_EQ(0, IsReadable(block + 4096, 8)) << "closed: the system is asked again";
+  VirtualProtect(block, 8192, PAGE_READWRITE, &old);
 }
