@@ -30,6 +30,7 @@ install_missing() {
 missing=()
 command -v i686-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-i686)
 command -v cmake >/dev/null || missing+=(cmake)
+command -v zip >/dev/null && command -v unzip >/dev/null || missing+=(zip unzip)
 command -v ninja >/dev/null || missing+=(ninja-build)
 [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
 [ -f /usr/include/stb/stb_image_write.h ] || missing+=(libstb-dev)

@@ -93,6 +93,17 @@ TEST(Launcher, StartsTheGameWithThePluginInPlace) {
   EXPECT_NE(std::string::npos, output.find("--check game.exe")) << output;
 }
 
+// Both programs say their version, and the launcher names the plug-in's.
+TEST(Launcher, AndInspectorSayTheirVersion) {
+  std::string output;
+  EXPECT_EQ(0, RunProgram(Program("palring-launch.exe") + " --version", &output)) << output;
+  EXPECT_EQ("palring-launch " PALRING_VERSION, output.substr(0, output.find_first_of("\r\n")));
+  EXPECT_EQ(0, RunProgram(Program("palring-inspect.exe") + " --version", &output)) << output;
+  EXPECT_EQ("palring-inspect " PALRING_VERSION, output.substr(0, output.find_first_of("\r\n")));
+  EXPECT_EQ(0, RunProgram(Program("palring-launch.exe") + " palring-demo.exe --expect-patched", &output)) << output;
+  EXPECT_NE(std::string::npos, output.find("palring.dll " PALRING_VERSION " loaded; the picker is active")) << output;
+}
+
 namespace {
 
 struct Change {

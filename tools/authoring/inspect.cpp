@@ -27,7 +27,8 @@ const char Usage[] =
     "usage: palring-inspect path/to/character.def [--png DIR]\n"
     "       palring-inspect path/to/character-folder [--png DIR]\n"
     "       palring-inspect path/to/roster-folder [--png DIR]   (every character folder in it)\n"
-    "       palring-inspect a.def b.def ... [--png DIR]\n";
+    "       palring-inspect a.def b.def ... [--png DIR]\n"
+    "       palring-inspect --help | --version\n";
 
 bool IsFolder(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -161,6 +162,10 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring a = argv[i];
     if (a == L"--help" || a == L"-h") {
       std::printf("%s", Usage);
+      return ExitClean;
+    }
+    if (a == L"--version") {
+      std::printf("palring-inspect %s\n", PALRING_VERSION);
       return ExitClean;
     }
     if (a == L"--png" && i + 1 < argc && png.empty()) {

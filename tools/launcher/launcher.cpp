@@ -3,7 +3,7 @@
 //
 //   palring-launch game.exe [game arguments]
 //   palring-launch --check game.exe
-//   palring-launch --help
+//   palring-launch --help | --version
 //
 // The game is started suspended, palring.dll (beside this launcher) is loaded
 // into it by a thread that runs LoadLibraryW there, the nine places the
@@ -31,7 +31,7 @@ constexpr int ExitWouldNotAttach = 1;
 const char Usage[] =
     "usage: palring-launch game.exe [game arguments]   start the game with the palette ring\n"
     "       palring-launch --check game.exe            say whether the ring would work with this game\n"
-    "       palring-launch --help\n";
+    "       palring-launch --help | --version\n";
 
 std::string Utf8(const std::wstring& text) {
   if (text.empty()) return std::string();
@@ -219,15 +219,32 @@ uint32_t LoadInto(HANDLE process, const std::wstring& dll) {
   return module;
 }
 
-void PrintVerdict(const SiteVerdict& verdict) {
+// `loaded`: what was loaded into the game, named in front of the verdict.
+void PrintVerdict(const SiteVerdict& verdict, const std::string& loaded = std::string()) {
   std::string detail;
   for (const std::string& line : verdict.details) detail += line + "\n";
   if (verdict.active) {
-    std::printf("palring-launch: %s\n%s", verdict.line.c_str(), detail.c_str());
+    std::printf("palring-launch: %s%s\n%s", loaded.c_str(), verdict.line.c_str(), detail.c_str());
     std::fflush(stdout);
   } else {
-    Refuse(verdict.line, detail);
+    Refuse(loaded + verdict.line, detail);
   }
+}
+
+// The version the plug-in's file carries, as Windows' file properties show it.
+std::string PluginVersion(const std::wstring& dll) {
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(dll.c_str(), &ignored);
+  std::string version = "(version unknown)";
+  if (size == 0) return version;
+  std::string block(size, '\0');
+  void* value = nullptr;
+  UINT length = 0;
+  if (GetFileVersionInfoW(dll.c_str(), 0, size, &block[0]) &&
+      VerQueryValueW(block.data(), L"\\StringFileInfo\\040904B0\\ProductVersion", &value, &length) && length > 1) {
+    version = Utf8(std::wstring(static_cast<const wchar_t*>(value), length - 1));
+  }
+  return version;
 }
 
 std::string FileName(const std::wstring& path) { return Utf8(path.substr(path.find_last_of(L"\\/") + 1)); }
@@ -274,7 +291,8 @@ int Launch(const std::wstring& game, int argc, wchar_t** argv, int firstGameArgu
   }
   SiteReading sites[HostPatchSiteCount];
   ReadSitesFromProcess(process.hProcess, sites);
-  PrintVerdict(JudgeLoadedGame(sites, RemoteImage(process.hProcess, module), FileName(game)));
+  PrintVerdict(JudgeLoadedGame(sites, RemoteImage(process.hProcess, module), FileName(game)),
+               "palring.dll " + PluginVersion(dll) + " loaded; ");
 
   ResumeThread(process.hThread);
   WaitForSingleObject(process.hProcess, INFINITE);
@@ -292,6 +310,10 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring first = argc >= 2 ? argv[1] : L"";
   if (first == L"--help" || first == L"-h" || first == L"/?") {
     std::printf("%s", Usage);
+    return 0;
+  }
+  if (first == L"--version") {
+    std::printf("palring-launch %s\n", PALRING_VERSION);
     return 0;
   }
   const bool check = first == L"--check";
