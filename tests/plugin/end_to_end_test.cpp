@@ -37,17 +37,6 @@ bool InPlugin(uint32_t address) {
   return address >= Address(base) && address < Address(base) + nt->OptionalHeader.SizeOfImage;
 }
 
-// Bit i set: site i of HostSites no longer holds the host's bytes.
-uint32_t ChangedSites() {
-  uint32_t mask = 0;
-  for (int i = 0; i < 9; ++i) {
-    if (std::memcmp(reinterpret_cast<const void*>(HostSites[i].site), HostSites[i].bytes, HostSites[i].length) != 0) {
-      mask |= 1u << i;
-    }
-  }
-  return mask;
-}
-
 }  // namespace
 
 class EndToEnd : public testing::Test {

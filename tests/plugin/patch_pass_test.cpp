@@ -49,16 +49,6 @@ DWORD Protection(uint32_t address) {
   return info.Protect;
 }
 
-uint32_t ChangedSites() {
-  uint32_t mask = 0;
-  for (int i = 0; i < 9; ++i) {
-    if (std::memcmp(reinterpret_cast<const void*>(HostSites[i].site), HostSites[i].bytes, HostSites[i].length) != 0) {
-      mask |= 1u << i;
-    }
-  }
-  return mask;
-}
-
 class PatchPass : public testing::Test {
  protected:
   DWORD before[9];

@@ -153,6 +153,8 @@ struct SiteBytes {
   uint8_t bytes[5];
 };
 extern const SiteBytes HostSites[9];
+// Bit i set: site i of HostSites no longer holds the host's bytes.
+uint32_t ChangedSites();
 
 // Clears the recorder; the select routine then reports nothing (-1).
 void ResetRecorder();

@@ -100,6 +100,16 @@ const SiteBytes HostSites[9] = {
     {0x43c2a9, 3, {0x83, 0xFE, 0x0C}},
 };
 
+uint32_t ChangedSites() {
+  uint32_t mask = 0;
+  for (int i = 0; i < 9; ++i) {
+    if (std::memcmp(reinterpret_cast<const void*>(HostSites[i].site), HostSites[i].bytes, HostSites[i].length) != 0) {
+      mask |= 1u << i;
+    }
+  }
+  return mask;
+}
+
 void LayOutHostCode() {
   auto rel = [](const SiteBytes& s) {
     uint32_t r;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "picker/picker.h"
+#include "tools/wide_text.h"
 
 // Exit codes, the same for one character and for a roster: the highest that
 // applies wins.
@@ -34,6 +35,3 @@ void CheckCharacter(const std::wstring& definition, CharacterCheck* check);
 // `folder` (created when missing). Prints one line per file written; false
 // as soon as one cannot be written.
 bool WritePreviews(const std::wstring& folder, const PickerState& loaded);
-
-std::string Utf8(const std::wstring& text);
-std::wstring Wide(const std::string& utf8);

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "tools/launcher/verdict.h"
+#include "tools/wide_text.h"
 
 namespace {
 
@@ -32,22 +33,6 @@ const char Usage[] =
     "usage: palring-launch game.exe [game arguments]   start the game with the palette ring\n"
     "       palring-launch --check game.exe            say whether the ring would work with this game\n"
     "       palring-launch --help | --version\n";
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
-  return out;
-}
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()), &out[0], n);
-  return out;
-}
 
 // A player who double-clicked the launcher has a console of the launcher's
 // own, which closes with it: what it printed is gone before anyone reads it.
