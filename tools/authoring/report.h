@@ -1,6 +1,6 @@
 // palring-inspect's check of one character: what the game will make of its
 // definition file, line by line, with the plug-in's own palette code, and
-// the problems an author should fix. The program around it (inspect.cpp)
+// the problems an author should fix. The program around it (main.cpp)
 // finds the characters and prints a report or a roster.
 #pragma once
 
