@@ -2,11 +2,12 @@
 // interleaved repetitions, so that ratios come from one run on one machine.
 #pragma once
 
-#include <windows.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
 
 inline double CounterFrequency() {
   static const double frequency = [] {
@@ -22,6 +23,16 @@ inline double NowMicroseconds() {
   QueryPerformanceCounter(&t);
   return static_cast<double>(t.QuadPart) * 1e6 / CounterFrequency();
 }
+#else
+// The native build of the drawing benchmark (native/bench_main.cpp).
+#include <chrono>
+
+inline double CounterFrequency() { return 1e9; }
+
+inline double NowMicroseconds() {
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+#endif
 
 // A timing of `inner` calls that spans fewer than this many ticks of the
 // counter says nothing a ratio could divide by.

@@ -2,6 +2,7 @@
 // painting against the floor of writing the same bytes with memset.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "bench/bench.h"
@@ -60,66 +61,94 @@ void BenchOverlay() {
 
     std::snprintf(label, sizeof label, "slot-only change, %s", r.name);
     std::memset(RingMaskCache, 0, sizeof RingMaskCache);
-    PickerState state{};
+    int32_t cursor = 0;
     double slotChange, full;
     Compare(label, "GetRingMask new slot", [&] {
-              state.slot = (state.slot + 1) % 12;
-              GetRingMask(state, r.inner, r.outer, r.cursorOuter, r.cursorInner, r.split);
+              cursor = (cursor + 1) % 12;
+              GetRingMask(cursor, r.inner, r.outer, r.cursorOuter, r.cursorInner, r.split);
             }, "full build", [&] { FullBuild(r, slot = (slot + 1) % 12); }, 15, 12, &slotChange, &full);
     if (slotChange / full > worstSlotShare) worstSlotShare = slotChange / full;
   }
 
-  double worstPaint = 0;
+  // Painting, against the floor of writing the same bytes where they lie:
+  // every run of pixels the painter changes (found by painting over two
+  // backgrounds), each with memset. Three kinds of frame: the same ring again
+  // (the usual frame), the cursor on a new slot every frame, a new page every
+  // frame.
+  static uint32_t swatches[MaxPalettes][2];
+  for (int k = 0; k < MaxPalettes; ++k) {
+    swatches[k][0] = Rgb565(static_cast<uint8_t>(40 + 2 * k), static_cast<uint8_t>(255 - 2 * k), 90);
+    swatches[k][1] = Rgb565(static_cast<uint8_t>(255 - k), 60, static_cast<uint8_t>(2 * k));
+  }
+  struct FrameKind {
+    const char* name;
+    int variants;
+    std::function<void(RingPicture&, int)> vary;
+    double target;
+  };
+  const FrameKind kinds[] = {
+      {"unchanged ring", 1, [](RingPicture&, int) {}, 1.5},
+      {"cursor moved", 12, [](RingPicture& ring, int i) { ring.slot = i; }, 3},
+      {"page turned", 8, [](RingPicture& ring, int i) { ring.page = i; }, 3},
+  };
+  double worst[3] = {0, 0, 0};
   for (int32_t scale : {2, 4}) {
     const int32_t w = 320 * scale, h = 240 * scale;
-    Bitmap bitmap(w, h);
-    PickerState state{};
-    state.open = 1;
-    state.ringX = 160, state.ringY = 120, state.ringSize = 14;
-    state.pageCount = 8, state.page = 2;
-    state.availableMask = state.selectableMask = 0xfff;
-    RingGeometry g = ComputeRingGeometry(state, w, h, 320, 240);
-    // The floor writes the bytes the painter changes, where they lie: every
-    // run of painted pixels (found by painting over two backgrounds) with memset.
-    Bitmap other(w, h);
-    std::fill(other.pixels.begin(), other.pixels.end(), uint16_t(0x0841));
-    PaintRing(bitmap.view, state, 0, 320, 240);
-    PaintRing(other.view, state, 0, 320, 240);
-    struct Run {
-      uint16_t* at;
-      size_t bytes;
-    };
-    std::vector<Run> runs;
-    size_t painted = 0;
-    for (int32_t y = 0; y < h; ++y) {
-      for (int32_t x = 0; x < w;) {
-        auto isPainted = [&](int32_t i) {
-          return bitmap.rows[y][i] != 0x18C3 || other.rows[y][i] != 0x0841;
-        };
-        if (!isPainted(x)) {
-          ++x;
-          continue;
+    RingPicture base{};
+    base.ringX = 160, base.ringY = 120, base.ringSize = 14;
+    base.pageCount = 8, base.page = 2, base.slot = 4;
+    base.selectableMask = 0xfff;
+    base.swatches = swatches;
+    const RingGeometry g = ComputeRingGeometry(base, w, h, 320, 240);
+    for (int kind = 0; kind < 3; ++kind) {
+      const FrameKind& k = kinds[kind];
+      struct Run {
+        size_t offset, bytes;
+      };
+      std::vector<std::vector<Run>> runs(k.variants);
+      size_t painted = 0, runCount = 0;
+      for (int v = 0; v < k.variants; ++v) {
+        RingPicture ring = base;
+        k.vary(ring, v);
+        Bitmap a(w, h), b(w, h);
+        std::fill(b.pixels.begin(), b.pixels.end(), uint16_t(0x0841));
+        PaintRing(a.view, ring, 320, 240);
+        PaintRing(b.view, ring, 320, 240);
+        for (size_t i = 0; i < a.pixels.size();) {
+          if (a.pixels[i] == 0x18C3 && b.pixels[i] == 0x0841) {
+            ++i;
+            continue;
+          }
+          const size_t from = i;
+          while (i < a.pixels.size() && (a.pixels[i] != 0x18C3 || b.pixels[i] != 0x0841) && (i == from || i % w != 0)) ++i;
+          runs[v].push_back(Run{from, (i - from) * 2});
+          painted += i - from;
         }
-        int32_t from = x;
-        while (x < w && isPainted(x)) ++x;
-        runs.push_back(Run{bitmap.rows[y] + from, size_t(x - from) * 2});
-        painted += size_t(x - from);
+        runCount += runs[v].size();
       }
+      Bitmap bitmap(w, h);
+      char label[112];
+      std::snprintf(label, sizeof label, "PaintRing %d x %d, %s (R = %d, %u px in %u runs)", w, h, k.name,
+                    g.cursorOuterRadius, static_cast<unsigned>(painted / k.variants),
+                    static_cast<unsigned>(runCount / k.variants));
+      int paintCall = 0, floorCall = 0;
+      double paint, floor;
+      Compare(label, "PaintRing", [&] {
+                RingPicture ring = base;
+                k.vary(ring, paintCall++ % k.variants);
+                PaintRing(bitmap.view, ring, 320, 240);
+              }, "memset of its runs", [&] {
+                for (const Run& run : runs[floorCall++ % k.variants]) std::memset(&bitmap.pixels[run.offset], 0x5A, run.bytes);
+              }, 31, 24, &paint, &floor);
+      worst[kind] = std::max(worst[kind], paint / floor);
     }
-    char label[96];
-    std::snprintf(label, sizeof label, "PaintOverlay %d x %d (R = %d, %u px in %u runs)", w, h, g.cursorOuterRadius,
-                  static_cast<unsigned>(painted), static_cast<unsigned>(runs.size()));
-    double paint, floor;
-    Compare(label, "PaintRing", [&] { PaintRing(bitmap.view, state, 0, 320, 240); }, "memset floor",
-            [&] {
-              for (const Run& run : runs) std::memset(run.at, 0x5A, run.bytes);
-            }, 31, 20, &paint, &floor);
-    if (paint / floor > worstPaint) worstPaint = paint / floor;
   }
   std::printf("target: full build >= 10x faster than straightforward .. worst %.1fx  %s\n", worstBuildRatio,
               worstBuildRatio >= 10 ? "met" : "MISSED");
   std::printf("target: slot-only change <= 1/4 of a full build ....... worst %.2f  %s\n", worstSlotShare,
               worstSlotShare <= 0.25 ? "met" : "MISSED");
-  std::printf("target: painting within 3x of the memset floor ........ worst %.2fx  %s\n", worstPaint,
-              worstPaint <= 3 ? "met" : "MISSED");
+  for (int kind = 0; kind < 3; ++kind) {
+    std::printf("target: PaintRing within %.1fx of the memset of its runs, %-15s worst %.2fx  %s\n", kinds[kind].target,
+                kinds[kind].name, worst[kind], worst[kind] <= kinds[kind].target ? "met" : "MISSED");
+  }
 }

@@ -54,14 +54,14 @@ void BenchPalettes() {
   tree.Write("ch/big.def", big);
 
   std::string folder = tree.Path("ch");
-  PickerState state{};
+  PaletteLibrary library{};
   double loadA, bareA, loadB, bareB;
-  Compare("(a) 4 KiB definition, 96 palettes", "LoadPaletteFiles", [&] { LoadPaletteFiles(state, folder.c_str(), "small.def"); },
+  Compare("(a) 4 KiB definition, 96 palettes", "LoadPaletteFiles", [&] { LoadPaletteFiles(library, folder.c_str(), "small.def"); },
           "bare file reads", [&] { BareReads(folder, "small.def"); }, 41, 5, &loadA, &bareA);
-  if (state.pageCount != 8) std::printf("   !! expected 8 pages, got %d\n", state.pageCount);
-  Compare("(b) 65,535-byte definition, section at end", "LoadPaletteFiles", [&] { LoadPaletteFiles(state, folder.c_str(), "big.def"); },
+  if (library.pageCount != 8) std::printf("   !! expected 8 pages, got %d\n", library.pageCount);
+  Compare("(b) 65,535-byte definition, section at end", "LoadPaletteFiles", [&] { LoadPaletteFiles(library, folder.c_str(), "big.def"); },
           "bare file reads", [&] { BareReads(folder, "big.def"); }, 41, 5, &loadB, &bareB);
-  if (state.pageCount != 8) std::printf("   !! expected 8 pages, got %d\n", state.pageCount);
+  if (library.pageCount != 8) std::printf("   !! expected 8 pages, got %d\n", library.pageCount);
 
   // The scan alone, both ways, over the text of (b).
   uint32_t length = 0;

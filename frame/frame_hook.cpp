@@ -2,15 +2,30 @@
 #include "frame/frame.h"
 
 #include "host/host.h"
-#include "overlay/overlay.h"
-#include "picker/picker.h"
-
-uint32_t LastFrameTick;
 
 namespace {
 // Surface slots in the order their bitmaps are painted.
 constexpr uint32_t PaintOrder[3] = {MainField::SurfaceC, MainField::SurfaceA, MainField::SurfaceB};
 }  // namespace
+
+RingPicture RingPictureOf(const PickerState& state, int32_t player) {
+  RingPicture ring{};
+  ring.ringX = state.ringX;
+  ring.ringY = state.ringY;
+  ring.ringSize = state.ringSize;
+  ring.slot = state.slot;
+  ring.page = state.page;
+  ring.pageCount = state.library.pageCount;
+  ring.selectableMask = state.availableMask & state.selectableMask;
+  ring.swatches = state.library.swatchesValid ? state.library.swatches : nullptr;
+  ring.player = player;
+  return ring;
+}
+
+void PaintOverlay(const SurfaceView& view, int32_t player) {
+  PaintRing(view, RingPictureOf(PickerStates[player], player), static_cast<int32_t>(HostWord(HostAddress::GameWidth)),
+            static_cast<int32_t>(HostWord(HostAddress::GameHeight)));
+}
 
 void PaintOpenPickers() {
   // The current surface only gates the pass: when it yields no view, the

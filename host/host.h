@@ -36,41 +36,75 @@ constexpr uint32_t GameHeight = 0x4b6c24;    // int32 game screen height
 constexpr uint32_t GameWidth = 0x4b6c5c;     // int32 game screen width
 }  // namespace HostAddress
 
-// The nine places the plug-in changes, in the order it checks them, and the
-// bytes this build of the game holds there: E8 and the rel32 of a call to
-// `target`, or, for the one site without a target, 83 FE 0C (cmp esi, 12).
-// Tools read them to tell whether the plug-in will attach to a game.
+// The rel32 of a near call E8 rel32 at `site` that lands on `target`.
+constexpr uint32_t Rel32(uint32_t site, uint32_t target) { return target - (site + 5); }
+constexpr uint8_t CallOpcode = 0xE8;
+constexpr uint32_t CallLength = 5;
+constexpr uint8_t CompareLimitBytes[3] = {0x83, 0xFE, 0x0C};  // cmp esi, 12
+constexpr uint32_t CompareImmediateOffset = 2;
+constexpr uint8_t RaisedCompareLimit = 0x60;  // 96, the immediate's new value
+
+// The nine places the plug-in changes, in the order it checks them, and what
+// this build of the game holds there: E8 and the rel32 of a call to `target`,
+// or, for the one place without a target, 83 FE 0C. The plug-in, the
+// launcher and the demo all read this one table.
 struct HostPatchSite {
   uint32_t site;
-  uint32_t target;  // 0: the compare
+  uint32_t target;   // the routine the game calls there; 0: the compare
+  uint32_t hostRel;  // a call's rel32 as the game's bytes hold it
+  const char* name;  // as people are told of it
 };
 constexpr int HostPatchSiteCount = 9;
 constexpr HostPatchSite HostPatchSites[HostPatchSiteCount] = {
-    {HostAddress::SelectCallSite, HostAddress::SelectRoutine},
-    {HostAddress::FrameCallSite, HostAddress::FrameRoutine},
-    {HostAddress::PlacementCallSite, HostAddress::PlacementRoutine},
-    {HostAddress::PaletteCallSites[0], HostAddress::PaletteRoutine},
-    {HostAddress::PaletteCallSites[1], HostAddress::PaletteRoutine},
-    {HostAddress::PaletteCallSites[2], HostAddress::PaletteRoutine},
-    {HostAddress::PaletteCallSites[3], HostAddress::PaletteRoutine},
-    {HostAddress::ResetCallSite, HostAddress::ResetRoutine},
-    {HostAddress::PaletteLimitCompare, 0},
+    //  site                              host routine                    E8 rel32
+    {HostAddress::SelectCallSite,      HostAddress::SelectRoutine,    0x00001A00, "select call"},
+    {HostAddress::FrameCallSite,       HostAddress::FrameRoutine,     0x00006D10, "frame call"},
+    {HostAddress::PlacementCallSite,   HostAddress::PlacementRoutine, 0x000404DD, "placement call"},
+    {HostAddress::PaletteCallSites[0], HostAddress::PaletteRoutine,   0x0000381B, "palette call 1"},
+    {HostAddress::PaletteCallSites[1], HostAddress::PaletteRoutine,   0x00000960, "palette call 2"},
+    {HostAddress::PaletteCallSites[2], HostAddress::PaletteRoutine,   0x000003FE, "palette call 3"},
+    {HostAddress::PaletteCallSites[3], HostAddress::PaletteRoutine,   0xFFFE6F10, "palette call 4"},
+    {HostAddress::ResetCallSite,       HostAddress::ResetRoutine,     0xFFFE651E, "reset call"},
+    {HostAddress::PaletteLimitCompare, 0,                             0,          "palette limit compare"},
 };
-constexpr uint8_t CompareLimitBytes[3] = {0x83, 0xFE, 0x0C};
-constexpr uint8_t RaisedCompareLimit = 0x60;  // 96, the immediate's new value
 
-// Writes the bytes the game holds at `site` before any change into `out`
-// and returns their count (5 or 3).
-inline int HostPatchSiteBytes(const HostPatchSite& site, uint8_t out[5]) {
+// The rel32 values are the game's own bytes; they must agree with the
+// addresses they connect, or the table describes some other build.
+constexpr bool HostRelsAgree() {
+  for (const HostPatchSite& s : HostPatchSites) {
+    if (s.target != 0 && Rel32(s.site, s.target) != s.hostRel) return false;
+  }
+  return true;
+}
+static_assert(HostRelsAgree(), "a call's rel32 does not connect its site with its routine");
+
+// The bytes at `site` before any change, written to `out`; returns their count (5 or 3).
+constexpr int HostPatchSiteBytes(const HostPatchSite& site, uint8_t out[5]) {
   if (site.target == 0) {
     for (int i = 0; i < 3; ++i) out[i] = CompareLimitBytes[i];
     return 3;
   }
-  const uint32_t rel = site.target - (site.site + 5);
-  out[0] = 0xE8;
-  for (int i = 0; i < 4; ++i) out[1 + i] = static_cast<uint8_t>(rel >> (8 * i));
-  return 5;
+  out[0] = CallOpcode;
+  for (int i = 0; i < 4; ++i) out[1 + i] = static_cast<uint8_t>(site.hostRel >> (8 * i));
+  return static_cast<int>(CallLength);
 }
+
+// The host's per-player button word, as its select routine receives it.
+namespace HostButton {
+constexpr uint32_t Up = 0x001;
+constexpr uint32_t Right = 0x002;
+constexpr uint32_t Down = 0x004;
+constexpr uint32_t Left = 0x008;
+constexpr uint32_t A = 0x010;  // the three attack buttons
+constexpr uint32_t B = 0x020;
+constexpr uint32_t C = 0x040;
+constexpr uint32_t Cancel = 0x080;
+constexpr uint32_t PageBack = 0x100;
+constexpr uint32_t PageForward = 0x200;
+constexpr uint32_t LockOnly = 0x400;  // means nothing to the picker, but holds its confirm lock
+constexpr uint32_t Attack = A | B | C;
+constexpr uint32_t AllBits = 0xffff;  // every bit the host sets
+}  // namespace HostButton
 
 // Host main object: byte offsets of the fields the plug-in reads.
 namespace MainField {
@@ -146,6 +180,17 @@ int IsReadable(uint32_t address, uint32_t length);
 // so a region the host frees between two frames is asked about afresh.
 void OpenReadableMemo();
 void CloseReadableMemo();
+constexpr int ReadableMemoSize = 16;  // more regions than a pass meets; a full memo just stops noting
+struct ReadableRegion {
+  uint64_t start, end;
+};
+struct ReadableMemoState {
+  int32_t open;
+  int32_t count;
+  ReadableRegion regions[ReadableMemoSize];
+};
+// Its storage is part of the plug-in's one state record (plugin/state.h).
+extern ReadableMemoState& ReadableMemo;
 // For the two IsReadable builds: whether an open memo holds a readable region
 // covering [address, address + length), and noting one the system reported.
 int ReadableMemoCovers(uint64_t address, uint64_t length);

@@ -2,28 +2,23 @@
 // the host's words, the same in every build.
 #include "host/host.h"
 
-namespace {
-constexpr int ReadableMemoSize = 16;  // more regions than a pass meets; a full memo just stops noting
-struct ReadableRegion {
-  uint64_t start, end;
-};
-ReadableRegion ReadableMemo[ReadableMemoSize];
-int ReadableMemoCount = -1;  // -1: no memo open
-}  // namespace
-
-void OpenReadableMemo() { ReadableMemoCount = 0; }
-void CloseReadableMemo() { ReadableMemoCount = -1; }
+void OpenReadableMemo() {
+  ReadableMemo.open = 1;
+  ReadableMemo.count = 0;
+}
+void CloseReadableMemo() { ReadableMemo.open = 0; }
 
 int ReadableMemoCovers(uint64_t address, uint64_t length) {
-  for (int i = 0; i < ReadableMemoCount; ++i) {
-    if (address >= ReadableMemo[i].start && address + length <= ReadableMemo[i].end) return 1;
+  if (!ReadableMemo.open) return 0;
+  for (int i = 0; i < ReadableMemo.count; ++i) {
+    if (address >= ReadableMemo.regions[i].start && address + length <= ReadableMemo.regions[i].end) return 1;
   }
   return 0;
 }
 
 void ReadableMemoNote(uint64_t regionStart, uint64_t regionEnd) {
-  if (ReadableMemoCount < 0 || ReadableMemoCount == ReadableMemoSize) return;
-  ReadableMemo[ReadableMemoCount++] = ReadableRegion{regionStart, regionEnd};
+  if (!ReadableMemo.open || ReadableMemo.count == ReadableMemoSize) return;
+  ReadableMemo.regions[ReadableMemo.count++] = ReadableRegion{regionStart, regionEnd};
 }
 
 uint32_t HostCharacter(int32_t index) {

@@ -42,22 +42,42 @@ int64_t FloorSqrt(int64_t n) {
   return static_cast<int64_t>(root);
 }
 
+int DigitCount(int32_t number) { return number >= 100 ? 3 : number >= 10 ? 2 : 1; }
+
+// The top left cell of a number's box.
+int64_t NumberLeft(int32_t x, int count, int64_t s) { return x - ((4 * count - 1) * s) / 2; }
+int64_t NumberTop(int32_t y, int64_t s) { return y - (5 * s) / 2; }
+
+int32_t Saturate(int64_t v) { return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
+
 }  // namespace
+
+bool NumberBox(int32_t x, int32_t y, int32_t number, int32_t scale, int32_t* left, int32_t* top, int32_t* right,
+               int32_t* bottom) {
+  if (scale <= 0 || number < 0) return false;
+  const int count = DigitCount(number);
+  const int64_t s = scale, l = NumberLeft(x, count, s), t = NumberTop(y, s);
+  *left = Saturate(l);
+  *top = Saturate(t);
+  *right = Saturate(l + (4 * count - 1) * s);  // the shadow's last column
+  *bottom = Saturate(t + 5 * s);
+  return true;
+}
 
 void DrawNumber(const SurfaceView& view, int32_t x, int32_t y, int32_t number, int32_t scale, uint32_t colour) {
   if (scale <= 0 || number < 0) return;
   int digits[3];
-  int count;
-  if (number >= 100) {
-    digits[0] = number / 100 % 10, digits[1] = number / 10 % 10, digits[2] = number % 10, count = 3;
-  } else if (number >= 10) {
-    digits[0] = number / 10, digits[1] = number % 10, count = 2;
+  const int count = DigitCount(number);
+  if (count == 3) {
+    digits[0] = number / 100 % 10, digits[1] = number / 10 % 10, digits[2] = number % 10;
+  } else if (count == 2) {
+    digits[0] = number / 10, digits[1] = number % 10;
   } else {
-    digits[0] = number, count = 1;
+    digits[0] = number;
   }
   const int64_t s = scale;
-  const int64_t left = x - ((4 * count - 1) * s) / 2;
-  const int64_t top = y - (5 * s) / 2;
+  const int64_t left = NumberLeft(x, count, s);
+  const int64_t top = NumberTop(y, s);
   // The box and its shadow wholly inside the view (the usual case) need no
   // clipping and no 64-bit arithmetic.
   const bool inside =

@@ -3,12 +3,13 @@
 //
 // Only surface.cpp knows the host. The drawing code works on a SurfaceView
 // over memory someone else owns and writes 16-bit RGB565 words, each pixel
-// clipped on its own against the view.
+// clipped on its own against the view. It knows nothing of pickers: what it
+// paints arrives as plain values (RingPicture).
 #pragma once
 
 #include <cstdint>
 
-#include "picker/picker.h"
+#include "clockface/clockface.h"
 
 // --- surface view ----------------------------------------------------------
 
@@ -41,6 +42,10 @@ extern const uint16_t DigitGlyphs[10];
 // scale x scale pixels, with a one-pixel black shadow below-right that never
 // covers a face. A scale of 0 or less, or a negative number, draws nothing.
 void DrawNumber(const SurfaceView& view, int32_t x, int32_t y, int32_t number, int32_t scale, uint32_t colour);
+// The box, inclusive, that DrawNumber with these arguments may paint, shadow
+// included (saturated to 32 bits); false when it paints nothing.
+bool NumberBox(int32_t x, int32_t y, int32_t number, int32_t scale, int32_t* left, int32_t* top, int32_t* right,
+               int32_t* bottom);
 
 // Paints every pixel whose squared distance d2 from the centre satisfies
 // innerRadius^2 <= d2 <= outerRadius^2; outerRadius < 0 paints nothing.
@@ -92,16 +97,17 @@ struct RingMask {
   uint8_t base[MaxRasterSide * MaxRasterSide];
 };
 
-// Three entries, shared by both players, never cleared after load.
+// Three entries, shared by both players, never cleared after load. The
+// storage is part of the plug-in's one state record (plugin/state.h).
 constexpr int RingMaskEntries = 3;
-extern RingMask RingMaskCache[RingMaskEntries];
+extern RingMask (&RingMaskCache)[RingMaskEntries];
 
-// The raster for these radii and the state's cursor slot, from the cache,
-// built when missing or stale. Requires cursorInner <= inner <= outer <=
-// cursorOuter <= 200 and inner <= split <= outer. Valid until the next call.
-// A cursorOuter outside 0-200 has no room in the raster: null, cache untouched.
-const uint8_t* GetRingMask(const PickerState& state, int32_t innerRadius, int32_t outerRadius,
-                           int32_t cursorOuterRadius, int32_t cursorInnerRadius, int32_t splitRadius);
+// The raster for these radii and cursor slot, from the cache, built when
+// missing or stale. Requires cursorInner <= inner <= outer <= cursorOuter <=
+// 200 and inner <= split <= outer. Valid until the next call. A cursorOuter
+// outside 0-200 has no room in the raster: null, cache untouched.
+const uint8_t* GetRingMask(int32_t slot, int32_t innerRadius, int32_t outerRadius, int32_t cursorOuterRadius,
+                           int32_t cursorInnerRadius, int32_t splitRadius);
 
 // The cache's raster build, exposed for tests and the benchmark: writes the
 // codes for the keys into `codes` exactly as the rules give them.
@@ -109,7 +115,22 @@ void BuildRingMask(RingMask& entry, int32_t splitRadius);
 
 // --- the painter ---------------------------------------------------------------
 
-// What the painter works out from a picker state and a view.
+// One ring as the painter is told it: plain values, positions and sizes in
+// game-screen pixels.
+struct RingPicture {
+  int32_t ringX, ringY;     // centre
+  int32_t ringSize;         // base size; below 6 counts as 6
+  int32_t slot;             // cursor slot 0-11: its sector is enlarged and rimmed
+  int32_t page;             // 0 .. pageCount - 1: numbers page * 12 + 1 on, the bright dot
+  int32_t pageCount;        // 1 .. MaxPages; a dot per page when more than one
+  uint32_t selectableMask;  // bit j: slot j in its colours with a white number, else dark
+  // MaxPalettes pairs (inner half, outer half; RGB565 in the low 16 bits),
+  // slot j of the page taking pair page * 12 + j; null: the default colours.
+  const uint32_t (*swatches)[2];
+  int32_t player;  // 0: red inner ring, 1: blue
+};
+
+// What the painter works out from a picture and a view.
 struct RingGeometry {
   int32_t gameWidth, gameHeight;
   int64_t centerX, centerY;  // 64-bit: a recorded ring position may lie far off any bitmap
@@ -117,15 +138,37 @@ struct RingGeometry {
   int32_t drawable;  // 0: cursorOuterRadius is over 200 and nothing is painted
 };
 
-RingGeometry ComputeRingGeometry(const PickerState& state, int32_t viewWidth, int32_t viewHeight,
+RingGeometry ComputeRingGeometry(const RingPicture& ring, int32_t viewWidth, int32_t viewHeight,
                                  int32_t hostGameWidth, int32_t hostGameHeight);
 
 // The colour of slot j when no swatches are loaded.
 uint32_t DefaultSlotColour(int32_t slot);
 
-// Paints one player's ring into `view` for a host game screen of the given size.
-void PaintRing(const SurfaceView& view, const PickerState& state, int32_t player, int32_t hostGameWidth,
-               int32_t hostGameHeight);
+// Paints one ring into `view` for a host game screen of the given size. The
+// clipping contract is stated where it is defined (painter.cpp).
+void PaintRing(const SurfaceView& view, const RingPicture& ring, int32_t hostGameWidth, int32_t hostGameHeight);
 
-// Paints player `player`'s ring into `view`, with the host's game screen size.
-void PaintOverlay(const SurfaceView& view, int32_t player);
+// The painter's finished pictures, one per player (both players' rings may
+// share a ring mask entry): the ring composed once into a canvas of its own
+// and copied run by run into each bitmap for as long as the picture stays
+// the same. The storage is part of the plug-in's one state record.
+// A picture larger than this, or with more runs, is painted straight into
+// each bitmap instead; no ring the host can ask for comes near either limit.
+constexpr int32_t MaxCanvasSide = 512;
+constexpr int32_t MaxCanvasRuns = 8192;
+struct PictureKey {
+  int32_t innerRadius, outerRadius, cursorOuterRadius, cursorInnerRadius, splitRadius, digitScale;
+  int32_t slot, page, pageCount, selectableMask, player;
+  int32_t dotSpacing, dotOffset;  // between dots; from the centre down to their row
+  uint16_t pairs[SlotsPerPage][2];
+};
+struct RingCanvas {
+  int32_t valid;
+  PictureKey key;
+  int32_t left, top, width, height;  // the canvas's extent as offsets from the ring's centre
+  int32_t runCount;
+  int32_t rowRuns[MaxCanvasSide + 1];  // row r's runs are runs[rowRuns[r] .. rowRuns[r + 1])
+  int16_t runs[MaxCanvasRuns][2];       // first and last canvas column of each run
+  uint16_t pixels[MaxCanvasSide * MaxCanvasSide];  // row by row, `width` to a row
+};
+extern RingCanvas (&RingCanvases)[2];

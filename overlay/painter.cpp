@@ -1,8 +1,12 @@
-// One player's ring picker painted into one view: sectors from the ring mask,
-// palette numbers, page dots, and the inner ring in the player's colour, in
-// that order, each painting over what came before.
-#include <cstring>
-
+// One ring painted into one view: sectors from the ring mask, palette
+// numbers, page dots, and the inner ring in the player's colour, in that
+// order, each painting over what came before.
+//
+// A ring on the select screen looks the same for many frames in a row, so
+// its picture is painted once into a canvas of its own (RingCanvases, one
+// per player) and each bitmap then receives the canvas's painted runs by
+// copy, until anything the picture depends on changes. Both ways draw with
+// the same steps, so they give the same pixels by construction.
 #include "overlay/overlay.h"
 
 namespace {
@@ -12,6 +16,9 @@ constexpr uint16_t White = 0xFFFF;
 constexpr uint16_t Black = 0x0000;
 constexpr uint16_t Dim = 0x7BEF;
 constexpr uint16_t PlayerColour[2] = {0xF800, 0x001F};  // red, blue
+constexpr int32_t FallbackGameWidth = 320;
+constexpr int32_t FallbackGameHeight = 240;
+constexpr int32_t MinRingSize = 6;
 
 int32_t ClampSide(int32_t value, int32_t fallback) {
   return value >= MinSurfaceSide && value <= MaxSurfaceSide ? value : fallback;
@@ -25,53 +32,80 @@ int32_t Clamp32(int64_t v) {
 // within a few thousand pixels) can reach it, and 32-bit positions are safe.
 constexpr int64_t FarAway = int64_t(1) << 28;
 
-// The twelve slot colour pairs of the state's current page: swatches (or the
-// default colours) for selectable slots, dark grey for the others.
-void SlotColours(const PickerState& state, uint16_t pairs[SlotsPerPage][2]) {
-  const uint32_t selectable = state.availableMask & state.selectableMask;
+int PlayerIndex(int32_t player) { return player == 1 ? 1 : 0; }
+
+// Everything the picture's pixels depend on, worked out for one view.
+PictureKey KeyOf(const RingPicture& ring, const RingGeometry& g, int32_t viewWidth, int32_t viewHeight) {
+  PictureKey key{};
+  key.innerRadius = g.innerRadius;
+  key.outerRadius = g.outerRadius;
+  key.cursorOuterRadius = g.cursorOuterRadius;
+  key.cursorInnerRadius = g.cursorInnerRadius;
+  key.splitRadius = g.splitRadius;
+  key.digitScale = g.digitScale;
+  key.slot = ring.slot;
+  key.page = ring.page;
+  key.pageCount = ring.pageCount;
+  key.selectableMask = static_cast<int32_t>(ring.selectableMask & 0xfffu);
+  key.player = PlayerIndex(ring.player);
+  key.dotSpacing = static_cast<int32_t>(int64_t(viewWidth) * 7 / g.gameWidth);
+  key.dotOffset = g.cursorOuterRadius + static_cast<int32_t>(int64_t(viewHeight) * 7 / g.gameHeight);
   for (int32_t j = 0; j < SlotsPerPage; ++j) {
-    if (((selectable >> j) & 1u) == 0) {
-      pairs[j][0] = pairs[j][1] = UnselectableColour;
-    } else if (state.swatchesValid) {
-      pairs[j][0] = static_cast<uint16_t>(state.swatches[state.page * SlotsPerPage + j][0]);
-      pairs[j][1] = static_cast<uint16_t>(state.swatches[state.page * SlotsPerPage + j][1]);
-    } else {
-      pairs[j][0] = pairs[j][1] = static_cast<uint16_t>(DefaultSlotColour(j));
+    uint16_t inner = UnselectableColour, outer = UnselectableColour;
+    if ((key.selectableMask >> j) & 1) {
+      if (ring.swatches != nullptr) {
+        inner = static_cast<uint16_t>(ring.swatches[ring.page * SlotsPerPage + j][0]);
+        outer = static_cast<uint16_t>(ring.swatches[ring.page * SlotsPerPage + j][1]);
+      } else {
+        inner = outer = static_cast<uint16_t>(DefaultSlotColour(j));
+      }
     }
+    key.pairs[j][0] = inner;
+    key.pairs[j][1] = outer;
   }
+  return key;
 }
 
-// A player's ring, painted once into a raster of its own and then copied
-// into each bitmap run by run, as long as nothing it depends on changes: the
-// sectors from the ring mask's codes, the palette numbers and the inner ring
-// are composed in the painting order; only the page dots are drawn directly
-// (they lie below the ring). Kept per player because both players may share
-// one ring mask entry. The composition is pixel for pixel what drawing
-// straight into the bitmap gives: the same primitives paint it, and the
-// numbers or the inner ring are left to direct drawing whenever they might
-// reach outside the raster or under a dot.
-constexpr int32_t MaxRowSpans = 8;
-constexpr int PixelByPixel = 0xFF;  // spanCount of a row with more runs than room
+bool SameKey(const PictureKey& a, const PictureKey& b) {
+  if (a.innerRadius != b.innerRadius || a.outerRadius != b.outerRadius || a.cursorOuterRadius != b.cursorOuterRadius ||
+      a.cursorInnerRadius != b.cursorInnerRadius || a.splitRadius != b.splitRadius || a.digitScale != b.digitScale ||
+      a.slot != b.slot || a.page != b.page || a.pageCount != b.pageCount || a.selectableMask != b.selectableMask ||
+      a.player != b.player || a.dotSpacing != b.dotSpacing || a.dotOffset != b.dotOffset) {
+    return false;
+  }
+  for (int32_t j = 0; j < SlotsPerPage; ++j) {
+    if (a.pairs[j][0] != b.pairs[j][0] || a.pairs[j][1] != b.pairs[j][1]) return false;
+  }
+  return true;
+}
 
-struct RingKey {
-  int32_t innerRadius, outerRadius, cursorOuterRadius, cursorInnerRadius, splitRadius, digitScale;
-  int32_t slot, page, selectable, composeRing;
-  uint16_t pairs[SlotsPerPage][2];
+// The number of slot j: value, offset from the centre, cell size, colour.
+struct NumberPlace {
+  int32_t number, dx, dy, scale;
+  uint16_t colour;
 };
+NumberPlace PlaceNumber(const PictureKey& key, int32_t j) {
+  const int32_t number = key.page * SlotsPerPage + j + 1;
+  const int32_t scale = number >= 10 && key.digitScale > 1 ? key.digitScale - 1 : key.digitScale;
+  const bool selectable = ((key.selectableMask >> j) & 1) != 0;
+  return NumberPlace{number, RingSin[j] * key.splitRadius / 1000, -(RingCos[j] * key.splitRadius / 1000), scale,
+                     selectable ? White : Dim};
+}
 
-struct ColourRaster {
-  int32_t valid;
-  RingKey key;
-  int32_t numbersComposed, ringComposed;
-  uint8_t spanCount[MaxRasterSide];
-  int16_t spans[MaxRasterSide][MaxRowSpans][2];  // dx from, to
-  uint16_t colours[MaxRasterSide * MaxRasterSide];
+// Dot i of the page row: its centre's offset from the ring's centre and its radius.
+struct DotPlace {
+  int32_t dx, dy, radius;
+  uint16_t colour;
 };
-ColourRaster ColourRasters[2];
-// Scratch while composing: 0 where the numbers or the inner ring painted.
-// Shared by both players; only read while one raster is composed.
-uint16_t Coverage[MaxRasterSide * MaxRasterSide];
-uint16_t* RasterRows[2][MaxRasterSide];
+DotPlace PlaceDot(const PictureKey& key, int32_t i) {
+  const bool current = i == key.page;
+  return DotPlace{((2 * i - key.pageCount + 1) * key.dotSpacing) / 2, key.dotOffset,
+                  current ? key.digitScale + 1 : key.digitScale, current ? White : Dim};
+}
+
+int32_t DotCount(const PictureKey& key) {
+  return key.pageCount > 1 ? (key.pageCount < MaxPages ? key.pageCount : MaxPages) : 0;
+}
 
 uint16_t CodeColour(uint8_t code, const uint16_t (*pairs)[2]) {
   if (code & MaskCursorEdge) return White;
@@ -80,25 +114,135 @@ uint16_t CodeColour(uint8_t code, const uint16_t (*pairs)[2]) {
   return sector < SlotsPerPage ? pairs[sector][(code & MaskOuterHalf) ? 1 : 0] : Black;
 }
 
-// The number for slot j: value, centre offset, cell size and colour.
-struct NumberPlace {
-  int32_t number, dx, dy, scale;
-  uint16_t colour;
-};
-NumberPlace PlaceNumber(const RingKey& key, int32_t j) {
-  const int32_t number = key.page * SlotsPerPage + j + 1;
-  const int32_t scale = number >= 10 && key.digitScale > 1 ? key.digitScale - 1 : key.digitScale;
-  const bool on = ((key.selectable >> j) & 1) != 0;
-  return NumberPlace{number, RingSin[j] * key.splitRadius / 1000, -(RingCos[j] * key.splitRadius / 1000), scale,
-                     on ? White : Dim};
+// Step 4, the sectors, straight into `view` with the centre at (cx, cy),
+// every pixel clipped on its own.
+void PaintSectors(const SurfaceView& view, int32_t cx, int32_t cy, const PictureKey& key, const uint8_t* codes) {
+  uint16_t colourOf[256];
+  for (int code = 0; code < 256; ++code) colourOf[code] = CodeColour(static_cast<uint8_t>(code), key.pairs);
+  const int32_t R = key.cursorOuterRadius, side = 2 * R + 3;
+  const int32_t dyFrom = -cy > -R - 1 ? -cy : -R - 1, dyTo = view.height - 1 - cy < R + 1 ? view.height - 1 - cy : R + 1;
+  const int32_t dxFrom = -cx > -R - 1 ? -cx : -R - 1, dxTo = view.width - 1 - cx < R + 1 ? view.width - 1 - cx : R + 1;
+  for (int32_t dy = dyFrom; dy <= dyTo; ++dy) {
+    const uint8_t* codeRow = codes + (dy + R + 1) * side + (R + 1);
+    uint16_t* row = view.lines[cy + dy];
+    for (int32_t dx = dxFrom; dx <= dxTo; ++dx) {
+      if (codeRow[dx] != 0) row[cx + dx] = colourOf[codeRow[dx]];
+    }
+  }
 }
 
-// Whether a number's box and shadow fit in the raster around its centre.
-bool NumberFits(const NumberPlace& n, int32_t R) {
-  const int32_t digits = n.number >= 100 ? 3 : n.number >= 10 ? 2 : 1;
-  const int64_t width = int64_t(4 * digits - 1) * n.scale, height = int64_t(5) * n.scale;
-  const int64_t left = n.dx - width / 2, top = n.dy - height / 2;
-  return left >= -R - 1 && top >= -R - 1 && left + width + 1 <= R + 2 && top + height + 1 <= R + 2;
+// Steps 5 to 7 over the sectors: numbers, page dots, inner ring.
+void PaintNumbersDotsAndInnerRing(const SurfaceView& view, int32_t cx, int32_t cy, const PictureKey& key) {
+  for (int32_t j = 0; j < SlotsPerPage; ++j) {
+    const NumberPlace n = PlaceNumber(key, j);
+    DrawNumber(view, cx + n.dx, cy + n.dy, n.number, n.scale, n.colour);
+  }
+  for (int32_t i = 0; i < DotCount(key); ++i) {
+    const DotPlace d = PlaceDot(key, i);
+    FillRing(view, cx + d.dx, cy + d.dy, d.radius, 0, d.colour);
+  }
+  FillRing(view, cx, cy, key.innerRadius - 1, key.innerRadius - 2, PlayerColour[key.player]);
+}
+
+// --- the canvas ----------------------------------------------------------------
+
+struct Extent {
+  int32_t left, top, right, bottom;  // inclusive offsets from the ring's centre
+  void Add(int32_t l, int32_t t, int32_t r, int32_t b) {
+    if (l < left) left = l;
+    if (t < top) top = t;
+    if (r > right) right = r;
+    if (b > bottom) bottom = b;
+  }
+};
+
+// Every pixel the steps can paint: the raster's square (the inner ring lies
+// within it), the numbers' boxes and the dots.
+Extent PictureExtent(const PictureKey& key) {
+  const int32_t R = key.cursorOuterRadius;
+  Extent e{-R - 1, -R - 1, R + 1, R + 1};
+  for (int32_t j = 0; j < SlotsPerPage; ++j) {
+    const NumberPlace n = PlaceNumber(key, j);
+    int32_t l, t, r, b;
+    if (NumberBox(n.dx, n.dy, n.number, n.scale, &l, &t, &r, &b)) e.Add(l, t, r, b);
+  }
+  for (int32_t i = 0; i < DotCount(key); ++i) {
+    const DotPlace d = PlaceDot(key, i);
+    e.Add(d.dx - d.radius, d.dy - d.radius, d.dx + d.radius, d.dy + d.radius);
+  }
+  return e;
+}
+
+// A colour the picture never paints, to mark the canvas's untouched pixels.
+uint16_t UnusedColour(const PictureKey& key) {
+  const uint16_t fixed[] = {White, Black, Dim, UnselectableColour, PlayerColour[key.player]};
+  for (uint16_t candidate = 1;; ++candidate) {
+    bool used = false;
+    for (uint16_t c : fixed) used = used || c == candidate;
+    for (int32_t j = 0; j < SlotsPerPage; ++j) used = used || key.pairs[j][0] == candidate || key.pairs[j][1] == candidate;
+    if (!used) return candidate;
+  }
+}
+
+// Paints the picture into the canvas and lists its painted runs. False when
+// it has no room there (the canvas is then left invalid).
+bool Compose(RingCanvas& canvas, const PictureKey& key, const uint8_t* codes) {
+  canvas.valid = 0;
+  const Extent e = PictureExtent(key);
+  const int32_t width = e.right - e.left + 1, height = e.bottom - e.top + 1;
+  if (width > MaxCanvasSide || height > MaxCanvasSide) return false;
+  const uint16_t untouched = UnusedColour(key);
+  uint16_t* rows[MaxCanvasSide];
+  for (int32_t y = 0; y < height; ++y) rows[y] = canvas.pixels + y * width;
+
+  // The sectors, every pixel of the raster's square looked up, code 0 as
+  // untouched; the rest of the canvas untouched too. Then the other steps,
+  // exactly as they paint into a bitmap.
+  uint16_t colourOf[256];
+  for (int code = 0; code < 256; ++code) colourOf[code] = CodeColour(static_cast<uint8_t>(code), key.pairs);
+  colourOf[0] = untouched;
+  const int32_t R = key.cursorOuterRadius, side = 2 * R + 3;
+  const int32_t squareLeft = -R - 1 - e.left, squareTop = -R - 1 - e.top;
+  for (int32_t y = 0; y < height; ++y) {
+    uint16_t* row = rows[y];
+    const int32_t dy = y - squareTop;
+    if (dy < 0 || dy >= side) {
+      for (int32_t x = 0; x < width; ++x) row[x] = untouched;
+      continue;
+    }
+    for (int32_t x = 0; x < squareLeft; ++x) row[x] = untouched;
+    const uint8_t* codeRow = codes + dy * side;
+    uint16_t* square = row + squareLeft;
+    for (int32_t i = 0; i < side; ++i) square[i] = colourOf[codeRow[i]];
+    for (int32_t x = squareLeft + side; x < width; ++x) row[x] = untouched;
+  }
+  PaintNumbersDotsAndInnerRing(SurfaceView{rows, width, height, 16}, -e.left, -e.top, key);
+
+  int32_t count = 0;
+  for (int32_t y = 0; y < height; ++y) {
+    canvas.rowRuns[y] = count;
+    const uint16_t* row = rows[y];
+    for (int32_t x = 0; x < width;) {
+      if (row[x] == untouched) {
+        ++x;
+        continue;
+      }
+      if (count == MaxCanvasRuns) return false;
+      canvas.runs[count][0] = static_cast<int16_t>(x);
+      while (x < width && row[x] != untouched) ++x;
+      canvas.runs[count][1] = static_cast<int16_t>(x - 1);
+      ++count;
+    }
+  }
+  canvas.rowRuns[height] = count;
+  canvas.runCount = count;
+  canvas.left = e.left;
+  canvas.top = e.top;
+  canvas.width = width;
+  canvas.height = height;
+  canvas.key = key;
+  canvas.valid = 1;
+  return true;
 }
 
 // Copies a run of pixels with 32-bit moves; a loop of our own so that the
@@ -119,102 +263,44 @@ inline void CopyRun(uint16_t* __restrict to, const uint16_t* __restrict from, in
   for (; count > 0; --count) *to++ = *from++;
 }
 
-// Lists each row's runs of painted pixels: codes not 0, or coverage 0 when
-// `withCoverage`. False when a row has more runs than room.
-bool ListSpans(ColourRaster& raster, const uint8_t* codes, int32_t R, bool withCoverage) {
-  const int32_t side = 2 * R + 3;
-  for (int32_t row = 0; row < side; ++row) {
-    const uint8_t* codeRow = codes + row * side;
-    const uint16_t* coverRow = Coverage + row * side;
-    int count = 0;
-    for (int32_t i = 0; i < side;) {
-      if (codeRow[i] == 0 && !(withCoverage && coverRow[i] == 0)) {
-        ++i;
-        continue;
-      }
-      const int32_t from = i;
-      while (i < side && (codeRow[i] != 0 || (withCoverage && coverRow[i] == 0))) ++i;
-      if (count == MaxRowSpans) {
-        if (withCoverage) return false;
-        count = PixelByPixel;
-        break;
-      }
-      raster.spans[row][count][0] = static_cast<int16_t>(from - (R + 1));
-      raster.spans[row][count][1] = static_cast<int16_t>(i - 1 - (R + 1));
-      ++count;
-    }
-    raster.spanCount[row] = static_cast<uint8_t>(count);
-  }
-  return true;
-}
-
-const ColourRaster& ColourRasterFor(int32_t player, const uint8_t* codes, const RingKey& key) {
-  const int index = player == 1 ? 1 : 0;
-  ColourRaster& raster = ColourRasters[index];
-  if (raster.valid && std::memcmp(&raster.key, &key, sizeof key) == 0) return raster;
-  raster.valid = 1;
-  raster.key = key;
-  const int32_t R = key.cursorOuterRadius, side = 2 * R + 3;
-
-  // The sectors.
-  uint16_t colourOf[256];
-  for (int code = 0; code < 256; ++code) colourOf[code] = CodeColour(static_cast<uint8_t>(code), key.pairs);
-  for (int32_t i = 0; i < side * side; ++i) raster.colours[i] = colourOf[codes[i]];
-
-  // Numbers and inner ring, painted into the raster and, in colour 0, into
-  // the coverage scratch.
-  for (int32_t row = 0; row < side; ++row) {
-    RasterRows[0][row] = raster.colours + row * side;
-    RasterRows[1][row] = Coverage + row * side;
-  }
-  const SurfaceView colourView{RasterRows[0], side, side, 16};
-  const SurfaceView coverageView{RasterRows[1], side, side, 16};
-  std::memset(Coverage, 0xFF, static_cast<size_t>(side) * side * 2);
-  raster.numbersComposed = 1;
-  for (int32_t j = 0; j < SlotsPerPage; ++j) raster.numbersComposed &= NumberFits(PlaceNumber(key, j), R) ? 1 : 0;
-  raster.ringComposed = key.composeRing;
-  if (raster.numbersComposed) {
-    for (int32_t j = 0; j < SlotsPerPage; ++j) {
-      const NumberPlace n = PlaceNumber(key, j);
-      DrawNumber(colourView, R + 1 + n.dx, R + 1 + n.dy, n.number, n.scale, n.colour);
-      DrawNumber(coverageView, R + 1 + n.dx, R + 1 + n.dy, n.number, n.scale, 0);
+// The canvas's runs into the view, its origin at (cx + left, cy + top), each
+// run clipped to the view.
+void CopyCanvas(const SurfaceView& view, const RingCanvas& canvas, int32_t cx, int32_t cy) {
+  const int32_t x0 = cx + canvas.left, y0 = cy + canvas.top;
+  const int32_t yFrom = y0 < 0 ? -y0 : 0;
+  const int32_t yTo = y0 + canvas.height > view.height ? view.height - y0 : canvas.height;
+  for (int32_t y = yFrom; y < yTo; ++y) {
+    uint16_t* row = view.lines[y0 + y];
+    const uint16_t* pixels = canvas.pixels + y * canvas.width;
+    for (int32_t k = canvas.rowRuns[y]; k < canvas.rowRuns[y + 1]; ++k) {
+      int32_t from = canvas.runs[k][0], to = canvas.runs[k][1];
+      if (x0 + from < 0) from = -x0;
+      if (x0 + to > view.width - 1) to = view.width - 1 - x0;
+      if (from <= to) CopyRun(row + x0 + from, pixels + from, to - from + 1);
     }
   }
-  if (raster.ringComposed) {
-    FillRing(colourView, R + 1, R + 1, key.innerRadius - 1, key.innerRadius - 2, PlayerColour[index]);
-    FillRing(coverageView, R + 1, R + 1, key.innerRadius - 1, key.innerRadius - 2, 0);
-  }
-  if (!ListSpans(raster, codes, R, true)) {
-    // Too many runs in some row (no ring geometry makes them): the sectors
-    // alone, the rest drawn directly, rows with many runs pixel by pixel.
-    for (int32_t i = 0; i < side * side; ++i) raster.colours[i] = colourOf[codes[i]];
-    raster.numbersComposed = 0;
-    raster.ringComposed = 0;
-    ListSpans(raster, codes, R, false);
-  }
-  return raster;
 }
 
 }  // namespace
 
 uint32_t DefaultSlotColour(int32_t slot) {
-  uint32_t r = 60 + 15 * slot, g = 200 - 10 * slot, b = 90 + 12 * slot;
-  return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+  return Rgb565(static_cast<uint8_t>(60 + 15 * slot), static_cast<uint8_t>(200 - 10 * slot),
+                static_cast<uint8_t>(90 + 12 * slot));
 }
 
 // 64-bit arithmetic throughout: for every input that keeps the 32-bit
 // products in range the results are those of 32-bit truncating division; a
 // ring position near the 32-bit limit times the bitmap width stays exact
 // instead of overflowing.
-RingGeometry ComputeRingGeometry(const PickerState& state, int32_t viewWidth, int32_t viewHeight,
+RingGeometry ComputeRingGeometry(const RingPicture& ring, int32_t viewWidth, int32_t viewHeight,
                                  int32_t hostGameWidth, int32_t hostGameHeight) {
   RingGeometry g{};
-  g.gameWidth = ClampSide(hostGameWidth, 320);
-  g.gameHeight = ClampSide(hostGameHeight, 240);
+  g.gameWidth = ClampSide(hostGameWidth, FallbackGameWidth);
+  g.gameHeight = ClampSide(hostGameHeight, FallbackGameHeight);
   const int64_t w = viewWidth, h = viewHeight, gw = g.gameWidth, gh = g.gameHeight;
-  const int64_t baseSize = state.ringSize < 6 ? 6 : state.ringSize;
-  g.centerX = int64_t(state.ringX) * w / gw;
-  g.centerY = int64_t(state.ringY) * h / gh;
+  const int64_t baseSize = ring.ringSize < MinRingSize ? MinRingSize : ring.ringSize;
+  g.centerX = int64_t(ring.ringX) * w / gw;
+  g.centerY = int64_t(ring.ringY) * h / gh;
   const int64_t inner = (baseSize + 2) * w / gw;
   const int64_t outer = (baseSize + 22) * w / gw;
   const int64_t cursorOuter = (baseSize + 27) * w / gw;
@@ -226,77 +312,31 @@ RingGeometry ComputeRingGeometry(const PickerState& state, int32_t viewWidth, in
   g.cursorOuterRadius = Clamp32(cursorOuter);
   g.cursorInnerRadius = Clamp32(cursorInner);
   g.splitRadius = Clamp32((inner + outer) / 2);
-  int64_t scale = (outer - inner) / 7;
+  const int64_t scale = (outer - inner) / 7;
   g.digitScale = static_cast<int32_t>(scale < 1 ? 1 : scale > 3 ? 3 : scale);
   return g;
 }
 
-void PaintRing(const SurfaceView& view, const PickerState& state, int32_t player, int32_t hostGameWidth,
-               int32_t hostGameHeight) {
-  const RingGeometry g = ComputeRingGeometry(state, view.width, view.height, hostGameWidth, hostGameHeight);
+// Safe for any view whose rows hold `width` pixels each and any values of
+// `ring` with page < pageCount <= MaxPages (so that every swatch index lies
+// in 0-95): every pixel written lies inside the view, and only the ring's own
+// pixels are written. Skipped whole: a ring whose cursorOuterRadius would
+// pass 200 (the ring mask's room) and a ring centred further than 2^28
+// pixels from the view, which cannot reach it.
+void PaintRing(const SurfaceView& view, const RingPicture& ring, int32_t hostGameWidth, int32_t hostGameHeight) {
+  const RingGeometry g = ComputeRingGeometry(ring, view.width, view.height, hostGameWidth, hostGameHeight);
   if (!g.drawable) return;
-  const uint8_t* codes = GetRingMask(state, g.innerRadius, g.outerRadius, g.cursorOuterRadius, g.cursorInnerRadius,
-                                     g.splitRadius);
+  const uint8_t* codes =
+      GetRingMask(ring.slot, g.innerRadius, g.outerRadius, g.cursorOuterRadius, g.cursorInnerRadius, g.splitRadius);
   if (codes == nullptr) return;
   if (g.centerX < -FarAway || g.centerX > FarAway || g.centerY < -FarAway || g.centerY > FarAway) return;
   const int32_t cx = static_cast<int32_t>(g.centerX), cy = static_cast<int32_t>(g.centerY);
-  const int32_t page = state.page;
-  const int32_t R = g.cursorOuterRadius, side = 2 * R + 3;
-  const int32_t dotY = cy + R + static_cast<int32_t>(int64_t(view.height) * 7 / g.gameHeight);
-
-  RingKey key;
-  std::memset(&key, 0, sizeof key);
-  key.innerRadius = g.innerRadius, key.outerRadius = g.outerRadius, key.cursorOuterRadius = R;
-  key.cursorInnerRadius = g.cursorInnerRadius, key.splitRadius = g.splitRadius, key.digitScale = g.digitScale;
-  key.slot = state.slot, key.page = page;
-  key.selectable = static_cast<int32_t>(state.availableMask & state.selectableMask & 0xfffu);
-  // The inner ring is painted after the dots: it can only go into the raster
-  // when no dot can reach it.
-  key.composeRing = state.pageCount <= 1 || dotY - (g.digitScale + 1) > cy + g.innerRadius - 1 ? 1 : 0;
-  SlotColours(state, key.pairs);
-  const ColourRaster& raster = ColourRasterFor(player, codes, key);
-
-  int32_t dyFrom = -R - 1, dyTo = R + 1;
-  if (cy + dyFrom < 0) dyFrom = -cy;
-  if (cy + dyTo > view.height - 1) dyTo = view.height - 1 - cy;
-  for (int32_t dy = dyFrom; dy <= dyTo; ++dy) {
-    const int32_t rowIndex = dy + R + 1;
-    uint16_t* row = view.lines[cy + dy];
-    const uint16_t* colours = raster.colours + rowIndex * side + (R + 1);
-    if (raster.spanCount[rowIndex] == PixelByPixel) {
-      const uint8_t* codeRow = codes + rowIndex * side + (R + 1);
-      for (int32_t dx = -R - 1; dx <= R + 1; ++dx) {
-        if (codeRow[dx] != 0 && cx + dx >= 0 && cx + dx < view.width) row[cx + dx] = colours[dx];
-      }
-      continue;
-    }
-    for (int32_t k = 0; k < raster.spanCount[rowIndex]; ++k) {
-      int32_t from = raster.spans[rowIndex][k][0], to = raster.spans[rowIndex][k][1];
-      if (cx + from < 0) from = -cx;
-      if (cx + to > view.width - 1) to = view.width - 1 - cx;
-      if (from <= to) CopyRun(row + cx + from, colours + from, to - from + 1);
-    }
+  const PictureKey key = KeyOf(ring, g, view.width, view.height);
+  RingCanvas& canvas = RingCanvases[key.player];
+  if ((canvas.valid && SameKey(canvas.key, key)) || Compose(canvas, key, codes)) {
+    CopyCanvas(view, canvas, cx, cy);
+  } else {
+    PaintSectors(view, cx, cy, key, codes);
+    PaintNumbersDotsAndInnerRing(view, cx, cy, key);
   }
-
-  if (!raster.numbersComposed) {
-    for (int32_t j = 0; j < SlotsPerPage; ++j) {
-      const NumberPlace n = PlaceNumber(key, j);
-      DrawNumber(view, cx + n.dx, cy + n.dy, n.number, n.scale, n.colour);
-    }
-  }
-
-  // Page dots below the ring.
-  if (state.pageCount > 1) {
-    const int32_t spacing = static_cast<int32_t>(int64_t(view.width) * 7 / g.gameWidth);
-    for (int32_t i = 0; i < state.pageCount && i < MaxPages; ++i) {
-      const int32_t x = cx + ((2 * i - state.pageCount + 1) * spacing) / 2;
-      if (i == page) {
-        FillRing(view, x, dotY, g.digitScale + 1, 0, White);
-      } else {
-        FillRing(view, x, dotY, g.digitScale, 0, Dim);
-      }
-    }
-  }
-
-  if (!raster.ringComposed) FillRing(view, cx, cy, g.innerRadius - 1, g.innerRadius - 2, PlayerColour[player == 1 ? 1 : 0]);
 }

@@ -29,8 +29,6 @@
 const int32_t EdgeSin[SlotsPerPage] = {-259, 259, 707, 966, 966, 707, 259, -259, -707, -966, -966, -707};
 const int32_t EdgeCos[SlotsPerPage] = {966, 966, 707, 259, -259, -707, -966, -966, -707, -259, 259, 707};
 
-RingMask RingMaskCache[RingMaskEntries];
-
 namespace {
 
 // A base code is a code without cursor: MaskInside, the sector, MaskDivider,
@@ -91,7 +89,7 @@ Bands BandsOf(const RingMask& entry, int32_t splitRadius) {
                entry.cursorInnerRadius * entry.cursorInnerRadius};
 }
 
-uint32_t BaseCode(int32_t sector, int32_t start, int32_t end, int32_t d2, const Bands& bands) {
+constexpr uint32_t BaseCode(int32_t sector, int32_t start, int32_t end, int32_t d2, const Bands& bands) {
   uint32_t code = MaskInside | static_cast<uint32_t>(sector);
   if (start < DividerDistance || end < DividerDistance) code |= MaskDivider;
   if (d2 >= bands.split2) code |= MaskOuterHalf;
@@ -103,7 +101,7 @@ uint32_t BaseCode(int32_t sector, int32_t start, int32_t end, int32_t d2, const 
 // already turned) at squared distance d2: the cursor's sector keeps its
 // pixels from cursorInner out (every base pixel lies within R), the others
 // only those in the ordinary band.
-uint32_t CodeFor(uint32_t base, int32_t slot, int32_t d2, int32_t cursorInner2) {
+constexpr uint32_t CodeFor(uint32_t base, int32_t slot, int32_t d2, int32_t cursorInner2) {
   const bool keep = static_cast<int32_t>(base & MaskSector) == slot ? d2 >= cursorInner2
                                                                     : (base & BaseInOrdinaryBand) != 0;
   return keep ? base & ~uint32_t(BaseInOrdinaryBand) : 0;
@@ -171,22 +169,26 @@ void ClassifyQuarter(RingMask& entry, const Raster& raster, const Bands& bands) 
 
 // codes[base code] for the cursor on `slot` and a pixel turned r times,
 // where the cursor's band covers every base pixel. Every base code has
-// MaskInside, so the table is indexed by its low 7 bits. Built on first use.
-const uint8_t* CodeTable(int32_t slot, int32_t r) {
-  static uint8_t tables[SlotsPerPage][Turns][128];
-  static bool built[SlotsPerPage];
-  if (!built[slot]) {
+// MaskInside, so the table is indexed by its low 7 bits. Worked out by the
+// compiler: a constant, not state.
+struct CodeTables {
+  uint8_t codes[SlotsPerPage][Turns][128];
+};
+constexpr CodeTables MakeCodeTables() {
+  CodeTables t{};
+  for (int32_t slot = 0; slot < SlotsPerPage; ++slot) {
     for (int32_t turn = 0; turn < Turns; ++turn) {
       for (uint32_t low = 0; low < 128; ++low) {
         const uint32_t sector = ((low & MaskSector) + 3u * static_cast<uint32_t>(turn)) % SlotsPerPage;
-        const uint32_t base = MaskInside | (low & 0x70u) | sector;
-        tables[slot][turn][low] = static_cast<uint8_t>(CodeFor(base, slot, INT32_MAX, 0));
+        const uint32_t flags = low & (MaskDivider | MaskCursorEdge | MaskOuterHalf);
+        const uint32_t base = MaskInside | flags | sector;
+        t.codes[slot][turn][low] = static_cast<uint8_t>(CodeFor(base, slot, INT32_MAX, 0));
       }
     }
-    built[slot] = true;
   }
-  return tables[slot][r];
+  return t;
 }
+constexpr CodeTables CodeTable = MakeCodeTables();
 
 // Writes the codes for `slot` of the quarter's pixels turned r times; with
 // onlySector >= 0, only of the quarter's pixels of that sector.
@@ -201,7 +203,7 @@ void DeriveTurnedQuarter(RingMask& entry, const Raster& raster, int32_t r, int32
   // Where the cursor's band covers every base pixel, a code follows from the
   // base code alone: one table lookup a pixel.
   const bool byTable = CursorBandCoversBase(entry) && slot >= 0 && slot < SlotsPerPage;
-  const uint8_t* codeOf = byTable ? CodeTable(slot, r) : nullptr;
+  const uint8_t* codeOf = byTable ? CodeTable.codes[slot][r] : nullptr;
   const uint8_t* base = entry.base;
   uint8_t* __restrict codes = entry.codes;
   const int32_t step = stepX[r];
@@ -214,7 +216,7 @@ void DeriveTurnedQuarter(RingMask& entry, const Raster& raster, int32_t r, int32
     Turn(r, from, dy, &tx, &ty);
     int32_t at = raster.Index(tx, ty);
     if (byTable) {
-      for (int32_t dx = from; dx <= to; ++dx, at += step) codes[at] = codeOf[source[dx] & 0x7Fu];
+      for (int32_t dx = from; dx <= to; ++dx, at += step) codes[at] = codeOf[source[dx] & ~uint32_t(MaskInside)];
       continue;
     }
     // Branch-free: kept in the cursor's sector from cursorInner out, elsewhere
@@ -226,7 +228,7 @@ void DeriveTurnedQuarter(RingMask& entry, const Raster& raster, int32_t r, int32
       const uint32_t isCursor = sector == static_cast<uint32_t>(slot);
       const uint32_t keep =
           (isCursor & static_cast<uint32_t>(d2 >= cursorInner2)) | ((isCursor ^ 1u) & ((b >> 5) & 1u));
-      codes[at] = static_cast<uint8_t>(((b & (0xF0u & ~uint32_t(BaseInOrdinaryBand))) | sector) & (0u - keep));
+      codes[at] = static_cast<uint8_t>(((b & (MaskInside | MaskDivider | MaskOuterHalf)) | sector) & (0u - keep));
       d2 += 2 * dx + 1;
     }
   }
@@ -326,8 +328,8 @@ void BuildRingMask(RingMask& entry, int32_t splitRadius) {
   if (IsSlot(entry.slot)) MarkCursorEdge(entry, raster, entry.slot);
 }
 
-const uint8_t* GetRingMask(const PickerState& state, int32_t innerRadius, int32_t outerRadius,
-                           int32_t cursorOuterRadius, int32_t cursorInnerRadius, int32_t splitRadius) {
+const uint8_t* GetRingMask(int32_t slot, int32_t innerRadius, int32_t outerRadius, int32_t cursorOuterRadius,
+                           int32_t cursorInnerRadius, int32_t splitRadius) {
   if (cursorOuterRadius < 0 || cursorOuterRadius > MaxRingRadius) return nullptr;
   RingMask* entry = nullptr;
   for (RingMask& candidate : RingMaskCache) {
@@ -347,7 +349,7 @@ const uint8_t* GetRingMask(const PickerState& state, int32_t innerRadius, int32_
     entry->valid = 0;
   }
   if (entry->valid && entry->outerRadius == outerRadius && entry->cursorInnerRadius == cursorInnerRadius &&
-      entry->slot == state.slot) {
+      entry->slot == slot) {
     return entry->codes;
   }
 
@@ -358,7 +360,7 @@ const uint8_t* GetRingMask(const PickerState& state, int32_t innerRadius, int32_
   entry->outerRadius = outerRadius;
   entry->cursorOuterRadius = cursorOuterRadius;
   entry->cursorInnerRadius = cursorInnerRadius;
-  entry->slot = state.slot;
+  entry->slot = slot;
   entry->valid = 1;
   if (slotOnly && BaseMatches(*entry, splitRadius) && IsSlot(previousSlot) && IsSlot(entry->slot)) {
     // Only the old and the new cursor sector change.

@@ -1,5 +1,5 @@
 // The host side of overlay rendering: from the main object's surface handles
-// to validated views of the host's 16-bit bitmaps, and the painter's entry.
+// to validated views of the host's 16-bit bitmaps.
 #include "host/host.h"
 #include "overlay/overlay.h"
 
@@ -36,10 +36,4 @@ int MakeSurfaceView(uint32_t bitmap, SurfaceView* view) {
 uint32_t GetSurfaceView(uint32_t surfaceSlot, SurfaceView* view) {
   uint32_t bitmap = FindSurfaceBitmap(surfaceSlot);
   return MakeSurfaceView(bitmap, view) ? bitmap : 0;
-}
-
-void PaintOverlay(const SurfaceView& view, int32_t player) {
-  PaintRing(view, PickerStates[player], player,
-            static_cast<int32_t>(HostWord(HostAddress::GameWidth)),
-            static_cast<int32_t>(HostWord(HostAddress::GameHeight)));
 }

@@ -2,9 +2,6 @@
 #include "host/host.h"
 #include "palettes/palettes.h"
 
-uint8_t DefinitionBuffer[MaxDefinitionBytes + 1];
-uint8_t PaletteBuffers[MaxPalettes][PaletteBytes];
-
 namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
@@ -44,18 +41,13 @@ int32_t BestColour(const uint8_t* palette, int32_t skipFrom, int32_t skipTo) {
   return best;
 }
 
-void ResetLibrary(PickerState& state) {
-  state.swatchesValid = 0;
-  state.pageCount = 1;
-  for (uint8_t& p : state.present) p = 0;
+void ResetLibrary(PaletteLibrary& library) {
+  library.swatchesValid = 0;
+  library.pageCount = 1;
+  for (uint8_t& p : library.present) p = 0;
 }
 
 }  // namespace
-
-uint32_t Rgb565(uint8_t red, uint8_t green, uint8_t blue) {
-  return (static_cast<uint32_t>(red >> 3) << 11) | (static_cast<uint32_t>(green >> 2) << 5) |
-         static_cast<uint32_t>(blue >> 3);
-}
 
 int BuildDefinitionPath(const char* directory, const char* fileName, char* out) {
   int n = CopyCapped(out, directory, MaxDirectoryBytes);
@@ -77,8 +69,8 @@ void ChooseSwatchIndices(const uint8_t* palette, int32_t* c0, int32_t* c1) {
   *c1 = BestColour(palette, *c0 - 9, *c0 + 9);
 }
 
-void LoadPaletteFiles(PickerState& state, const char* directory, const char* fileName) {
-  ResetLibrary(state);
+void LoadPaletteFiles(PaletteLibrary& library, const char* directory, const char* fileName) {
+  ResetLibrary(library);
   if (fileName[0] == 0) return;
   char path[MaxPalettePath + 1];
   int pathLength = BuildDefinitionPath(directory, fileName, path);
@@ -108,7 +100,7 @@ void LoadPaletteFiles(PickerState& state, const char* directory, const char* fil
     path[base + value.length] = 0;
     uint32_t count = 0;
     if (!ReadWholeFile(path, PaletteBuffers[n - 1], PaletteBytes, &count) || count != PaletteBytes) continue;
-    state.present[n - 1] = 1;
+    library.present[n - 1] = 1;
     last = n;
     if (first == 0) first = n;
   }
@@ -117,23 +109,23 @@ void LoadPaletteFiles(PickerState& state, const char* directory, const char* fil
   int32_t c0, c1;
   ChooseSwatchIndices(PaletteBuffers[first - 1], &c0, &c1);
   for (int32_t k = 0; k < MaxPalettes; ++k) {
-    if (state.present[k] == 0) {
-      state.swatches[k][0] = AbsentSwatch;
-      state.swatches[k][1] = AbsentSwatch;
+    if (library.present[k] == 0) {
+      library.swatches[k][0] = AbsentSwatch;
+      library.swatches[k][1] = AbsentSwatch;
       continue;
     }
     const uint8_t* palette = PaletteBuffers[k];
-    state.swatches[k][0] = Rgb565(palette[3 * c0], palette[3 * c0 + 1], palette[3 * c0 + 2]);
-    state.swatches[k][1] = Rgb565(palette[3 * c1], palette[3 * c1 + 1], palette[3 * c1 + 2]);
+    library.swatches[k][0] = Rgb565(palette[3 * c0], palette[3 * c0 + 1], palette[3 * c0 + 2]);
+    library.swatches[k][1] = Rgb565(palette[3 * c1], palette[3 * c1 + 1], palette[3 * c1 + 2]);
   }
-  state.pageCount = (last - 1) / SlotsPerPage + 1;
-  state.swatchesValid = 1;
+  library.pageCount = (last - 1) / SlotsPerPage + 1;
+  library.swatchesValid = 1;
 }
 
-void LoadPaletteLibrary(PickerState& state, int32_t characterIndex) {
-  ResetLibrary(state);
+void LoadPaletteLibrary(PaletteLibrary& library, int32_t characterIndex) {
+  ResetLibrary(library);
   uint32_t record = HostCharacter(characterIndex);
   if (record == 0) return;
-  LoadPaletteFiles(state, reinterpret_cast<const char*>(record + CharacterField::Directory),
+  LoadPaletteFiles(library, reinterpret_cast<const char*>(record + CharacterField::Directory),
                    reinterpret_cast<const char*>(record + CharacterField::DefinitionFile));
 }

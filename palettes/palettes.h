@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "picker/picker.h"
+#include "clockface/clockface.h"
 
 constexpr uint32_t MaxDefinitionBytes = 65535;  // the rest of a longer file takes no part
 constexpr uint32_t PaletteBytes = 768;          // 256 colours x (red, green, blue)
@@ -19,9 +19,24 @@ constexpr int MaxDefinitionPath = MaxDirectoryBytes + 1 + MaxFileNameBytes;
 constexpr int MaxPalettePath = MaxDefinitionPath + MaxValueBytes;
 constexpr uint32_t AbsentSwatch = 0x4208;  // dark grey for palettes without a file
 
+// What one load produces: the record a picker keeps for the character it
+// offers. A load rewrites present, swatchesValid and pageCount; swatches only
+// when it found a palette.
+struct PaletteLibrary {
+  uint8_t present[MaxPalettes];       // palette k's file was read in full by the last load
+  uint32_t swatches[MaxPalettes][2];  // RGB565 in the low 16 bits: inner, outer half
+  int32_t swatchesValid;              // swatches hold this character's colours
+  int32_t pageCount;                  // 1 .. 8
+};
+
 // Scratch shared by both players' loads in turn; every load overwrites it.
-extern uint8_t DefinitionBuffer[MaxDefinitionBytes + 1];
-extern uint8_t PaletteBuffers[MaxPalettes][PaletteBytes];
+// The storage is part of the plug-in's one state record (plugin/state.h).
+struct PaletteScratch {
+  uint8_t definition[MaxDefinitionBytes + 1];
+  uint8_t palettes[MaxPalettes][PaletteBytes];
+};
+extern uint8_t (&DefinitionBuffer)[MaxDefinitionBytes + 1];
+extern uint8_t (&PaletteBuffers)[MaxPalettes][PaletteBytes];
 
 // Finds the value of key "pal<n>" in the "[files" section of a definition
 // text of `length` bytes (not terminated; a zero byte is ordinary). On success
@@ -90,13 +105,10 @@ int BaseDirectoryLength(const char* path, int pathLength);
 // least 10 away from c0. Colour 255 is never chosen.
 void ChooseSwatchIndices(const uint8_t* palette, int32_t* c0, int32_t* c1);
 
-uint32_t Rgb565(uint8_t red, uint8_t green, uint8_t blue);
-
-// Opening a picker: loads the library of host character `characterIndex`
-// into present, swatches, swatchesValid and pageCount of `state`.
-void LoadPaletteLibrary(PickerState& state, int32_t characterIndex);
+// Opening a picker: loads the library of host character `characterIndex`.
+void LoadPaletteLibrary(PaletteLibrary& library, int32_t characterIndex);
 
 // The same load from a character directory and definition file name, for
 // callers without a host record (the inspector). Strings are read up to their
 // terminator or the length cap, whichever comes first.
-void LoadPaletteFiles(PickerState& state, const char* directory, const char* fileName);
+void LoadPaletteFiles(PaletteLibrary& library, const char* directory, const char* fileName);

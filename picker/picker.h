@@ -8,6 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "clockface/clockface.h"
+#include "host/host.h"
+#include "palettes/palettes.h"
+
 // CommandBits: what a player asks of an open picker.
 namespace Command {
 constexpr uint32_t Up = 0x01;
@@ -20,14 +24,12 @@ constexpr uint32_t PageBack = 0x40;
 constexpr uint32_t PageForward = 0x80;
 }  // namespace Command
 
-constexpr int SlotsPerPage = 12;
-constexpr int MaxPages = 8;
-constexpr int MaxPalettes = SlotsPerPage * MaxPages;  // 96
 constexpr int TakenPaletteCount = 16;
 constexpr int CellPositionCount = 96;
 
-// Held host buttons 0x010-0x400 keep the confirm lock of a freshly opened picker.
-constexpr uint32_t ConfirmLockButtons = 0x7f0;
+// Held, these host buttons keep the confirm lock of a freshly opened picker.
+constexpr uint32_t ConfirmLockButtons = HostButton::Attack | HostButton::Cancel | HostButton::PageBack |
+                                        HostButton::PageForward | HostButton::LockOnly;
 // A repeated direction is acted on again only after this many milliseconds.
 constexpr uint32_t NavigationRepeatMs = 90;
 
@@ -42,15 +44,12 @@ struct PickerState {
   int32_t slot;              // cursor slot 0-11 on the current page
   int32_t character;         // host character index offered
   int32_t confirmLock;       // set at opening; confirm ignored while set
-  uint32_t heldButtons;      // host buttons of the previous open-path call; 0xffff after opening
+  uint32_t heldButtons;      // host buttons of the previous open-path call; all after opening
   uint32_t availableMask;    // bit k: palette at slot k of this page exists
   uint32_t selectableMask;   // availableMask without palettes taken for this character
   uint32_t hostPresentMask;  // copy of the host record's present mask (palettes 0-11)
-  int32_t page;              // 0 .. pageCount - 1
-  int32_t pageCount;         // 1 .. 8
-  uint8_t present[MaxPalettes];       // palette k's file was read in full by the last load
-  uint32_t swatches[MaxPalettes][2];  // RGB565 in the low 16 bits: inner, outer half
-  int32_t swatchesValid;     // swatches hold this character's colours
+  int32_t page;              // 0 .. library.pageCount - 1
+  PaletteLibrary library;    // the character's palettes, as the last load found them
   int32_t ringX, ringY;      // ring centre, game-screen pixels
   int32_t ringSize;          // base size, game-screen pixels
 };
@@ -68,24 +67,21 @@ struct CellPosition {
   float y;
 };
 
+// The picker's globals. Their storage is part of the plug-in's one state
+// record (plugin/state.h); these names are bound to its fields.
 // Indexed by player number 0 or 1.
-extern PickerState PickerStates[2];
-extern TakenPalette TakenPalettes[TakenPaletteCount];
-extern uint32_t KeyEdges;  // CommandBits pressed on the keyboard, not yet consumed
-extern uint32_t KeyHeld;   // CommandBits whose keys were down at the last poll
-extern uint32_t LastNavTick[2];
-extern uint32_t LastNavDirection[2];
+extern PickerState (&PickerStates)[2];
+extern TakenPalette (&TakenPalettes)[TakenPaletteCount];
+extern uint32_t& KeyEdges;  // CommandBits pressed on the keyboard, not yet consumed
+extern uint32_t& KeyHeld;   // CommandBits whose keys were down at the last poll
+extern uint32_t (&LastNavTick)[2];
+extern uint32_t (&LastNavDirection)[2];
 // Milliseconds the select hook spent loading palette libraries since the
 // last frame: the frame hook takes them off the idle gap and clears them,
 // so the plug-in's own slowness never looks like the host leaving the screen.
-extern uint32_t LoadTicks;
-extern CellPosition CellPositions[CellPositionCount];
-extern int32_t CellPositionsUsed;
-
-// The clock face: slot k sits at (RingSin[k], -RingCos[k]) on a radius-1000
-// circle in screen orientation (y down), slot 0 at twelve o'clock, clockwise.
-extern const int32_t RingSin[SlotsPerPage];
-extern const int32_t RingCos[SlotsPerPage];
+extern uint32_t& LoadTicks;
+extern CellPosition (&CellPositions)[CellPositionCount];
+extern int32_t& CellPositionsUsed;
 
 // --- select hook and its helpers ------------------------------------------
 
@@ -130,6 +126,4 @@ int32_t TruncateToInt32(float value);
 // Samples the key map once and adds newly pressed commands to KeyEdges.
 void PollKeyboard();
 
-static_assert(sizeof(PickerState) == 40 + 96 + 96 * 8 + 16, "PickerState is packed as listed");
-static_assert(offsetof(PickerState, present) == 40, "present follows pageCount");
 static_assert(sizeof(TakenPalette) == 16 && sizeof(CellPosition) == 12, "record sizes");

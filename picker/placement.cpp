@@ -5,9 +5,6 @@
 #include "host/host.h"
 #include "picker/picker.h"
 
-CellPosition CellPositions[CellPositionCount];
-int32_t CellPositionsUsed;
-
 namespace {
 float FloatFromBits(uint32_t bits) {
   float value;

@@ -3,17 +3,6 @@
 #include "palettes/palettes.h"
 #include "picker/picker.h"
 
-PickerState PickerStates[2];
-TakenPalette TakenPalettes[TakenPaletteCount];
-uint32_t KeyEdges;
-uint32_t KeyHeld;
-uint32_t LastNavTick[2];
-uint32_t LastNavDirection[2];
-uint32_t LoadTicks;
-
-const int32_t RingSin[SlotsPerPage] = {0, 500, 866, 1000, 866, 500, 0, -500, -866, -1000, -866, -500};
-const int32_t RingCos[SlotsPerPage] = {1000, 866, 500, 0, -500, -866, -1000, -866, -500, 0, 500, 866};
-
 namespace {
 
 constexpr uint32_t AllSlotsMask = 0xfff;
@@ -59,20 +48,20 @@ int32_t ClosedPath(PickerState& state, uint32_t buttons, int32_t owner, int32_t*
 
   state.open = 1;
   state.confirmLock = 1;
-  state.heldButtons = 0xffff;
+  state.heldButtons = HostButton::AllBits;  // nothing held at opening counts as new
   state.page = 0;
   state.character = character;
   // Opening again gives up this player's earlier choice.
   for (TakenPalette& taken : TakenPalettes) {
     if (taken.used != 0 && taken.player == player) taken.used = 0;
   }
-  state.swatchesValid = 0;
+  state.library.swatchesValid = 0;
   state.ringX = DefaultRingX;
   state.ringY = DefaultRingY;
   state.ringSize = DefaultRingSize;
   PlaceRing(state, cell, *column, *row);
   const uint32_t loadStart = PlatformTickCount();
-  LoadPaletteLibrary(state, character);
+  LoadPaletteLibrary(state.library, character);
   LoadTicks += PlatformTickCount() - loadStart;
   RecomputeSlotMasks(state);
 
@@ -83,8 +72,8 @@ int32_t ClosedPath(PickerState& state, uint32_t buttons, int32_t owner, int32_t*
 }
 
 void TurnPage(PickerState& state, uint32_t command, int32_t player) {
-  int32_t step = (command & Command::PageForward) != 0 ? 1 : state.pageCount - 1;
-  state.page = (state.page + step) % state.pageCount;
+  int32_t step = (command & Command::PageForward) != 0 ? 1 : state.library.pageCount - 1;
+  state.page = (state.page + step) % state.library.pageCount;
   RecomputeSlotMasks(state);
   PlayCursorSound(player);
   if (!SlotSelectable(state, state.slot)) {
@@ -159,7 +148,7 @@ int32_t OpenPath(PickerState& state, uint32_t buttons, int32_t owner, int32_t pl
     state.open = 0;
     return -1;
   }
-  if ((command & (Command::PageBack | Command::PageForward)) != 0 && state.pageCount > 1) {
+  if ((command & (Command::PageBack | Command::PageForward)) != 0 && state.library.pageCount > 1) {
     TurnPage(state, command, player);
   }
   MoveCursor(state, command, player);
@@ -171,14 +160,14 @@ int32_t OpenPath(PickerState& state, uint32_t buttons, int32_t owner, int32_t pl
 
 uint32_t DecodeHostButtons(uint32_t newly) {
   uint32_t command = 0;
-  if (newly & 0x001) command |= Command::Up;
-  if (newly & 0x002) command |= Command::Right;
-  if (newly & 0x004) command |= Command::Down;
-  if (newly & 0x008) command |= Command::Left;
-  if (newly & 0x070) command |= Command::Confirm;
-  if (newly & 0x080) command |= Command::Cancel;
-  if (newly & 0x100) command |= Command::PageBack;
-  if (newly & 0x200) command |= Command::PageForward;
+  if (newly & HostButton::Up) command |= Command::Up;
+  if (newly & HostButton::Right) command |= Command::Right;
+  if (newly & HostButton::Down) command |= Command::Down;
+  if (newly & HostButton::Left) command |= Command::Left;
+  if (newly & HostButton::Attack) command |= Command::Confirm;
+  if (newly & HostButton::Cancel) command |= Command::Cancel;
+  if (newly & HostButton::PageBack) command |= Command::PageBack;
+  if (newly & HostButton::PageForward) command |= Command::PageForward;
   return command;
 }
 
@@ -199,7 +188,7 @@ void RecomputeSlotMasks(PickerState& state) {
     bits = state.hostPresentMask;
   } else {
     for (int k = 0; k < SlotsPerPage; ++k) {
-      if (state.present[state.page * SlotsPerPage + k] != 0) bits |= 1u << k;
+      if (state.library.present[state.page * SlotsPerPage + k] != 0) bits |= 1u << k;
     }
   }
   uint32_t selectable = bits;

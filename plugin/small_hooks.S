@@ -14,7 +14,7 @@ _PaletteGuardHook:
         jl      1f
         movl    4(%esp), %eax           /* dropped: the result is the index  */
         ret                             /* ECX, EDX, stack untouched         */
-1:      jmp     *PaletteRoutine         /* as if the host had called it      */
+1:      jmp     *_HostPaletteRoutine    /* as if the host had called it      */
 
 /* ResetHook: the host calls its reset-point routine with its object in ECX;
    the routine removes its own stack arguments. */
@@ -27,15 +27,7 @@ _ResetHook:
         popl    %edx
         popl    %ecx
         popl    %eax                    /* stack as the host left it         */
-        jmp     *ResetRoutine           /* the routine returns to the host   */
+        jmp     *_HostResetRoutine      /* the routine returns to the host   */
 
-        .data
-        .p2align 2
-/* Host routine addresses, kept in sync with HostAddress in host/host.h
-   (the build checks them in patches.cpp). */
-        .globl  PaletteRoutine
-PaletteRoutine:
-        .long   0x412e20
-        .globl  ResetRoutine
-ResetRoutine:
-        .long   0x413030
+/* _HostPaletteRoutine and _HostResetRoutine hold the host routines'
+   addresses; patches.cpp defines them from host/host.h. */

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "overlay/overlay.h"
-#include "picker/picker.h"
 #include "native/fuzz/fuzz_input.h"
 #include "tests/overlay/reference_painter.h"
 
@@ -77,26 +76,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // One ring, painted by the painter and by the reference.
-  PickerState state{};
-  state.open = 1;
+  static uint32_t swatches[MaxPalettes][2];
+  RingPicture ring{};
   const uint8_t form = in.Byte();
-  state.ringX = (form & 1) ? in.Int() : in.Upto(400) - 40;
-  state.ringY = (form & 2) ? in.Int() : in.Upto(300) - 30;
-  state.ringSize = (form & 4) ? in.Int() : in.Upto(60) - 5;
-  state.pageCount = 1 + in.Upto(7);
-  state.page = in.Upto(state.pageCount - 1);
-  state.slot = in.Upto(SlotsPerPage - 1);
-  state.availableMask = in.Word() & 0xfff;
-  state.selectableMask = in.Word() & 0xfff;
-  state.swatchesValid = form & 8 ? 1 : 0;
-  for (int k = 0; k < MaxPalettes; ++k) state.swatches[k][0] = in.Word(), state.swatches[k][1] = in.Word();
+  ring.ringX = (form & 1) ? in.Int() : in.Upto(400) - 40;
+  ring.ringY = (form & 2) ? in.Int() : in.Upto(300) - 30;
+  ring.ringSize = (form & 4) ? in.Int() : in.Upto(60) - 5;
+  ring.pageCount = 1 + in.Upto(7);
+  ring.page = in.Upto(ring.pageCount - 1);
+  ring.slot = in.Upto(SlotsPerPage - 1);
+  ring.selectableMask = in.Word() & in.Word() & 0xfff;
+  for (int k = 0; k < MaxPalettes; ++k) swatches[k][0] = in.Word(), swatches[k][1] = in.Word();
+  ring.swatches = form & 8 ? swatches : nullptr;
   const int32_t gameWidth = (form & 16) ? in.Int() : 320 + in.Upto(400) - 100;
   const int32_t gameHeight = (form & 32) ? in.Int() : 240 + in.Upto(300) - 80;
-  const int32_t player = (form >> 6) & 1;
+  ring.player = (form >> 6) & 1;
 
   Bitmap painted(width, height, pitch, background), reference(width, height, pitch, background);
-  PaintRing(painted.view, state, player, gameWidth, gameHeight);
-  ReferencePaint(reference.view, state, player, gameWidth, gameHeight);
+  PaintRing(painted.view, ring, gameWidth, gameHeight);
+  ReferencePaint(reference.view, ring, gameWidth, gameHeight);
   if (!painted.PaddingIntact()) Fail("PaintRing wrote outside the view");
   if (painted.pixels != reference.pixels) {
     int32_t differing = 0, firstX = -1, firstY = -1;
@@ -107,10 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     std::fprintf(stderr,
-                 "fuzz_painter: view %dx%d pitch %d; ring (%d, %d) size %d, page %d of %d, slot %d, masks %03x/%03x, "
+                 "fuzz_painter: view %dx%d pitch %d; ring (%d, %d) size %d, page %d of %d, slot %d, selectable %03x, "
                  "swatches %d, player %d, game %dx%d: %d pixels differ, the first at (%d, %d): %04x, reference %04x\n",
-                 width, height, pitch, state.ringX, state.ringY, state.ringSize, state.page, state.pageCount, state.slot,
-                 state.availableMask, state.selectableMask, state.swatchesValid, player, gameWidth, gameHeight, differing,
+                 width, height, pitch, ring.ringX, ring.ringY, ring.ringSize, ring.page, ring.pageCount, ring.slot,
+                 ring.selectableMask, ring.swatches != nullptr ? 1 : 0, ring.player, gameWidth, gameHeight, differing,
                  firstX, firstY, painted.rows[firstY][firstX], reference.rows[firstY][firstX]);
     Fail("PaintRing's pixels differ from the reference painter's");
   }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "overlay/overlay.h"
-#include "picker/picker.h"
 #include "native/fuzz/fuzz_input.h"
 #include "tests/overlay/reference_ring_mask.h"
 
@@ -36,14 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int request = 0; request < 6 && !in.Done(); ++request) {
     const uint8_t how = in.Byte();
     if (how & 0x80) g = Draw(in);  // a new geometry, else the same with another slot
-    PickerState state{};
-    state.slot = how % SlotsPerPage;
-    const uint8_t* codes = GetRingMask(state, g.inner, g.outer, g.cursorOuter, g.cursorInner, g.split);
+    const int32_t slot = how % SlotsPerPage;
+    const uint8_t* codes = GetRingMask(slot, g.inner, g.outer, g.cursorOuter, g.cursorInner, g.split);
     const std::vector<uint8_t> want =
-        ReferenceRingMask(g.inner, g.outer, g.cursorOuter, g.cursorInner, g.split, state.slot);
+        ReferenceRingMask(g.inner, g.outer, g.cursorOuter, g.cursorInner, g.split, slot);
     if (codes == nullptr || std::memcmp(codes, want.data(), want.size()) != 0) {
       std::fprintf(stderr, "fuzz_ring_mask: raster differs: inner %d outer %d cursorOuter %d cursorInner %d split %d slot %d\n",
-                   g.inner, g.outer, g.cursorOuter, g.cursorInner, g.split, state.slot);
+                   g.inner, g.outer, g.cursorOuter, g.cursorInner, g.split, slot);
       std::abort();
     }
   }

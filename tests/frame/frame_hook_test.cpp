@@ -27,7 +27,7 @@ class FrameTest : public HostTest {
     PickerState& s = PickerStates[player];
     s.open = 1;
     s.ringX = x, s.ringY = y, s.ringSize = 14;
-    s.pageCount = 1;
+    s.library.pageCount = 1;
     s.availableMask = s.selectableMask = 0xfff;
   }
   uint32_t Frame(uint32_t now) {

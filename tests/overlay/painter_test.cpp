@@ -11,30 +11,39 @@
 namespace {
 constexpr uint16_t Bg = 0x1234;
 
-PickerState Ring(int32_t x, int32_t y, int32_t size) {
-  PickerState s{};
-  s.open = 1;
+RingPicture Ring(int32_t x, int32_t y, int32_t size) {
+  RingPicture s{};
   s.ringX = x;
   s.ringY = y;
   s.ringSize = size;
   s.pageCount = 1;
-  s.availableMask = s.selectableMask = 0xfff;
+  s.selectableMask = 0xfff;
+  return s;
+}
+
+RingPicture As(RingPicture s, int32_t player) {
+  s.player = player;
   return s;
 }
 
 // Swatches that differ per palette: inner half and outer half of palette k.
-void GiveSwatches(PickerState& s) {
+uint32_t Swatches[96][2];
+void MakeSwatches() {
   for (int k = 0; k < 96; ++k) {
-    s.swatches[k][0] = Rgb565(static_cast<uint8_t>(40 + 2 * k), static_cast<uint8_t>(255 - 2 * k), 90);
-    s.swatches[k][1] = Rgb565(static_cast<uint8_t>(255 - k), 60, static_cast<uint8_t>(2 * k));
+    Swatches[k][0] = Rgb565(static_cast<uint8_t>(40 + 2 * k), static_cast<uint8_t>(255 - 2 * k), 90);
+    Swatches[k][1] = Rgb565(static_cast<uint8_t>(255 - k), 60, static_cast<uint8_t>(2 * k));
   }
-  s.swatchesValid = 1;
 }
+void GiveSwatches(RingPicture& s) { s.swatches = Swatches; }
 }  // namespace
 
 class PainterTest : public testing::Test {
  protected:
-  void SetUp() override { std::memset(RingMaskCache, 0, sizeof RingMaskCache); }
+  void SetUp() override {
+    std::memset(RingMaskCache, 0, sizeof RingMaskCache);
+    std::memset(RingCanvases, 0, sizeof RingCanvases);
+    MakeSwatches();
+  }
 };
 
 TEST_F(PainterTest, Geometry) {
@@ -67,11 +76,11 @@ TEST_F(PainterTest, Geometry) {
 
 TEST_F(PainterTest, WorkedRingOnTheGameScreen) {
   Canvas c(320, 240, Bg);
-  PickerState s = Ring(160, 120, 14);
+  RingPicture s = Ring(160, 120, 14);
   s.pageCount = 3;
   s.page = 1;
   s.slot = 3;
-  PaintRing(c.view, s, 0, 320, 240);
+  PaintRing(c.view, As(s, 0), 320, 240);
   // Dots at y = 120 + 41 + 7 = 168, x = 153, 160, 167; the current one radius 3.
   EXPECT_EQ(0x7BEF, c.At(153, 168));
   EXPECT_EQ(0x7BEF, c.At(155, 168)) << "radius 2";
@@ -98,24 +107,24 @@ TEST_F(PainterTest, DefaultColours) {
 
 TEST_F(PainterTest, SwatchesOfTheCurrentPage) {
   Canvas c(320, 240, Bg);
-  PickerState s = Ring(160, 120, 14);
+  RingPicture s = Ring(160, 120, 14);
   GiveSwatches(s);
   s.pageCount = 8;
   s.page = 7;
-  PaintRing(c.view, s, 1, 320, 240);
+  PaintRing(c.view, As(s, 1), 320, 240);
   // Slot 6 (straight down) on page 7 is palette 90: inner half at 20, outer at 33.
-  EXPECT_EQ(s.swatches[90][0], c.At(160, 120 + 20));
-  EXPECT_EQ(s.swatches[90][1], c.At(160, 120 + 33));
+  EXPECT_EQ(Swatches[90][0], c.At(160, 120 + 20));
+  EXPECT_EQ(Swatches[90][1], c.At(160, 120 + 33));
   EXPECT_EQ(0x001F, c.At(160, 120 + 14)) << "player 1's inner ring is blue";
 }
 
 TEST_F(PainterTest, UnselectableSlotsAreDarkAndTheCursorStillRimmed) {
   Canvas c(320, 240, Bg);
-  PickerState s = Ring(160, 120, 14);
+  RingPicture s = Ring(160, 120, 14);
   GiveSwatches(s);
   s.selectableMask = 0xfff & ~(1u << 6);
   s.slot = 6;
-  PaintRing(c.view, s, 0, 320, 240);
+  PaintRing(c.view, As(s, 0), 320, 240);
   EXPECT_EQ(0x2104, c.At(160 + 1, 120 + 20));
   EXPECT_EQ(0x2104, c.At(160 + 1, 120 + 38)) << "enlarged to 41";
   EXPECT_EQ(0xFFFF, c.At(160, 120 + 41)) << "rim";
@@ -126,9 +135,9 @@ TEST_F(PainterTest, UnselectableSlotsAreDarkAndTheCursorStillRimmed) {
 
 TEST_F(PainterTest, TwoPageDotsTruncateTowardZero) {
   Canvas c(320, 240, Bg);
-  PickerState s = Ring(160, 120, 14);
+  RingPicture s = Ring(160, 120, 14);
   s.pageCount = 2;
-  PaintRing(c.view, s, 0, 320, 240);
+  PaintRing(c.view, As(s, 0), 320, 240);
   EXPECT_EQ(0xFFFF, c.At(157, 168)) << "dot 0 at centre - 3";
   EXPECT_EQ(0x7BEF, c.At(163, 168)) << "dot 1 at centre + 3";
   EXPECT_EQ(0xFFFF, c.At(154, 168)) << "radius 3 reaches 154 from 157";
@@ -147,19 +156,19 @@ TEST_F(PainterTest, TooLargeOrFarAwayRingsPaintNothing) {
   };
   for (const Case& k : cases) {
     Canvas c(k.width, 240, Bg);
-    PaintRing(c.view, Ring(k.ringX, k.ringY, k.ringSize), 0, 320, 240);
+    PaintRing(c.view, Ring(k.ringX, k.ringY, k.ringSize), 320, 240);
     EXPECT_EQ(k.width * 240, c.Count(Bg)) << k.why;
   }
 }
 
 TEST_F(PainterTest, ClippedAtACorner) {
   Canvas whole(400, 400, Bg), corner(100, 100, Bg);
-  PickerState s = Ring(200, 200, 14);
+  RingPicture s = Ring(200, 200, 14);
   s.pageCount = 4;
-  PaintRing(whole.view, s, 0, 400, 400);
+  PaintRing(whole.view, As(s, 0), 400, 400);
   s.ringX = 5;
   s.ringY = 5;
-  PaintRing(corner.view, s, 0, 100, 100);
+  PaintRing(corner.view, As(s, 0), 100, 100);
   for (int32_t y = 0; y < 100; ++y) {
     for (int32_t x = 0; x < 100; ++x) ASSERT_EQ(whole.At(x + 195, y + 195), corner.At(x, y)) << x << "," << y;
   }
@@ -173,41 +182,41 @@ TEST_F(PainterTest, GoldenImages) {
   } cases[] = {
       {"p0_320x240_default_page1of1", 320, 240,
        [](const SurfaceView& v) {
-         PickerState s = Ring(160, 120, 14);
+         RingPicture s = Ring(160, 120, 14);
          s.slot = 2;
-         PaintRing(v, s, 0, 320, 240);
+         PaintRing(v, As(s, 0), 320, 240);
        }},
       {"p1_320x240_swatches_page4of8", 320, 240,
        [](const SurfaceView& v) {
-         PickerState s = Ring(100, 90, 16);
+         RingPicture s = Ring(100, 90, 16);
          GiveSwatches(s);
          s.pageCount = 8, s.page = 3, s.slot = 9;
-         s.availableMask = 0xfbf, s.selectableMask = 0xf3f;
-         PaintRing(v, s, 1, 320, 240);
+         s.selectableMask = 0xfbf & 0xf3f;  // available and free
+         PaintRing(v, As(s, 1), 320, 240);
        }},
       {"p0_640x480_swatches_page1of3", 640, 480,
        [](const SurfaceView& v) {
-         PickerState s = Ring(160, 120, 12);
+         RingPicture s = Ring(160, 120, 12);
          GiveSwatches(s);
          s.pageCount = 3, s.slot = 11;
-         PaintRing(v, s, 0, 320, 240);
+         PaintRing(v, As(s, 0), 320, 240);
        }},
       {"p1_640x480_cursor_on_taken_page2of2", 640, 480,
        [](const SurfaceView& v) {
-         PickerState s = Ring(200, 100, 20);
+         RingPicture s = Ring(200, 100, 20);
          GiveSwatches(s);
          s.pageCount = 2, s.page = 1, s.slot = 4;
          s.selectableMask = 0xfff & ~(1u << 4);
-         PaintRing(v, s, 1, 320, 240);
+         PaintRing(v, As(s, 1), 320, 240);
        }},
       {"both_players_320x240", 320, 240,
        [](const SurfaceView& v) {
-         PickerState a = Ring(120, 120, 14), b = Ring(180, 130, 14);
+         RingPicture a = Ring(120, 120, 14), b = Ring(180, 130, 14);
          a.slot = 1, b.slot = 7;
          b.pageCount = 5, b.page = 2;
          GiveSwatches(b);
-         PaintRing(v, a, 0, 320, 240);
-         PaintRing(v, b, 1, 320, 240);
+         PaintRing(v, As(a, 0), 320, 240);
+         PaintRing(v, As(b, 1), 320, 240);
        }},
   };
   for (const Case& k : cases) {
@@ -218,37 +227,37 @@ TEST_F(PainterTest, GoldenImages) {
   }
 }
 
-// The painter keeps each player's ring as a raster between frames; whatever
+// The painter keeps each player's ring as a picture between frames; whatever
 // changes between two paints, the result must be what painting afresh gives.
 TEST_F(PainterTest, RepaintsMatchTheStraightforwardPainterThroughEveryChange) {
   struct Step {
     const char* what;
-    void (*change)(PickerState&, int32_t&, int32_t&, int32_t&);
+    void (*change)(RingPicture&, int32_t&, int32_t&, int32_t&);
   } steps[] = {
-      {"open", [](PickerState&, int32_t&, int32_t&, int32_t&) {}},
-      {"cursor moves", [](PickerState& s, int32_t&, int32_t&, int32_t&) { s.slot = 5; }},
-      {"page turns", [](PickerState& s, int32_t&, int32_t&, int32_t&) { s.page = 3; }},
-      {"palette taken", [](PickerState& s, int32_t&, int32_t&, int32_t&) { s.selectableMask &= ~0x21u; }},
-      {"swatches arrive", [](PickerState& s, int32_t&, int32_t&, int32_t&) { GiveSwatches(s); }},
-      {"one swatch changes", [](PickerState& s, int32_t&, int32_t&, int32_t&) { s.swatches[3 * 12 + 7][1] = 0x1234; }},
-      {"ring moves", [](PickerState& s, int32_t&, int32_t&, int32_t&) { s.ringX = 40, s.ringY = 200; }},
-      {"ring grows", [](PickerState& s, int32_t&, int32_t&, int32_t&) { s.ringSize = 20; }},
-      {"bitmap doubles", [](PickerState&, int32_t& w, int32_t& h, int32_t&) { w = 640, h = 480; }},
-      {"other player", [](PickerState&, int32_t&, int32_t&, int32_t& p) { p = 1; }},
-      {"one page", [](PickerState& s, int32_t&, int32_t&, int32_t&) { s.pageCount = 1, s.page = 0; }},
+      {"open", [](RingPicture&, int32_t&, int32_t&, int32_t&) {}},
+      {"cursor moves", [](RingPicture& s, int32_t&, int32_t&, int32_t&) { s.slot = 5; }},
+      {"page turns", [](RingPicture& s, int32_t&, int32_t&, int32_t&) { s.page = 3; }},
+      {"palette taken", [](RingPicture& s, int32_t&, int32_t&, int32_t&) { s.selectableMask &= ~0x21u; }},
+      {"swatches arrive", [](RingPicture& s, int32_t&, int32_t&, int32_t&) { GiveSwatches(s); }},
+      {"one swatch changes", [](RingPicture& s, int32_t&, int32_t&, int32_t&) { Swatches[3 * 12 + 7][1] = 0x1234; }},
+      {"ring moves", [](RingPicture& s, int32_t&, int32_t&, int32_t&) { s.ringX = 40, s.ringY = 200; }},
+      {"ring grows", [](RingPicture& s, int32_t&, int32_t&, int32_t&) { s.ringSize = 20; }},
+      {"bitmap doubles", [](RingPicture&, int32_t& w, int32_t& h, int32_t&) { w = 640, h = 480; }},
+      {"other player", [](RingPicture&, int32_t&, int32_t&, int32_t& p) { p = 1; }},
+      {"one page", [](RingPicture& s, int32_t&, int32_t&, int32_t&) { s.pageCount = 1, s.page = 0; }},
       {"tall bitmap: dots close to the ring",
-       [](PickerState& s, int32_t& w, int32_t& h, int32_t&) { w = 160, h = 120, s.pageCount = 8, s.ringSize = 6; }},
-      {"tiny bitmap", [](PickerState& s, int32_t& w, int32_t& h, int32_t&) { w = 64, h = 64, s.ringSize = 30; }},
+       [](RingPicture& s, int32_t& w, int32_t& h, int32_t&) { w = 160, h = 120, s.pageCount = 8, s.ringSize = 6; }},
+      {"tiny bitmap", [](RingPicture& s, int32_t& w, int32_t& h, int32_t&) { w = 64, h = 64, s.ringSize = 30; }},
   };
-  PickerState s = Ring(160, 120, 14);
+  RingPicture s = Ring(160, 120, 14);
   s.pageCount = 6;
   int32_t w = 320, h = 240, player = 0;
   for (const Step& step : steps) {
     step.change(s, w, h, player);
     Canvas painted(w, h, 0x18C3), expected(w, h, 0x18C3);
-    PaintRing(painted.view, s, player, 320, 240);
-    PaintRing(painted.view, s, player, 320, 240);  // twice: the second from the kept raster
-    ReferencePaint(expected.view, s, player, 320, 240);
+    PaintRing(painted.view, As(s, player), 320, 240);
+    PaintRing(painted.view, As(s, player), 320, 240);  // twice: the second from the kept canvas
+    ReferencePaint(expected.view, As(s, player), 320, 240);
     int differing = 0;
     for (size_t i = 0; i < painted.pixels.size(); ++i) differing += painted.pixels[i] != expected.pixels[i];
     EXPECT_EQ(0, differing) << step.what;
@@ -256,23 +265,23 @@ TEST_F(PainterTest, RepaintsMatchTheStraightforwardPainterThroughEveryChange) {
 }
 
 TEST_F(PainterTest, BothPlayersOnEqualRadiiAlternate) {
-  PickerState a = Ring(100, 120, 14), b = Ring(220, 120, 14);
+  RingPicture a = Ring(100, 120, 14), b = Ring(220, 120, 14);
   a.slot = 2, b.slot = 9;
   GiveSwatches(b);
   b.pageCount = 3, b.page = 1;
   Canvas painted(320, 240, 0x18C3), expected(320, 240, 0x18C3);
   for (int frame = 0; frame < 3; ++frame) {
-    PaintRing(painted.view, a, 0, 320, 240);
-    PaintRing(painted.view, b, 1, 320, 240);
+    PaintRing(painted.view, As(a, 0), 320, 240);
+    PaintRing(painted.view, As(b, 1), 320, 240);
     a.slot = (a.slot + 1) % 12;
   }
   a.slot = (a.slot + 11) % 12;
-  ReferencePaint(expected.view, a, 0, 320, 240);
-  ReferencePaint(expected.view, b, 1, 320, 240);
+  ReferencePaint(expected.view, As(a, 0), 320, 240);
+  ReferencePaint(expected.view, As(b, 1), 320, 240);
   // The first frames left other cursor sectors behind on the canvas; compare
   // only what the last frame's rings cover.
   Canvas last(320, 240, 0x18C3);
-  PaintRing(last.view, a, 0, 320, 240);
-  PaintRing(last.view, b, 1, 320, 240);
+  PaintRing(last.view, As(a, 0), 320, 240);
+  PaintRing(last.view, As(b, 1), 320, 240);
   for (size_t i = 0; i < last.pixels.size(); ++i) ASSERT_EQ(expected.pixels[i], last.pixels[i]) << i;
 }

@@ -1,21 +1,21 @@
 #include "tests/overlay/reference_painter.h"
 
+#include <cstddef>
 #include <vector>
 
 #include "tests/overlay/reference_ring_mask.h"
 
-void ReferencePaint(const SurfaceView& view, const PickerState& state, int32_t player, int32_t gameWidth,
-                    int32_t gameHeight) {
-  const RingGeometry g = ComputeRingGeometry(state, view.width, view.height, gameWidth, gameHeight);
+void ReferencePaint(const SurfaceView& view, const RingPicture& ring, int32_t gameWidth, int32_t gameHeight) {
+  const RingGeometry g = ComputeRingGeometry(ring, view.width, view.height, gameWidth, gameHeight);
   if (!g.drawable) return;
   const int32_t R = g.cursorOuterRadius, side = 2 * R + 3;
   const int64_t cx = g.centerX, cy = g.centerY;
   std::vector<uint8_t> codes =
-      ReferenceRingMask(g.innerRadius, g.outerRadius, R, g.cursorInnerRadius, g.splitRadius, state.slot);
-  const uint32_t selectable = state.availableMask & state.selectableMask;
+      ReferenceRingMask(g.innerRadius, g.outerRadius, R, g.cursorInnerRadius, g.splitRadius, ring.slot);
+  const uint32_t selectable = ring.selectableMask;
   auto pair = [&](int32_t j, int half) -> uint16_t {
     if (!((selectable >> j) & 1)) return 0x2104;
-    if (state.swatchesValid) return static_cast<uint16_t>(state.swatches[state.page * 12 + j][half]);
+    if (ring.swatches != nullptr) return static_cast<uint16_t>(ring.swatches[ring.page * 12 + j][half]);
     return static_cast<uint16_t>(DefaultSlotColour(j));
   };
   for (int32_t dy = -R - 1; dy <= R + 1; ++dy) {
@@ -37,22 +37,22 @@ void ReferencePaint(const SurfaceView& view, const PickerState& state, int32_t p
   if (cx < -(1 << 28) || cx > (1 << 28) || cy < -(1 << 28) || cy > (1 << 28)) return;
   const int32_t x0 = static_cast<int32_t>(cx), y0 = static_cast<int32_t>(cy);
   for (int32_t j = 0; j < 12; ++j) {
-    const int32_t number = state.page * 12 + j + 1;
+    const int32_t number = ring.page * 12 + j + 1;
     const int32_t scale = number >= 10 && g.digitScale > 1 ? g.digitScale - 1 : g.digitScale;
     DrawNumber(view, x0 + RingSin[j] * g.splitRadius / 1000, y0 - RingCos[j] * g.splitRadius / 1000, number, scale,
                ((selectable >> j) & 1) ? 0xFFFF : 0x7BEF);
   }
-  if (state.pageCount > 1) {
+  if (ring.pageCount > 1) {
     const int32_t spacing = view.width * 7 / g.gameWidth;
     const int32_t dotY = y0 + R + view.height * 7 / g.gameHeight;
-    for (int32_t i = 0; i < state.pageCount; ++i) {
-      const int32_t x = x0 + ((2 * i - state.pageCount + 1) * spacing) / 2;
-      if (i == state.page) {
+    for (int32_t i = 0; i < ring.pageCount; ++i) {
+      const int32_t x = x0 + ((2 * i - ring.pageCount + 1) * spacing) / 2;
+      if (i == ring.page) {
         FillRing(view, x, dotY, g.digitScale + 1, 0, 0xFFFF);
       } else {
         FillRing(view, x, dotY, g.digitScale, 0, 0x7BEF);
       }
     }
   }
-  FillRing(view, x0, y0, g.innerRadius - 1, g.innerRadius - 2, player == 1 ? 0x001F : 0xF800);
+  FillRing(view, x0, y0, g.innerRadius - 1, g.innerRadius - 2, ring.player == 1 ? 0x001F : 0xF800);
 }

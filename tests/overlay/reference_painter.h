@@ -4,5 +4,4 @@
 
 #include "overlay/overlay.h"
 
-void ReferencePaint(const SurfaceView& view, const PickerState& state, int32_t player, int32_t gameWidth,
-                    int32_t gameHeight);
+void ReferencePaint(const SurfaceView& view, const RingPicture& ring, int32_t gameWidth, int32_t gameHeight);

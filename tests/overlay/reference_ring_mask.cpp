@@ -1,5 +1,7 @@
 #include "tests/overlay/reference_ring_mask.h"
 
+#include <cstddef>
+
 #include "overlay/overlay.h"
 
 namespace {

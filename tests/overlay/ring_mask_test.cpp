@@ -11,9 +11,7 @@ struct Radii {
 };
 
 const uint8_t* Mask(int32_t slot, const Radii& r) {
-  PickerState s{};
-  s.slot = slot;
-  return GetRingMask(s, r.inner, r.outer, r.cursorOuter, r.cursorInner, r.split);
+  return GetRingMask(slot, r.inner, r.outer, r.cursorOuter, r.cursorInner, r.split);
 }
 
 uint8_t CodeAt(const uint8_t* codes, int32_t R, int32_t dx, int32_t dy) {
@@ -22,9 +20,9 @@ uint8_t CodeAt(const uint8_t* codes, int32_t R, int32_t dx, int32_t dy) {
 
 // The painter's radii for a ring size and a width ratio.
 Radii PainterRadii(int32_t ringSize, int32_t width, int32_t gameWidth) {
-  PickerState s{};
-  s.ringSize = ringSize;
-  RingGeometry g = ComputeRingGeometry(s, width, 240, gameWidth, 240);
+  RingPicture ring{};
+  ring.ringSize = ringSize;
+  RingGeometry g = ComputeRingGeometry(ring, width, 240, gameWidth, 240);
   return Radii{g.innerRadius, g.outerRadius, g.cursorOuterRadius, g.cursorInnerRadius, g.splitRadius};
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "palettes/palettes.h"
+#include "picker/picker.h"
 #include "tests/palettes/temp_tree.h"
 #include "tests/support/host_test.h"
 
@@ -31,7 +32,7 @@ void SetColour(std::string& palette, int index, uint8_t r, uint8_t g, uint8_t b)
   palette[3 * index + 2] = static_cast<char>(b);
 }
 
-int PresentCount(const PickerState& s) {
+int PresentCount(const PaletteLibrary& s) {
   int n = 0;
   for (uint8_t p : s.present) n += p;
   return n;
@@ -41,7 +42,7 @@ int PresentCount(const PickerState& s) {
 class LibraryTest : public HostTest {
  protected:
   TempTree tree;
-  PickerState state{};
+  PaletteLibrary library{};
 
   void SetUp() override {
     HostTest::SetUp();
@@ -49,16 +50,16 @@ class LibraryTest : public HostTest {
   }
   // Values a load must overwrite or, for swatches, leave alone.
   void MarkState() {
-    for (auto& pair : state.swatches) pair[0] = pair[1] = 0xDEAD;
-    state.pageCount = 5;
-    state.swatchesValid = 1;
-    state.present[40] = 1;
+    for (auto& pair : library.swatches) pair[0] = pair[1] = 0xDEAD;
+    library.pageCount = 5;
+    library.swatchesValid = 1;
+    library.present[40] = 1;
   }
   void ExpectEmptyLoad(const char* why) {
-    EXPECT_EQ(0, PresentCount(state)) << why;
-    EXPECT_EQ(1, state.pageCount) << why;
-    EXPECT_EQ(0, state.swatchesValid) << why;
-    EXPECT_EQ(0xDEADu, state.swatches[0][0]) << why << ": swatches untouched";
+    EXPECT_EQ(0, PresentCount(library)) << why;
+    EXPECT_EQ(1, library.pageCount) << why;
+    EXPECT_EQ(0, library.swatchesValid) << why;
+    EXPECT_EQ(0xDEADu, library.swatches[0][0]) << why << ": swatches untouched";
   }
 };
 
@@ -75,18 +76,18 @@ TEST_F(LibraryTest, PresentPalettesSizesAndPages) {
   tree.Write("ch/pals/thirteen.act", Palette(3));
   tree.Write("ch/pals/x.act", Palette(4));
 
-  LoadPaletteFiles(state, tree.Path("ch").c_str(), "ch.def");
+  LoadPaletteFiles(library, tree.Path("ch").c_str(), "ch.def");
   for (int k = 0; k < MaxPalettes; ++k) {
     bool expected = k == 0 || k == 3 || k == 12 || k == 24;
-    EXPECT_EQ(expected ? 1 : 0, state.present[k]) << "palette " << k + 1;
+    EXPECT_EQ(expected ? 1 : 0, library.present[k]) << "palette " << k + 1;
   }
-  EXPECT_EQ(3, state.pageCount) << "highest present is 25";
-  EXPECT_EQ(1, state.swatchesValid);
-  EXPECT_EQ(AbsentSwatch, state.swatches[1][0]) << "0 bytes";
-  EXPECT_EQ(AbsentSwatch, state.swatches[2][1]) << "767 bytes";
-  EXPECT_EQ(AbsentSwatch, state.swatches[4][0]) << "a folder";
-  EXPECT_EQ(AbsentSwatch, state.swatches[5][0]) << "missing";
-  EXPECT_EQ(AbsentSwatch, state.swatches[95][1]);
+  EXPECT_EQ(3, library.pageCount) << "highest present is 25";
+  EXPECT_EQ(1, library.swatchesValid);
+  EXPECT_EQ(AbsentSwatch, library.swatches[1][0]) << "0 bytes";
+  EXPECT_EQ(AbsentSwatch, library.swatches[2][1]) << "767 bytes";
+  EXPECT_EQ(AbsentSwatch, library.swatches[4][0]) << "a folder";
+  EXPECT_EQ(AbsentSwatch, library.swatches[5][0]) << "missing";
+  EXPECT_EQ(AbsentSwatch, library.swatches[95][1]);
 
   // Indices chosen on palette 1 serve all: check palette 4 (800 bytes, first 768 read).
   int32_t c0, c1;
@@ -95,8 +96,8 @@ TEST_F(LibraryTest, PresentPalettesSizesAndPages) {
   auto rgb = [](const std::string& p, int c) {
     return Rgb565(static_cast<uint8_t>(p[3 * c]), static_cast<uint8_t>(p[3 * c + 1]), static_cast<uint8_t>(p[3 * c + 2]));
   };
-  EXPECT_EQ(rgb(p4, c0), state.swatches[3][0]);
-  EXPECT_EQ(rgb(p4, c1), state.swatches[3][1]);
+  EXPECT_EQ(rgb(p4, c0), library.swatches[3][0]);
+  EXPECT_EQ(rgb(p4, c1), library.swatches[3][1]);
 }
 
 TEST_F(LibraryTest, PathRules) {
@@ -128,19 +129,19 @@ TEST_F(LibraryTest, ValuesAreRelativeToTheDefinitionFilesFolder) {
   tree.Write("data/one/sub/pals/blue.act", Palette(0));
   tree.Write("data/one/up.act", Palette(1));
   tree.Write("data/one/sub/abs.act", Palette(2));  // "/abs.act" behind the base is sub//abs.act
-  LoadPaletteFiles(state, tree.Path("data/one").c_str(), "sub/one.def");
-  EXPECT_EQ(1, state.present[0]) << "pals/blue.act under the definition's folder";
-  EXPECT_EQ(1, state.present[1]) << "../ is opened as written, relative to that folder";
-  EXPECT_EQ(1, state.present[2]) << "an absolute-looking value stays relative";
+  LoadPaletteFiles(library, tree.Path("data/one").c_str(), "sub/one.def");
+  EXPECT_EQ(1, library.present[0]) << "pals/blue.act under the definition's folder";
+  EXPECT_EQ(1, library.present[1]) << "../ is opened as written, relative to that folder";
+  EXPECT_EQ(1, library.present[2]) << "an absolute-looking value stays relative";
 }
 
 TEST_F(LibraryTest, EmptyDirectoryUsesTheCurrentDirectory) {
   tree.Write("one.def", "[files]\npal2 = two.act\n");
   tree.Write("two.act", Palette(0));
   CurrentDirectory cwd(tree.Path(""));
-  LoadPaletteFiles(state, "", "one.def");
-  EXPECT_EQ(1, state.present[1]);
-  EXPECT_EQ(1, state.pageCount);
+  LoadPaletteFiles(library, "", "one.def");
+  EXPECT_EQ(1, library.present[1]);
+  EXPECT_EQ(1, library.pageCount);
 }
 
 // ANSI paths stop at MAX_PATH (259 characters) in the system's file calls, so
@@ -151,22 +152,22 @@ TEST_F(LibraryTest, LongestDirectoryAndFileName) {
   std::string directory(200, 'd');
   tree.Write(directory + "/short.def", "[files]\npal1 = p.act\n");
   tree.Write(directory + "/p.act", Palette(0));
-  LoadPaletteFiles(state, directory.c_str(), "short.def");
-  EXPECT_EQ(1, state.present[0]) << "a 200-byte directory";
-  LoadPaletteFiles(state, (directory + "/and more").c_str(), "short.def");
-  EXPECT_EQ(1, state.present[0]) << "a longer one is cut to its first 200 bytes";
+  LoadPaletteFiles(library, directory.c_str(), "short.def");
+  EXPECT_EQ(1, library.present[0]) << "a 200-byte directory";
+  LoadPaletteFiles(library, (directory + "/and more").c_str(), "short.def");
+  EXPECT_EQ(1, library.present[0]) << "a longer one is cut to its first 200 bytes";
 
   std::string fileName = std::string(86, 'f') + ".def";
   std::string value(150, 'v');
   tree.Write("e/" + fileName, "[files]\npal2 = " + value + "\n");
   tree.Write("e/" + value, Palette(0));
-  LoadPaletteFiles(state, "e", fileName.c_str());
-  EXPECT_EQ(1, state.present[1]) << "a 90-byte file name and a 150-byte value";
-  LoadPaletteFiles(state, "e", (fileName + "xyz").c_str());
-  EXPECT_EQ(1, state.present[1]) << "a longer name is cut to its first 90 bytes";
+  LoadPaletteFiles(library, "e", fileName.c_str());
+  EXPECT_EQ(1, library.present[1]) << "a 90-byte file name and a 150-byte value";
+  LoadPaletteFiles(library, "e", (fileName + "xyz").c_str());
+  EXPECT_EQ(1, library.present[1]) << "a longer name is cut to its first 90 bytes";
 
   MarkState();
-  LoadPaletteFiles(state, directory.c_str(), fileName.c_str());
+  LoadPaletteFiles(library, directory.c_str(), fileName.c_str());
   ExpectEmptyLoad("291 characters: the system refuses the path, the load ends quietly");
 }
 
@@ -184,11 +185,11 @@ TEST_F(LibraryTest, DefinitionFilePast64KiB) {
   tree.Write("big/th", Palette(0));
   tree.Write("big/three.act", Palette(0));
   tree.Write("big/four.act", Palette(0));
-  LoadPaletteFiles(state, tree.Path("big").c_str(), "big.def");
-  EXPECT_EQ(1, state.present[0]);
-  EXPECT_EQ(1, state.present[1]);
-  EXPECT_EQ(1, state.present[2]) << "a line cut at byte 65,535 ends there: the file 'th' is opened";
-  EXPECT_EQ(0, state.present[3]) << "keys behind byte 65,535 are not found";
+  LoadPaletteFiles(library, tree.Path("big").c_str(), "big.def");
+  EXPECT_EQ(1, library.present[0]);
+  EXPECT_EQ(1, library.present[1]);
+  EXPECT_EQ(1, library.present[2]) << "a line cut at byte 65,535 ends there: the file 'th' is opened";
+  EXPECT_EQ(0, library.present[3]) << "keys behind byte 65,535 are not found";
 }
 
 TEST_F(LibraryTest, NothingToLoad) {
@@ -206,7 +207,7 @@ TEST_F(LibraryTest, NothingToLoad) {
   };
   for (const Case& c : cases) {
     SetUp();
-    LoadPaletteFiles(state, tree.Path("a").c_str(), c.fileName);
+    LoadPaletteFiles(library, tree.Path("a").c_str(), c.fileName);
     ExpectEmptyLoad(c.why);
   }
 }
@@ -215,26 +216,26 @@ TEST_F(LibraryTest, ThroughTheHostRecord) {
   tree.Write("chars/kid/kid.def", "[files]\npal13 = extra.act\n");
   tree.Write("chars/kid/extra.act", Palette(0));
   host.SetCharacterFiles(3, tree.Path("chars/kid").c_str(), "kid.def");
-  LoadPaletteLibrary(state, 3);
-  EXPECT_EQ(1, state.present[12]);
-  EXPECT_EQ(2, state.pageCount);
-  EXPECT_EQ(1, state.swatchesValid);
-  EXPECT_EQ(AbsentSwatch, state.swatches[0][0]);
+  LoadPaletteLibrary(library, 3);
+  EXPECT_EQ(1, library.present[12]);
+  EXPECT_EQ(2, library.pageCount);
+  EXPECT_EQ(1, library.swatchesValid);
+  EXPECT_EQ(AbsentSwatch, library.swatches[0][0]);
 
   SetUp();
-  LoadPaletteLibrary(state, 99);
+  LoadPaletteLibrary(library, 99);
   ExpectEmptyLoad("no host record");
 
   SetUp();
   host.SetCharacterFiles(4, tree.Path("chars/kid").c_str(), "");
-  LoadPaletteLibrary(state, 4);
+  LoadPaletteLibrary(library, 4);
   ExpectEmptyLoad("empty file name in the record");
 
   // Strings without a terminator are read only up to their caps.
   SetUp();
   std::memset(host.Character(5) + CharacterField::Directory, 'x', 0x400);
   std::memset(host.Character(5) + CharacterField::DefinitionFile, 'y', 0x200);
-  LoadPaletteLibrary(state, 5);
+  LoadPaletteLibrary(library, 5);
   ExpectEmptyLoad("unterminated strings");
 }
 
@@ -271,11 +272,11 @@ TEST_F(LibraryTest, SwatchesOfTheTieCase) {
   SetColour(p, 100, 0, 0, 255);
   tree.Write("t/t.def", "[files]\npal13 = p.act\n");
   tree.Write("t/p.act", p);
-  LoadPaletteFiles(state, tree.Path("t").c_str(), "t.def");
-  EXPECT_EQ(0x001Fu, state.swatches[12][0]);
-  EXPECT_EQ(0xF800u, state.swatches[12][1]);
-  EXPECT_EQ(AbsentSwatch, state.swatches[11][0]);
-  EXPECT_EQ(2, state.pageCount);
+  LoadPaletteFiles(library, tree.Path("t").c_str(), "t.def");
+  EXPECT_EQ(0x001Fu, library.swatches[12][0]);
+  EXPECT_EQ(0xF800u, library.swatches[12][1]);
+  EXPECT_EQ(AbsentSwatch, library.swatches[11][0]);
+  EXPECT_EQ(2, library.pageCount);
 }
 
 TEST_F(LibraryTest, IndicesFromTheLowestPresentPaletteServeAll) {
@@ -288,12 +289,12 @@ TEST_F(LibraryTest, IndicesFromTheLowestPresentPaletteServeAll) {
   tree.Write("l/l.def", "[files]\npal20 = b.act\npal14 = a.act\n");
   tree.Write("l/a.act", p14);
   tree.Write("l/b.act", p20);
-  LoadPaletteFiles(state, tree.Path("l").c_str(), "l.def");
+  LoadPaletteFiles(library, tree.Path("l").c_str(), "l.def");
   // 30 and 200 score the same on palette 14: c0 = 200, c1 = 30.
-  EXPECT_EQ(Rgb565(0, 255, 0), state.swatches[13][0]);
-  EXPECT_EQ(Rgb565(255, 0, 255), state.swatches[13][1]);
-  EXPECT_EQ(Rgb565(248, 252, 0), state.swatches[19][0]);
-  EXPECT_EQ(Rgb565(8, 4, 16), state.swatches[19][1]);
+  EXPECT_EQ(Rgb565(0, 255, 0), library.swatches[13][0]);
+  EXPECT_EQ(Rgb565(255, 0, 255), library.swatches[13][1]);
+  EXPECT_EQ(Rgb565(248, 252, 0), library.swatches[19][0]);
+  EXPECT_EQ(Rgb565(8, 4, 16), library.swatches[19][1]);
 }
 
 TEST_F(LibraryTest, PageCountFollowsTheHighestPresentPalette) {
@@ -303,8 +304,8 @@ TEST_F(LibraryTest, PageCountFollowsTheHighestPresentPalette) {
   tree.Write("pc/p.act", Palette(0));
   for (const Case& c : cases) {
     tree.Write("pc/pc.def", "[files]\npal" + std::to_string(c.highest) + " = p.act\n");
-    LoadPaletteFiles(state, tree.Path("pc").c_str(), "pc.def");
-    EXPECT_EQ(c.pages, state.pageCount) << c.highest;
+    LoadPaletteFiles(library, tree.Path("pc").c_str(), "pc.def");
+    EXPECT_EQ(c.pages, library.pageCount) << c.highest;
   }
 }
 
@@ -316,7 +317,7 @@ TEST_F(LibraryTest, OpeningAPickerOffersTheLoadedPages) {
   int32_t column = 2, row = 0;
   EXPECT_EQ(-1, SelectHook(0x10, 0, &column, &row, 0));
   SelectHook(0, 0, &column, &row, 0);
-  EXPECT_EQ(3, PickerStates[0].pageCount);
+  EXPECT_EQ(3, PickerStates[0].library.pageCount);
   SelectHook(0x200, 0, &column, &row, 0);
   EXPECT_EQ(1, PickerStates[0].page);
   EXPECT_EQ(0x002u, PickerStates[0].availableMask) << "only palette 14 on page 2";
@@ -376,10 +377,10 @@ TEST_F(LibraryTest, DevicesAndPipesAreNotRead) {
   tree.Write("sub/one.def", "[files]\npal1 = " + pipe.Name() + "\n");
   CurrentDirectory cwd(tree.Path(""));
   const DWORD before = GetTickCount();
-  LoadPaletteFiles(state, "", "one.def");
-  EXPECT_EQ(0, state.present[0]);
-  EXPECT_EQ(1, state.present[1]);
-  LoadPaletteFiles(state, "sub", "one.def");
-  EXPECT_EQ(0, state.present[0]);
+  LoadPaletteFiles(library, "", "one.def");
+  EXPECT_EQ(0, library.present[0]);
+  EXPECT_EQ(1, library.present[1]);
+  LoadPaletteFiles(library, "sub", "one.def");
+  EXPECT_EQ(0, library.present[0]);
   EXPECT_LT(GetTickCount() - before, 5000u);
 }

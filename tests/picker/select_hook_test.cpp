@@ -5,10 +5,10 @@
 using namespace testhost;
 
 namespace {
-// Host button bits.
-constexpr uint32_t BtnUp = 0x001, BtnRight = 0x002, BtnDown = 0x004, BtnLeft = 0x008;
-constexpr uint32_t BtnA = 0x010, BtnC = 0x040, BtnCancel = 0x080, BtnPageBack = 0x100,
-                   BtnPageForward = 0x200, BtnLockOnly = 0x400;
+constexpr uint32_t BtnUp = HostButton::Up, BtnRight = HostButton::Right, BtnDown = HostButton::Down,
+                   BtnLeft = HostButton::Left, BtnA = HostButton::A, BtnC = HostButton::C, BtnCancel = HostButton::Cancel,
+                   BtnPageBack = HostButton::PageBack, BtnPageForward = HostButton::PageForward,
+                   BtnLockOnly = HostButton::LockOnly;
 }  // namespace
 
 class SelectTest : public HostTest {
@@ -39,8 +39,8 @@ class SelectTest : public HostTest {
     return result;
   }
   void GivePages(int32_t player, int32_t pages) {
-    PickerStates[player].pageCount = pages;
-    for (int k = 12; k < pages * 12; ++k) PickerStates[player].present[k] = 1;
+    PickerStates[player].library.pageCount = pages;
+    for (int k = 12; k < pages * 12; ++k) PickerStates[player].library.present[k] = 1;
   }
 };
 
@@ -222,15 +222,15 @@ TEST_F(SelectTest, PageTurns) {
 TEST_F(SelectTest, PageTurnKeepsASelectableSlotElseMovesToTheFirst) {
   OpenReady(0, 4);
   GivePages(0, 2);
-  PickerStates[0].present[12 + 4] = 0;
-  PickerStates[0].present[12 + 0] = 0;
+  PickerStates[0].library.present[12 + 4] = 0;
+  PickerStates[0].library.present[12 + 0] = 0;
   Tap(0, BtnPageForward);
   EXPECT_EQ(1, PickerStates[0].slot) << "slot 4 is absent on page 1; first selectable is 1";
   Tap(0, BtnPageForward);
   EXPECT_EQ(1, PickerStates[0].slot) << "slot 1 is fine on page 0";
 
   // A page with nothing on it keeps the slot where it was.
-  for (int k = 12; k < 24; ++k) PickerStates[0].present[k] = 0;
+  for (int k = 12; k < 24; ++k) PickerStates[0].library.present[k] = 0;
   Tap(0, BtnPageForward);
   EXPECT_EQ(1, PickerStates[0].page);
   EXPECT_EQ(1, PickerStates[0].slot);

@@ -21,7 +21,8 @@ HMODULE Plugin;
 
 constexpr uint16_t Bg = 0x18C3;
 // Host buttons.
-constexpr uint32_t BtnRight = 0x002, BtnA = 0x010, BtnCancel = 0x080, BtnPageForward = 0x200;
+constexpr uint32_t BtnRight = HostButton::Right, BtnA = HostButton::A, BtnCancel = HostButton::Cancel,
+                   BtnPageForward = HostButton::PageForward;
 
 uint32_t SiteRel(uint32_t site) {
   uint32_t rel;

@@ -149,7 +149,7 @@ void Describe(const DefinitionLine& line, void* context) {
     verdict = path + "  " + file.text;
     if (!file.loads) {
       Problem(&c, key + " " + file.problem);
-    } else if (!c.state.present[line.number - 1]) {
+    } else if (!c.library.present[line.number - 1]) {
       verdict += " (but not read)";
       Problem(&c, key + " names a file the game does not open");
     }
@@ -181,12 +181,12 @@ void CheckEncoding(const uint8_t* text, uint32_t length, CharacterCheck* check) 
   }
 }
 
-std::string Ranges(const PickerState& state) {
+std::string Ranges(const PaletteLibrary& library) {
   std::string out;
   for (int k = 0; k < MaxPalettes; ++k) {
-    if (!state.present[k]) continue;
+    if (!library.present[k]) continue;
     int end = k;
-    while (end + 1 < MaxPalettes && state.present[end + 1]) ++end;
+    while (end + 1 < MaxPalettes && library.present[end + 1]) ++end;
     out += (out.empty() ? "" : ", ") + std::to_string(k + 1) + (end > k ? "-" + std::to_string(end + 1) : "");
     k = end;
   }
@@ -263,7 +263,7 @@ void CheckCharacter(const std::wstring& definition, CharacterCheck* check) {
     c.report.push_back("note: only the first 65,535 bytes are read; keys after them are not found");
   }
   CheckEncoding(text.data(), length, &c);
-  LoadPaletteFiles(c.state, directory.c_str(), fileName.c_str());
+  LoadPaletteFiles(c.library, directory.c_str(), fileName.c_str());
 
   static Listing listing;
   listing.text = text.data();
@@ -280,13 +280,13 @@ void CheckCharacter(const std::wstring& definition, CharacterCheck* check) {
 
   int first = 0, last = 0;
   for (int k = 0; k < MaxPalettes; ++k) {
-    if (!c.state.present[k]) continue;
+    if (!c.library.present[k]) continue;
     ++c.loaded;
     last = k + 1;
     if (first == 0) first = k + 1;
   }
   c.report.push_back("");
-  c.report.push_back("palettes loaded: " + std::to_string(c.loaded) + (c.loaded ? " (" + Ranges(c.state) + ")" : ""));
+  c.report.push_back("palettes loaded: " + std::to_string(c.loaded) + (c.loaded ? " (" + Ranges(c.library) + ")" : ""));
   if (c.loaded == 0) {
     c.report.push_back("no palette file loads: the picker offers only the game's own palettes, with grey swatches");
   } else {
@@ -296,7 +296,7 @@ void CheckCharacter(const std::wstring& definition, CharacterCheck* check) {
     c.report.push_back(Printf("swatch colours: chosen on palette %d: colour %d (%d, %d, %d) and colour %d (%d, %d, %d)",
                               first, c0, p[3 * c0], p[3 * c0 + 1], p[3 * c0 + 2], c1, p[3 * c1], p[3 * c1 + 1],
                               p[3 * c1 + 2]));
-    c.report.push_back(Printf("pages: %d (highest palette loaded: %d)", c.state.pageCount, last));
+    c.report.push_back(Printf("pages: %d (highest palette loaded: %d)", c.library.pageCount, last));
   }
   c.report.push_back("palettes 1-12 are offered when the game itself has them; their files only give their swatches");
   c.code = c.problems.empty() ? ExitClean : ExitProblems;
@@ -304,29 +304,31 @@ void CheckCharacter(const std::wstring& definition, CharacterCheck* check) {
 
 // Every page of the ring as the game paints it, on a 320 x 240 game screen
 // drawn at 640 x 480. Page 1 assumes the game offers all twelve palettes.
-bool WritePreviews(const std::wstring& folder, const PickerState& loaded) {
+bool WritePreviews(const std::wstring& folder, const PaletteLibrary& library) {
   CreateDirectoryW(folder.c_str(), nullptr);
   const int32_t w = 640, h = 480;
   std::vector<uint16_t> pixels(size_t(w) * h);
   std::vector<uint16_t*> rows(h);
   for (int32_t y = 0; y < h; ++y) rows[y] = &pixels[size_t(y) * w];
   const SurfaceView view{rows.data(), w, h, 16};
-  for (int32_t page = 0; page < loaded.pageCount; ++page) {
-    PickerState s = loaded;
-    s.open = 1, s.page = page, s.slot = 0;
-    s.ringX = 160, s.ringY = 110, s.ringSize = 24;
+  for (int32_t page = 0; page < library.pageCount; ++page) {
+    RingPicture ring{};
+    ring.ringX = 160, ring.ringY = 110, ring.ringSize = 24;
+    ring.page = page;
+    ring.pageCount = library.pageCount;
+    ring.swatches = library.swatchesValid ? library.swatches : nullptr;
     uint32_t mask = page == 0 ? 0xfff : 0;
-    for (int k = 0; page > 0 && k < SlotsPerPage; ++k) mask |= s.present[page * SlotsPerPage + k] ? 1u << k : 0;
-    s.availableMask = s.selectableMask = mask;
+    for (int k = 0; page > 0 && k < SlotsPerPage; ++k) mask |= library.present[page * SlotsPerPage + k] ? 1u << k : 0;
+    ring.selectableMask = mask;
     for (int32_t k = 0; k < SlotsPerPage; ++k) {
       if ((mask >> k) & 1) {
-        s.slot = k;
+        ring.slot = k;
         break;
       }
     }
     std::fill(pixels.begin(), pixels.end(), Rgb(24, 28, 48));
-    PaintRing(view, s, 0, 320, 240);
-    PutText(pixels.data(), w, h, 16, 16, "PAGE " + std::to_string(page + 1) + " OF " + std::to_string(loaded.pageCount), 3,
+    PaintRing(view, ring, 320, 240);
+    PutText(pixels.data(), w, h, 16, 16, "PAGE " + std::to_string(page + 1) + " OF " + std::to_string(library.pageCount), 3,
             Rgb(255, 230, 120));
     const std::wstring file = folder + L"\\page-" + std::to_wstring(page + 1) + L".png";
     std::vector<uint8_t> png;

@@ -109,7 +109,7 @@ int Report(const Entry& entry, const std::wstring& png) {
     for (const std::string& p : check.problems) std::printf("  %s\n", p.c_str());
   }
   int code = check.code;
-  if (!png.empty() && check.code != ExitUnreadable && !WritePreviews(png, check.state)) {
+  if (!png.empty() && check.code != ExitUnreadable && !WritePreviews(png, check.library)) {
     std::printf("could not write the previews to %s\n", Utf8(png).c_str());
     code = ExitPreviewFailed;
   }
@@ -136,10 +136,10 @@ int Roster(const std::vector<Entry>& entries, const std::vector<std::wstring>& s
     }
     std::string problems;
     for (const std::string& p : check.problems) problems += (problems.empty() ? "" : "; ") + p;
-    std::printf("%-20s palettes %2d  pages %d  %s\n", entry.name.c_str(), check.loaded, check.state.pageCount,
+    std::printf("%-20s palettes %2d  pages %d  %s\n", entry.name.c_str(), check.loaded, check.library.pageCount,
                 problems.empty() ? "ok" : ("problems: " + problems).c_str());
     ++(problems.empty() ? clean : withProblems);
-    if (!png.empty() && !WritePreviews(png + L"\\" + Wide(entry.name), check.state)) {
+    if (!png.empty() && !WritePreviews(png + L"\\" + Wide(entry.name), check.library)) {
       std::printf("could not write the previews of %s to %s\n", entry.name.c_str(), Utf8(png).c_str());
       code = ExitPreviewFailed;
     }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "picker/picker.h"
+#include "palettes/palettes.h"
 #include "tools/wide_text.h"
 
 // Exit codes, the same for one character and for a roster: the highest that
@@ -24,7 +24,7 @@ struct CharacterCheck {
   int loaded = 0;                     // palettes whose files load
   std::vector<std::string> report;    // the full report, line by line
   std::vector<std::string> problems;  // short phrases, one per problem
-  PickerState state{};                // what an opened picker would hold
+  PaletteLibrary library{};           // what an opening picker would load
 };
 
 // Checks the character whose definition file is `definition` (a wide path to
@@ -34,4 +34,4 @@ void CheckCharacter(const std::wstring& definition, CharacterCheck* check);
 // Every page of the ring as the game paints it, as page-1.png ... in
 // `folder` (created when missing). Prints one line per file written; false
 // as soon as one cannot be written.
-bool WritePreviews(const std::wstring& folder, const PickerState& loaded);
+bool WritePreviews(const std::wstring& folder, const PaletteLibrary& library);

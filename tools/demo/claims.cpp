@@ -6,6 +6,7 @@
 // exactly the claimed rings painted over it: the plug-in's painter, linked
 // here, paints the claimed rings (ring, page, cursor, dark taken palettes)
 // from the same character files for the comparison.
+#include "frame/frame.h"
 #include "overlay/overlay.h"
 #include "palettes/palettes.h"
 #include "picker/picker.h"
@@ -27,9 +28,9 @@ PickerState ClaimedPicker(int32_t player, const RingClaim& ring, const StepClaim
   state.character = ring.character;
   state.ringX = DefaultRingX, state.ringY = DefaultRingY, state.ringSize = DefaultRingSize;
   const Player& p = shot.players[player];
-  const uint32_t cell = Addr(G.grid) + static_cast<uint32_t>((p.row * Columns + p.column) * 1080);
+  const uint32_t cell = Addr(G.grid) + static_cast<uint32_t>(p.row * Columns + p.column) * GridField::CellSize;
   PlaceRing(state, cell, p.column, p.row);
-  LoadPaletteLibrary(state, ring.character);
+  LoadPaletteLibrary(state.library, ring.character);
   // A choice stands, and is taken from the other player, while its picker is
   // closed; opening again gives it up.
   for (TakenPalette& t : TakenPalettes) t.used = 0;
@@ -53,7 +54,7 @@ int32_t DifferingPixels(const PickerState* rings[2], const Shot& shot) {
   for (int32_t y = 0; y < BitmapHeight; ++y) rows[y] = &expected[size_t(y) * BitmapWidth];
   const SurfaceView view{rows.data(), BitmapWidth, BitmapHeight, 16};
   for (int32_t player = 0; player < 2; ++player) {
-    if (rings[player] != nullptr) PaintRing(view, *rings[player], player, GameWidth, GameHeight);
+    if (rings[player] != nullptr) PaintRing(view, RingPictureOf(*rings[player], player), GameWidth, GameHeight);
   }
   int32_t differing = 0;
   for (size_t i = 0; i < expected.size(); ++i) differing += expected[i] != shot.pixels[i];
@@ -107,7 +108,7 @@ std::string CheckStep(const StepClaim& claim, const Shot& shot) {
     if (ring.character >= 0 && DifferingPixels(rings, shot) == 0) shown = "no ring";
     const int32_t character = ring.character >= 0 ? ring.character : claim.over[player];
     PickerState other = ClaimedPicker(player, RingClaim{character, 0, 0}, claim, shot);
-    for (int32_t page = 0; shown.empty() && character >= 0 && page < other.pageCount; ++page) {
+    for (int32_t page = 0; shown.empty() && character >= 0 && page < other.library.pageCount; ++page) {
       for (int32_t slot = 0; shown.empty() && slot < SlotsPerPage; ++slot) {
         PickerState candidate = ClaimedPicker(player, RingClaim{character, page, slot}, claim, shot);
         rings[player] = &candidate;

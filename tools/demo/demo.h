@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
+
 namespace demo {
 
 // Game screen 320 x 240, drawn at twice that size.
@@ -26,9 +28,10 @@ constexpr int32_t BitmapWidth = GameWidth * Zoom, BitmapHeight = GameHeight * Zo
 constexpr int32_t Columns = 4, Rows = 2;
 constexpr int32_t CellSize = 40, CellGap = 12, OriginX = 62, OriginY = 62;
 
-// Host buttons.
-constexpr uint32_t Up = 0x001, Right = 0x002, Down = 0x004, Left = 0x008, A = 0x010, B = 0x020, C = 0x040,
-                   Cancel = 0x080, PageBack = 0x100, PageForward = 0x200;
+// Host buttons, by their short names in this program.
+constexpr uint32_t Up = HostButton::Up, Right = HostButton::Right, Down = HostButton::Down, Left = HostButton::Left,
+                   A = HostButton::A, B = HostButton::B, C = HostButton::C, Cancel = HostButton::Cancel,
+                   PageBack = HostButton::PageBack, PageForward = HostButton::PageForward;
 
 // --- the stand-in game (game.cpp) -------------------------------------------------
 

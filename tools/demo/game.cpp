@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/host.h"
+#include "picker/picker.h"
 #include "tools/demo/demo.h"
 #include "tools/demo/samples.h"
 #include "tools/demo/screen.h"
@@ -41,7 +42,7 @@ uint8_t* Block(uint32_t size) {
 }  // namespace
 
 int32_t CharacterAt(int32_t column, int32_t row) {
-  return static_cast<int32_t>(Word(G.grid, static_cast<uint32_t>((row * Columns + column) * 1080)));
+  return static_cast<int32_t>(Word(G.grid, static_cast<uint32_t>(row * Columns + column) * GridField::CellSize));
 }
 
 namespace {
@@ -126,8 +127,8 @@ void BuildGame(const std::string& chars, bool window) {
   G.chars = chars;
   G.window = window;
   G.main = Block(0xc000);
-  G.characters = Block(SampleCount * 0xe30);
-  G.grid = Block(Columns * Rows * 1080);
+  G.characters = Block(SampleCount * CharacterField::Size);
+  G.grid = Block(Columns * Rows * GridField::CellSize);
   G.layout = Block(4096);
   G.surface = Block(4096);
   G.driver = Block(4096);
@@ -141,14 +142,15 @@ void BuildGame(const std::string& chars, bool window) {
   Word(G.main, MainField::SurfaceB) = 2;
   Word(G.main, MainField::SurfaceC) = 3;
   for (int s = 0; s < SampleCount; ++s) {
-    uint8_t* record = G.characters + s * 0xe30;
+    uint8_t* record = G.characters + s * CharacterField::Size;
     Word(record, CharacterField::PresentMask) = Samples[s].hostPresentMask;
     SetString(record + CharacterField::Directory, *Samples[s].folder ? G.chars + "/" + Samples[s].folder : "", 0x200);
     SetString(record + CharacterField::DefinitionFile, Samples[s].definition, 0x200);
   }
   for (int32_t i = 0; i < Columns * Rows; ++i) {
-    Word(G.grid, static_cast<uint32_t>(i * 1080)) = static_cast<uint32_t>(i < SampleCount ? i : -1);
-    Word(G.grid, static_cast<uint32_t>(i * 1080) + GridField::PlacementKey) = 0x100 + static_cast<uint32_t>(i);
+    const uint32_t cell = static_cast<uint32_t>(i) * GridField::CellSize;
+    Word(G.grid, cell + GridField::CharacterIndex) = static_cast<uint32_t>(i < SampleCount ? i : -1);
+    Word(G.grid, cell + GridField::PlacementKey) = 0x100 + static_cast<uint32_t>(i);
   }
   Word(G.layout, LayoutField::OriginX) = OriginX;
   Word(G.layout, LayoutField::OriginY) = OriginY;
@@ -297,9 +299,9 @@ void Press(int player, uint32_t buttons) {
   const DWORD pressed = GetTickCount();  // the plug-in read its clock before this
   Buttons[player] = 0;
   Frames(1);
-  // The picker takes the same direction again only 90 ms after it last did,
+  // The picker takes the same direction again only after its repeat time,
   // by its own clock: wait for that clock, however long the frames took.
-  while (GetTickCount() - pressed < 90) Sleep(10);
+  while (GetTickCount() - pressed < NavigationRepeatMs) Sleep(10);
 }
 
 bool ParsePresses(const std::string& list, std::vector<ButtonPress>* presses, std::string* bad) {
@@ -333,15 +335,17 @@ bool ParsePresses(const std::string& list, std::vector<ButtonPress>* presses, st
 }
 
 int CountPatchedSites() {
-  const uint32_t sites[8] = {0x40f03b, 0x4107cb, 0x40ff6e, 0x40f600, 0x4124bb, 0x412a1d, 0x42bf0b, 0x42cb0d};
-  const uint32_t hostRel[8] = {0x1A00, 0x6D10, 0x404DD, 0x381B, 0x960, 0x3FE, 0xFFFE6F10, 0xFFFE651E};
   int patched = 0;
-  for (int i = 0; i < 8; ++i) {
-    uint32_t rel;
-    std::memcpy(&rel, reinterpret_cast<const void*>(sites[i] + 1), 4);
-    patched += rel != hostRel[i];
+  for (const HostPatchSite& place : HostPatchSites) {
+    const uint8_t* site = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(place.site));
+    if (place.target == 0) {
+      patched += site[CompareImmediateOffset] == RaisedCompareLimit;
+    } else {
+      uint32_t rel;
+      std::memcpy(&rel, site + 1, 4);
+      patched += rel != place.hostRel;
+    }
   }
-  patched += *reinterpret_cast<const uint8_t*>(0x43c2ab) == 0x60;
   return patched;
 }
 
