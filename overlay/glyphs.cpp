@@ -66,14 +66,13 @@ bool NumberBox(int32_t x, int32_t y, int32_t number, int32_t scale, int32_t* lef
 
 void DrawNumber(const SurfaceView& view, int32_t x, int32_t y, int32_t number, int32_t scale, uint32_t colour) {
   if (scale <= 0 || number < 0) return;
+  // From 1000 on, the last three digits.
   int digits[3];
   const int count = DigitCount(number);
-  if (count == 3) {
-    digits[0] = number / 100 % 10, digits[1] = number / 10 % 10, digits[2] = number % 10;
-  } else if (count == 2) {
-    digits[0] = number / 10, digits[1] = number % 10;
-  } else {
-    digits[0] = number;
+  int32_t rest = number;
+  for (int k = count - 1; k >= 0; --k) {
+    digits[k] = rest % 10;
+    rest /= 10;
   }
   const int64_t s = scale;
   const int64_t left = NumberLeft(x, count, s);

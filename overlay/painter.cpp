@@ -184,6 +184,23 @@ uint16_t UnusedColour(const PictureKey& key) {
   }
 }
 
+// The first column from x on whose pixel is not (equal: true) or is
+// (equal: false) `value`; width when there is none. Four pixels at a time
+// while all four are alike, since runs are long.
+int32_t SkipWhile(const uint16_t* row, int32_t x, int32_t width, uint16_t value, bool equal) {
+  const uint64_t four = value * 0x0001000100010001ull;
+  for (; x + 4 <= width; x += 4) {
+    uint64_t word;
+    __builtin_memcpy(&word, row + x, 8);
+    const uint64_t differ = word ^ four;
+    // Each 16-bit lane of `differ` is zero exactly where the pixel is `value`.
+    const uint64_t lanes = (((differ & 0x7fff7fff7fff7fffull) + 0x7fff7fff7fff7fffull) | differ) & 0x8000800080008000ull;
+    if (equal ? lanes != 0 : lanes != 0x8000800080008000ull) break;
+  }
+  while (x < width && (row[x] == value) == equal) ++x;
+  return x;
+}
+
 // Paints the picture into the canvas and lists its painted runs. False when
 // it has no room there (the canvas is then left invalid).
 bool Compose(RingCanvas& canvas, const PictureKey& key, const uint8_t* codes) {
@@ -223,13 +240,11 @@ bool Compose(RingCanvas& canvas, const PictureKey& key, const uint8_t* codes) {
     canvas.rowRuns[y] = count;
     const uint16_t* row = rows[y];
     for (int32_t x = 0; x < width;) {
-      if (row[x] == untouched) {
-        ++x;
-        continue;
-      }
+      x = SkipWhile(row, x, width, untouched, true);
+      if (x == width) break;
       if (count == MaxCanvasRuns) return false;
       canvas.runs[count][0] = static_cast<int16_t>(x);
-      while (x < width && row[x] != untouched) ++x;
+      x = SkipWhile(row, x, width, untouched, false);
       canvas.runs[count][1] = static_cast<int16_t>(x - 1);
       ++count;
     }
@@ -245,20 +260,15 @@ bool Compose(RingCanvas& canvas, const PictureKey& key, const uint8_t* codes) {
   return true;
 }
 
-// Copies a run of pixels with 32-bit moves; a loop of our own so that the
+// Copies a run of pixels eight at a time; a loop of our own so that the
 // plug-in needs no C runtime and short runs cost no call.
 inline void CopyRun(uint16_t* __restrict to, const uint16_t* __restrict from, int32_t count) {
-  // Stores aligned to 4 bytes; loads may straddle.
-  if ((reinterpret_cast<uintptr_t>(to) & 2) != 0 && count > 0) {
-    *to++ = *from++;
-    --count;
-  }
-  for (; count >= 4; count -= 4, to += 4, from += 4) {
-    uint32_t a, b;
-    __builtin_memcpy(&a, from, 4);
-    __builtin_memcpy(&b, from + 2, 4);
-    __builtin_memcpy(to, &a, 4);
-    __builtin_memcpy(to + 2, &b, 4);
+  for (; count >= 8; count -= 8, to += 8, from += 8) {
+    uint64_t a, b;
+    __builtin_memcpy(&a, from, 8);
+    __builtin_memcpy(&b, from + 4, 8);
+    __builtin_memcpy(to, &a, 8);
+    __builtin_memcpy(to + 4, &b, 8);
   }
   for (; count > 0; --count) *to++ = *from++;
 }

@@ -118,7 +118,10 @@ bool CursorBandCoversBase(const RingMask& entry) {
 // first and last row each sector reaches.
 void ClassifyQuarter(RingMask& entry, const Raster& raster, const Bands& bands) {
   const int32_t R = raster.radius;
-  for (auto& rows : entry.sectorRows) rows[0] = R + 1, rows[1] = -1;  // none
+  for (auto& rows : entry.sectorRows) {  // none yet
+    rows[0] = R + 1;
+    rows[1] = -1;
+  }
   const int64_t outer2 = int64_t(R) * R;
   const int64_t lowest2 = bands.cursorInner2 < bands.inner2 ? bands.cursorInner2 : bands.inner2;
   int32_t reach = R, hole = 0;
@@ -130,7 +133,10 @@ void ClassifyQuarter(RingMask& entry, const Raster& raster, const Bands& bands) 
     const int32_t from = hole + 1 > 1 ? hole + 1 : 1, to = reach;
     entry.quarterFrom[dy] = static_cast<int16_t>(from);
     entry.quarterTo[dy] = static_cast<int16_t>(to);
-    for (auto& run : entry.sectorRun[dy]) run[0] = 1, run[1] = 0;  // empty
+    for (auto& run : entry.sectorRun[dy]) {  // empty
+      run[0] = 1;
+      run[1] = 0;
+    }
     if (from > to) continue;
     uint8_t* __restrict row = entry.base + raster.Index(0, dy);
     int32_t start, end;
@@ -194,7 +200,10 @@ constexpr CodeTables CodeTable = MakeCodeTables();
 // onlySector >= 0, only of the quarter's pixels of that sector.
 void DeriveTurnedQuarter(RingMask& entry, const Raster& raster, int32_t r, int32_t onlySector, int32_t slot) {
   int32_t rowsFrom = 0, rowsTo = raster.radius;
-  if (onlySector >= 0) rowsFrom = entry.sectorRows[onlySector][0], rowsTo = entry.sectorRows[onlySector][1];
+  if (onlySector >= 0) {
+    rowsFrom = entry.sectorRows[onlySector][0];
+    rowsTo = entry.sectorRows[onlySector][1];
+  }
   const int32_t side = raster.side;
   const int32_t stepX[Turns] = {1, side, -1, -side};  // index step for dx + 1 after r turns
   uint8_t turned[16] = {};                            // sector after r quarter turns

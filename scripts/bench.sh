@@ -14,3 +14,13 @@ cd "$here/build/bin"
 # measured in one run, still compare like with like.
 echo "bench: $("$here/scripts/run32" --mode)"
 "$here/scripts/run32" ./palring_bench.exe "$@"
+
+# The drawing again on this machine's own processor, optimised and without
+# sanitizers: real figures even where the Windows programs run emulated.
+if [ -z "${1:-}" ] || [ "$1" = overlay ]; then
+  cmake -S "$here/native" -B "$here/build/native-bench" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DPALRING_BENCH=ON >/dev/null
+  cmake --build "$here/build/native-bench" >/dev/null
+  echo
+  "$here/build/native-bench/bench_overlay_native"
+fi
