@@ -6,6 +6,15 @@
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   if (reason != DLL_PROCESS_ATTACH) return TRUE;
   DisableThreadLibraryCalls(module);  // result ignored: nothing depends on it
-  InstallPatches();
+  if (InstallPatches()) {
+    // From now on the game's calls lead into this DLL, and unloading it would
+    // send the next one into freed memory: a FreeLibrary from whoever loaded
+    // it (a loader, an injector that tidies up) must leave it in place. A
+    // game left as it was may unload it freely. If the pin is refused there
+    // is nothing better to do than go on.
+    HMODULE self = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCWSTR>(module), &self);
+  }
   return TRUE;
 }

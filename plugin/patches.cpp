@@ -99,18 +99,19 @@ void RestoreProtections(int count, const DWORD old[HostPatchSiteCount]) {
 // So every site is checked and made writable before the first byte is
 // written; a game in which any site differs, or any page refuses, is left
 // exactly as it was.
-void InstallPatches() {
+int InstallPatches() {
   for (const HostPatchSite& place : HostPatchSites) {
-    if (!Matches(place)) return;
+    if (!Matches(place)) return 0;
   }
   DWORD old[HostPatchSiteCount] = {};
   for (int i = 0; i < HostPatchSiteCount; ++i) {
     if (!VirtualProtect(SiteAddress(HostPatchSites[i]), SiteLength(HostPatchSites[i]), PAGE_EXECUTE_READWRITE,
                         &old[i])) {
       RestoreProtections(i, old);
-      return;
+      return 0;
     }
   }
   for (const HostPatchSite& place : HostPatchSites) Write(place);
   RestoreProtections(HostPatchSiteCount, old);
+  return 1;
 }

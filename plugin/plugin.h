@@ -7,9 +7,9 @@
 // Applies the nine changes of HostPatchSites once, all or none: only when
 // every site is readable and holds exactly its expected bytes, and every site
 // could be made writable, is each written with one store; the protections
-// are then put back. Otherwise no byte of the host changes. Nothing is
-// reported.
-void InstallPatches();
+// are then put back. Otherwise no byte of the host changes. Returns 1 when
+// the nine changes were made, 0 when none was.
+int InstallPatches();
 
 // Stand in for the host's palette-indexed routine (index below 12 passes on,
 // signed; others return at once with the index in EAX) and its reset point

@@ -32,6 +32,23 @@ uint32_t SiteRel(uint32_t site) {
 
 uint32_t CallTarget(uint32_t site) { return site + 5 + SiteRel(site); }
 
+// This executable again as `--child VARIANT DLL`; its exit code.
+DWORD RunChild(const char* variant) {
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string command = std::string("\"") + self + "\" --child " + variant + " \"" + DllPath + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return 0;
+  WaitForSingleObject(process.hProcess, 60000);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return code;
+}
+
 bool InPlugin(uint32_t address) {
   const auto base = reinterpret_cast<const uint8_t*>(Plugin);
   auto nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
@@ -108,8 +125,6 @@ TEST_F(EndToEnd, ASecondCopyChangesNothing) {
 // The child exits with 0x1000, the mask of sites whose bytes changed, and
 // 0x2000 when the game still runs untouched (see the children below).
 TEST_F(EndToEnd, AGameThatDiffersAnywhereIsLeftByteForByte) {
-  char self[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
   struct Case {
     const char* variant;
     const char* why;
@@ -120,19 +135,21 @@ TEST_F(EndToEnd, AGameThatDiffersAnywhereIsLeftByteForByte) {
       {"unmapped", "a palette call site lies on a no-access page"},
   };
   for (const Case& c : cases) {
-    std::string command = std::string("\"") + self + "\" --child " + c.variant + " \"" + DllPath + "\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-    WaitForSingleObject(process.hProcess, 60000);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const DWORD code = RunChild(c.variant);
     EXPECT_EQ(0x1000u, code & 0x11FFu) << c.why << ": no site changed (code " << std::hex << code << ")";
     EXPECT_EQ(0x2000u, code & 0x2000u) << c.why << ": the game runs as it did without the plug-in";
+    EXPECT_EQ(0x4000u, code & 0x4000u) << c.why << ": the plug-in that changed nothing unloads";
   }
+}
+
+// Once the game calls into the plug-in, FreeLibrary must not unmap it: the
+// next select or frame call would run freed memory.
+TEST_F(EndToEnd, APatchedGameKeepsThePlugInThroughFreeLibrary) {
+  const DWORD code = RunChild("freed");
+  EXPECT_EQ(0x1000u, code & 0xFFFFF000u & ~0x1C000u) << "the child ran to its end (code " << std::hex << code << ")";
+  EXPECT_EQ(0x4000u, code & 0x4000u) << "still mapped after FreeLibrary";
+  EXPECT_EQ(0x8000u, code & 0x8000u) << "the select call opened a picker";
+  EXPECT_EQ(0x10000u, code & 0x10000u) << "the frame call painted it";
 }
 
 TEST_F(EndToEnd, PaletteGuardPassesIndicesBelowTwelve) {
@@ -266,6 +283,26 @@ TEST_F(EndToEnd, CancelClosesWithoutAChoice) {
 
 namespace {
 
+// In a child: a fresh host, player 0 confirming a character through the
+// select site (the host's routine answers palette 3), then one frame.
+struct ChildFrame {
+  int32_t selectResult;
+  int32_t painted;  // pixels of the bitmap that changed
+};
+ChildFrame ConfirmAndFrame() {
+  FakeHost host;
+  host.Build();
+  FakeBitmap bitmap = MakeBitmap(320, 240);
+  bitmap.Fill(Bg);
+  AttachSurface(host, MainField::SurfaceC, 1, bitmap);
+  int32_t column = 2, row = 0;
+  Recorder.selectResult = 3;
+  ChildFrame result{SelectSite()(BtnA, 0, &column, &row, 0), 0};
+  FrameSite()();
+  for (int32_t i = 0; i < 320 * 240; ++i) result.painted += bitmap.pixels[i] != Bg;
+  return result;
+}
+
 // --child VARIANT DLL: a host in which one site differs from what the
 // plug-in expects. After the load the site is put back, so that the mask
 // shows only what the plug-in wrote.
@@ -290,25 +327,38 @@ int RunDifferingHostChild(const std::string& variant, const char* dll) {
 
   // The game as it was: its select routine decides at once, its frame
   // routine runs alone and nothing is looked up or painted.
-  FakeHost host;
-  host.Build();
-  FakeBitmap bitmap = MakeBitmap(320, 240);
-  bitmap.Fill(0x18C3);
-  AttachSurface(host, MainField::SurfaceC, 1, bitmap);
-  int32_t column = 2, row = 0;
-  Recorder.selectResult = 3;
-  const bool hostDecides = SelectSite()(0x10, 0, &column, &row, 0) == 3 && Recorder.selectCalls == 1;
-  FrameSite()();
-  bool untouched = Recorder.frameCalls == 1 && Recorder.lookupCalls == 0;
-  for (int32_t i = 0; i < 320 * 240; ++i) untouched = untouched && bitmap.pixels[i] == 0x18C3;
-  return static_cast<int>(0x1000u | changed | (hostDecides && untouched ? 0x2000u : 0u));
+  const ChildFrame seen = ConfirmAndFrame();
+  const bool hostDecides = seen.selectResult == 3 && Recorder.selectCalls == 1;
+  const bool untouched = Recorder.frameCalls == 1 && Recorder.lookupCalls == 0 && seen.painted == 0;
+  // A plug-in that changed nothing can be unloaded.
+  HMODULE module = GetModuleHandleA(dll);
+  const bool unloads = module != nullptr && FreeLibrary(module) && GetModuleHandleA(dll) == nullptr;
+  return static_cast<int>(0x1000u | changed | (hostDecides && untouched ? 0x2000u : 0u) | (unloads ? 0x4000u : 0u));
+}
+
+// --child freed DLL: the game patched, then the plug-in freed as often as it
+// was loaded, then the game's select and frame calls. Exits with 0x1000,
+// 0x4000 when the DLL is still mapped, 0x8000 when a picker opened and
+// 0x10000 when the frame painted it; a call into freed memory ends the
+// process with an exception code instead.
+int RunFreedChild(const char* dll) {
+  LayOutHostCode();
+  HMODULE module = LoadLibraryA(dll);
+  if (module == nullptr) return 2;
+  FreeLibrary(module);
+  const bool mapped = GetModuleHandleA(dll) != nullptr;
+  const ChildFrame seen = ConfirmAndFrame();
+  return static_cast<int>(0x1000u | (mapped ? 0x4000u : 0u) | (seen.selectResult == -1 ? 0x8000u : 0u) |
+                          (seen.painted > 0 ? 0x10000u : 0u));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   PrepareHostImage();
-  if (argc >= 4 && std::strcmp(argv[1], "--child") == 0) return RunDifferingHostChild(argv[2], argv[3]);
+  if (argc >= 4 && std::strcmp(argv[1], "--child") == 0) {
+    return std::strcmp(argv[2], "freed") == 0 ? RunFreedChild(argv[3]) : RunDifferingHostChild(argv[2], argv[3]);
+  }
   testing::InitGoogleTest(&argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: end_to_end_test <plug-in dll>\n");

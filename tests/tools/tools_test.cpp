@@ -91,6 +91,8 @@ TEST(Launcher, StartsTheGameWithThePluginInPlace) {
   EXPECT_NE(std::string::npos, output.find("the picker would be active")) << output;
   EXPECT_EQ(0, RunProgram(Program("palring-launch.exe") + " --help", &output)) << output;
   EXPECT_NE(std::string::npos, output.find("--check game.exe")) << output;
+  EXPECT_EQ(2, RunProgram(Program("palring-launch.exe") + " --bogus", &output)) << output;
+  EXPECT_NE(std::string::npos, output.find("unknown option --bogus")) << output;
 }
 
 // Both programs say their version, and the launcher names the plug-in's.

@@ -304,6 +304,14 @@ int wmain(int argc, wchar_t** argv) {
   const bool check = first == L"--check";
   const int gameArgument = check ? 2 : 1;
   if (argc <= gameArgument || (check && argc != 3) || argv[gameArgument][0] == L'-') {
+    // Say what was wrong before how it is done.
+    if (argc > gameArgument && argv[gameArgument][0] == L'-') {
+      std::fprintf(stderr, "palring-launch: unknown option %s\n", Utf8(argv[gameArgument]).c_str());
+    } else if (check && argc > 3) {
+      std::fprintf(stderr, "palring-launch: --check takes one game, not %d arguments\n", argc - 2);
+    } else {
+      std::fprintf(stderr, "palring-launch: no game named\n");
+    }
     std::fprintf(stderr, "%s", Usage);
     if (ConsoleClosesWithUs()) {
       MessageBoxW(nullptr,

@@ -6,11 +6,6 @@
 
 namespace {
 
-const char* const SiteNames[HostPatchSiteCount] = {
-    "select call", "frame call", "placement call", "palette call 1", "palette call 2",
-    "palette call 3", "palette call 4", "reset call", "palette limit compare",
-};
-
 bool SameBytes(const SiteReading& reading, const uint8_t* expected, int count) {
   if (!reading.readable) return false;
   for (int i = 0; i < count; ++i) {
@@ -23,8 +18,8 @@ bool SameBytes(const SiteReading& reading, const uint8_t* expected, int count) {
 // place of another build holds whatever that build has there.
 bool LooksRewritten(const SiteReading& reading, const HostPatchSite& site) {
   if (!reading.readable) return false;
-  if (site.target == 0) return reading.bytes[0] == 0x83;
-  return reading.bytes[0] == 0xE8 || reading.bytes[0] == 0xE9;
+  if (site.target == 0) return reading.bytes[0] == CompareLimitBytes[0];
+  return reading.bytes[0] == CallOpcode || reading.bytes[0] == 0xE9;  // or a jump
 }
 
 std::string Address(uint32_t address) {
@@ -43,7 +38,7 @@ int ListDiffering(const SiteReading sites[HostPatchSiteCount], SiteVerdict* verd
     if (SameBytes(sites[i], expected, count)) continue;
     ++differing;
     rewritten += LooksRewritten(sites[i], HostPatchSites[i]) ? 1 : 0;
-    verdict->details.push_back("  " + Address(HostPatchSites[i].site) + " " + SiteNames[i] + ": found " +
+    verdict->details.push_back("  " + Address(HostPatchSites[i].site) + " " + HostPatchSites[i].name + ": found " +
                                (sites[i].readable ? HexBytes(sites[i].bytes, count) : std::string("nothing readable")) +
                                ", expected " + HexBytes(expected, count));
   }
@@ -98,8 +93,8 @@ SiteVerdict JudgeLoadedGame(const SiteReading sites[HostPatchSiteCount], const P
       continue;
     }
     const uint32_t rel = s.bytes[1] | s.bytes[2] << 8 | s.bytes[3] << 16 | static_cast<uint32_t>(s.bytes[4]) << 24;
-    const uint32_t target = HostPatchSites[i].site + 5 + rel;
-    redirected += s.bytes[0] == 0xE8 && target - plugin.base < plugin.size;
+    const uint32_t target = HostPatchSites[i].site + CallLength + rel;
+    redirected += s.bytes[0] == CallOpcode && target - plugin.base < plugin.size;
   }
   SiteVerdict verdict{false, "", {}};
   if (redirected == HostPatchSiteCount) {
