@@ -34,6 +34,7 @@ command -v zip >/dev/null && command -v unzip >/dev/null || missing+=(zip unzip)
 command -v ninja >/dev/null || missing+=(ninja-build)
 [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
 [ -f /usr/include/stb/stb_image_write.h ] || missing+=(libstb-dev)
+[ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
 # The native sanitizer and fuzz build of the core: clang with its runtimes.
 command -v clang++ >/dev/null || missing+=(clang)
 install_missing ${missing[@]+"${missing[@]}"}

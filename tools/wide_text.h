@@ -21,3 +21,19 @@ inline std::wstring Wide(const std::string& utf8) {
   MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()), &out[0], n);
   return out;
 }
+
+// Text of the system's 8-bit code page (what a definition file holds, the
+// paths the game builds from it) as UTF-8.
+inline std::string AnsiToUtf8(const std::string& text) {
+  if (text.empty()) return text;
+  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
+  return Utf8(wide);
+}
+
+// A path as printed: every '/' as '\', the one separator Windows shows.
+inline std::string OneSeparator(std::string path) {
+  for (char& c : path) c = c == '/' ? '\\' : c;
+  return path;
+}

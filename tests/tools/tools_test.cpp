@@ -9,54 +9,9 @@
 
 #include "tests/overlay/canvas.h"
 #include "tests/palettes/temp_tree.h"
+#include "tests/tools/run_program.h"
 
 namespace {
-
-std::string Bin;  // the folder with the built programs
-
-// Runs a command line (UTF-8) in `folder`, returns its exit code and what it
-// printed.
-int RunProgram(const std::string& command, std::string* output, const std::string& folder = Bin) {
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  const std::string log = std::string(temp) + "palring-tool-output-" + std::to_string(GetCurrentProcessId()) + ".txt";
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE out = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = out;
-  startup.hStdError = out;
-  PROCESS_INFORMATION process{};
-  std::wstring line = TempTree::Wide(command);
-  STARTUPINFOW startupW{};
-  startupW.cb = sizeof startupW;
-  startupW.dwFlags = startup.dwFlags;
-  startupW.hStdOutput = startupW.hStdError = out;
-  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, TempTree::Wide(folder).c_str(), &startupW,
-                      &process)) {
-    CloseHandle(out);
-    return -1;
-  }
-  WaitForSingleObject(process.hProcess, 120000);
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  CloseHandle(out);
-  output->clear();
-  if (FILE* f = std::fopen(log.c_str(), "rb")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) output->append(buffer, n);
-    std::fclose(f);
-  }
-  DeleteFileA(log.c_str());
-  return static_cast<int>(code);
-}
-
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-std::string Program(const char* name) { return Quoted(Bin + "/" + name); }
 
 int CountColour(const Canvas& c, uint16_t colour) { return c.Count(colour); }
 
@@ -148,13 +103,6 @@ bool CopyGameWith(const std::string& to, const std::vector<Change>& changes) {
   return ok && written == image.size();
 }
 
-std::string LineWith(const std::string& output, const std::string& text) {
-  const size_t at = output.find(text);
-  if (at == std::string::npos) return "";
-  const size_t start = output.rfind('\n', at);
-  const size_t end = output.find('\n', at);
-  return output.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
-}
 
 }  // namespace
 
@@ -234,149 +182,6 @@ TEST(Launcher, SaysWhatIsWrong) {
     EXPECT_EQ(c.code, RunProgram(c.command, &output)) << c.command << "\n" << output;
     EXPECT_NE(std::string::npos, output.find(c.says)) << output;
   }
-}
-
-TEST(Inspector, ExplainsTheBundledCharacters) {
-  struct Case {
-    const char* character;
-    int code;
-    std::vector<const char*> says;
-  } cases[] = {
-      {"chars/gaps", 1, {"pal15  = pal/15.act", "missing", "only 500 bytes (768 needed): absent",
-                      "never read: outside a files section", "never read: line 19 gives pal14 first",
-                      "palettes loaded: 18 (1-12, 14, 17, 20, 25, 30, 33)", "pages: 3 (highest palette loaded: 33)",
-                      "chosen on palette 1: colour 200"}},
-      {"chars/full/full.def", 0, {"palettes loaded: 96 (1-96)", "pages: 8", "problems: none"}},
-      {"chars/twelve", 0, {"palettes loaded: 12 (1-12)", "pages: 1"}},
-  };
-  for (const Case& c : cases) {
-    std::string output;
-    EXPECT_EQ(c.code, RunProgram(Program("palring-inspect.exe") + " " + c.character, &output)) << output;
-    for (const char* text : c.says) EXPECT_NE(std::string::npos, output.find(text)) << c.character << ": " << text << "\n" << output;
-  }
-}
-
-TEST(Inspector, ExplainsABrokenCharacterFolder) {
-  TempTree tree;
-  tree.Write("nosection/c.def", "[Info]\npal13 = p.act\n");
-  tree.Write("nosection/p.act", std::string(768, 'x'));
-  tree.Write("broken/c.def",
-             "[files]\npal13 p.act\npal14 =\npal15 = " + std::string(220, 'v') + "\npal16 = short.act\n"
-             "pal17 = folder\n");
-  tree.Write("broken/short.act", std::string(100, 'x'));
-  tree.Folder("broken/folder");
-  struct Case {
-    std::string path;
-    int code;
-    std::vector<const char*> says;
-  } cases[] = {
-      {tree.Path("nosection"), 1, {"never read: outside a files section", "no files section", "palettes loaded: 0"}},
-      {tree.Path("broken/c.def"), 1,
-       {"skipped: no '=' after the key", "skipped: no value", "skipped: value of 220 bytes (199 at most)",
-        "only 100 bytes", "a folder, not a file", "no palette file loads", "problems: 5"}},
-      {tree.Path("missing/c.def"), 3, {"cannot be read"}},
-  };
-  for (const Case& c : cases) {
-    std::string output;
-    EXPECT_EQ(c.code, RunProgram(Program("palring-inspect.exe") + " " + Quoted(c.path), &output)) << output;
-    for (const char* text : c.says) EXPECT_NE(std::string::npos, output.find(text)) << text << "\n" << output;
-  }
-  std::string output;
-  EXPECT_EQ(2, RunProgram(Program("palring-inspect.exe"), &output));
-}
-
-TEST(Inspector, WritesAPreviewOfEveryPage) {
-  TempTree tree;
-  std::string output;
-  ASSERT_EQ(1, RunProgram(Program("palring-inspect.exe") + " chars/gaps --png " + Quoted(tree.Path("preview")), &output))
-      << "gaps lists missing palettes\n" << output;
-  for (int page = 1; page <= 3; ++page) {
-    Canvas c(1, 1);
-    ASSERT_TRUE(ReadPng(tree.Path("preview/page-" + std::to_string(page) + ".png"), &c)) << page;
-    EXPECT_GT(c.Count(0xFFFF), 50) << "the ring's rim and numbers on page " << page;
-    EXPECT_NE(std::string::npos, output.find("preview: " + tree.Path("preview") + "\\page-" + std::to_string(page)))
-        << output;
-  }
-  Canvas none(1, 1);
-  EXPECT_FALSE(ReadPng(tree.Path("preview/page-4.png"), &none));
-
-  // Into a path that is a file: nothing is claimed, and the code says previews.
-  tree.Write("taken", "a file");
-  EXPECT_EQ(4, RunProgram(Program("palring-inspect.exe") + " chars/full --png " + Quoted(tree.Path("taken")), &output))
-      << output;
-  EXPECT_EQ(std::string::npos, output.find("preview: ")) << output;
-  EXPECT_NE(std::string::npos, output.find("could not write the previews")) << output;
-}
-
-// A roster with one clean character and one of each usual mistake: each is
-// named on its character's line; the clean one alone passes.
-TEST(Inspector, ChecksARoster) {
-  TempTree tree;
-  const std::string palette(768, '\x40');
-  tree.Write("roster/clean/clean.def", "[Files]\npal13 = a.act\n");
-  tree.Write("roster/clean/a.act", palette);
-  tree.Write("roster/keys/keys.def", "[Files]\npal13 = a.act\npal0 = a.act\npal97 = a.act\npal013 = a.act\n"
-                                     "pal 14 = a.act\npalette16 = a.act\n");
-  tree.Write("roster/keys/a.act", palette);
-  tree.Write("roster/marked/marked.def", "\xEF\xBB\xBF[Files]\npal13 = a.act\n");
-  tree.Write("roster/marked/a.act", palette);
-  tree.Write("roster/wide/wide.def", std::string("\xFF\xFE[\0F\0i\0l\0e\0s\0]\0", 18));
-  tree.Write("roster/missing/missing.def", "[Files]\npal13 = a.act\npal14 = gone.act\n");
-  tree.Write("roster/missing/a.act", palette);
-  tree.Write("roster/twice/one.def", "[Files]\n");
-  tree.Write("roster/twice/two.def", "[Files]\n");
-  tree.Write("roster/common/readme.txt", "shared sounds");
-  struct Line {
-    const char* character;
-    std::vector<const char*> says;
-  } lines[] = {
-      {"clean", {"palettes  1  pages 2  ok"}},
-      {"keys",
-       {"'pal0' names no palette: numbers run 1-96", "'pal97' names no palette: numbers run 1-96",
-        "'pal013' names no palette: no leading zeros", "'pal 14' names no palette: no blank inside the key",
-        "'palette16' not a palette key"}},
-      {"marked", {"byte-order mark hides the header on line 1", "no files section"}},
-      {"wide", {"saved as UTF-16"}},
-      {"missing", {"pal14 file missing"}},
-      {"twice", {"2 definition files (one.def, two.def): name the one the game uses"}},
-  };
-  std::string output;
-  EXPECT_EQ(1, RunProgram(Program("palring-inspect.exe") + " " + Quoted(tree.Path("roster")), &output)) << output;
-  for (const Line& line : lines) {
-    const std::string text = LineWith(output, std::string(line.character) + " ");
-    ASSERT_NE("", text) << line.character << "\n" << output;
-    for (const char* says : line.says) EXPECT_NE(std::string::npos, text.find(says)) << says << "\n" << text;
-  }
-  EXPECT_NE(std::string::npos, output.find("6 characters: 1 ok, 5 with problems, 0 cannot be checked")) << output;
-  EXPECT_NE(std::string::npos, output.find("skipped 1 folders without a definition file: common")) << output;
-  EXPECT_EQ(std::string::npos, output.find("preview:")) << "nothing painted unless asked";
-
-  EXPECT_EQ(0, RunProgram(Program("palring-inspect.exe") + " " + Quoted(tree.Path("roster/clean")), &output)) << output;
-  // Several definition files name a roster of their own.
-  EXPECT_EQ(1, RunProgram(Program("palring-inspect.exe") + " " + Quoted(tree.Path("roster/clean/clean.def")) + " " +
-                              Quoted(tree.Path("roster/missing/missing.def")),
-                          &output))
-      << output;
-  EXPECT_NE(std::string::npos, output.find("2 characters: 1 ok, 1 with problems")) << output;
-  EXPECT_EQ(3, RunProgram(Program("palring-inspect.exe") + " " + Quoted(tree.Path("roster/common")), &output)) << output;
-  EXPECT_NE(std::string::npos, output.find("no definition file")) << output;
-}
-
-// A character in a folder named outside the ASCII range: the inspector reads
-// it all the same, and says when the game's 8-bit file calls cannot name it.
-TEST(Inspector, ReadsAFolderWithAnyName) {
-  TempTree tree;
-  const std::string folder = "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0/\xE5\xAF\xBE\xE6\x88\xA6";  // ゲーム/対戦
-  tree.Write(folder + "/c.def", "[Files]\npal13 = a.act\n");
-  tree.Write(folder + "/a.act", std::string(768, '\x40'));
-  const std::wstring name = L"\u5BFE\u6226";
-  BOOL lossy = FALSE;
-  char narrow[16];
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), 2, narrow, sizeof narrow, nullptr, &lossy);
-  std::string output;
-  EXPECT_EQ(lossy ? 1 : 0, RunProgram(Program("palring-inspect.exe") + " " + Quoted(tree.Path(folder)), &output)) << output;
-  EXPECT_NE(std::string::npos, output.find("palettes loaded: 1 (13)")) << output;
-  EXPECT_EQ(lossy != 0, output.find("outside this system's code page") != std::string::npos) << output;
 }
 
 int main(int argc, char** argv) {

@@ -1,17 +1,19 @@
 // palring-inspect: explains characters' palettes the way the plug-in will see
 // them, with the plug-in's own palette code.
 //
-//   palring-inspect path/to/character.def [--png DIR]
-//   palring-inspect path/to/character-folder [--png DIR]   (its only .def file)
-//   palring-inspect path/to/roster-folder [--png DIR]      (a folder of character folders)
-//   palring-inspect a.def b/ c.def ... [--png DIR]         (a roster of these)
+//   palring-inspect path/to/character.def              one character, line by line
+//   palring-inspect path/to/character-folder           (its only .def file)
+//   palring-inspect path/to/roster-folder              one line per character folder in it
+//   palring-inspect a.def b/ c.def ...                 a roster of these
+//     --png DIR     pictures of every page and every palette (and index.html for a roster)
+//     --json        the same reports as JSON
+//     --problems    only the characters (or, for one, the lines) that need work
+//     --roster      a folder is a roster even when it holds a .def of its own
+//   palring-inspect --convert IN OUT [--force]         a palette or image file as raw colours
 //
-// One character gets the full report, line by line; a roster gets one line
-// per character and a summary. Exit codes, the highest that applies: 0 every
-// palette that is listed loads, 1 problems found, 2 usage, 3 a definition
-// cannot be read, 4 previews
-// could not be written. A folder with several definition files is a problem
-// (which one the game uses is not guessed); one with none cannot be read.
+// Exit codes, the highest that applies, in every mode: 0 every palette that
+// is listed loads, 1 problems found, 2 usage, 3 a definition cannot be read,
+// 4 pictures could not be written.
 #include <windows.h>
 
 #include <algorithm>
@@ -19,135 +21,136 @@
 #include <string>
 #include <vector>
 
+#include "tools/authoring/convert_command.h"
+#include "tools/authoring/problems.h"
 #include "tools/authoring/report.h"
+#include "tools/authoring/roster.h"
+#include "tools/authoring/views.h"
+#include "tools/console.h"
+#include "tools/wide_text.h"
 
 namespace {
 
 const char Usage[] =
-    "usage: palring-inspect path/to/character.def [--png DIR]\n"
-    "       palring-inspect path/to/character-folder [--png DIR]\n"
-    "       palring-inspect path/to/roster-folder [--png DIR]   (every character folder in it)\n"
-    "       palring-inspect a.def b.def ... [--png DIR]\n"
+    "usage: palring-inspect path/to/character.def [--png DIR] [--json] [--problems]\n"
+    "       palring-inspect path/to/character-folder [options]\n"
+    "       palring-inspect path/to/roster-folder [options]   (every character folder in it)\n"
+    "       palring-inspect a.def b.def ... [options]\n"
+    "       palring-inspect --roster FOLDER [options]         (its character folders, even beside a .def)\n"
+    "       palring-inspect --convert IN OUT [--force]        (a palette or image file as raw colours)\n"
     "       palring-inspect --help | --version\n";
 
-bool IsFolder(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool EndsWithDef(const std::wstring& name) {
-  return name.size() > 4 && CompareStringOrdinal(name.c_str() + name.size() - 4, 4, L".def", 4, TRUE) == CSTR_EQUAL;
-}
-
-// The names in `folder` that are definition files, or subfolders, sorted.
-std::vector<std::wstring> List(const std::wstring& folder, bool folders) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::wstring name = found.cFileName;
-    const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (name == L"." || name == L"..") continue;
-    if (folders ? isFolder : (!isFolder && EndsWithDef(name))) names.push_back(name);
-  } while (FindNextFileW(find, &found));
-  FindClose(find);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// One character to check: its definition file, or why none could be chosen.
-struct Entry {
-  std::string name;
-  std::wstring definition;
-  std::string refusal;  // non-empty: no single definition file
-  int refusalCode;      // ExitUnreadable: none at all; ExitProblems: several to choose from
+struct Options {
+  std::vector<std::wstring> inputs;
+  std::wstring png, convertIn, convertOut;
+  bool json = false, problemsOnly = false, roster = false, convert = false, force = false;
 };
 
-std::string Joined(const std::vector<std::wstring>& names) {
-  std::string out;
-  for (const std::wstring& n : names) out += (out.empty() ? "" : ", ") + Utf8(n);
-  return out;
-}
-
-Entry FromFolder(const std::wstring& folder, const std::string& name) {
-  const std::vector<std::wstring> defs = List(folder, false);
-  if (defs.size() == 1) return Entry{name, folder + L"\\" + defs[0], "", ExitClean};
-  if (defs.empty()) return Entry{name, L"", "no definition file (.def) in the folder", ExitUnreadable};
-  // Which one the game uses is in the game's roster, not here: not guessed.
-  return Entry{name, L"",
-               std::to_string(defs.size()) + " definition files (" + Joined(defs) + "): name the one the game uses",
-               ExitProblems};
-}
-
-std::wstring StripSeparators(std::wstring path) {
-  while (path.size() > 1 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
-  return path;
-}
-
-std::string NameOf(const std::wstring& path) {
-  const size_t cut = path.find_last_of(L"\\/");
-  return Utf8(cut == std::wstring::npos ? path : path.substr(cut + 1));
+// Empty when the command line is fine; else the reason, for the usage error.
+std::string Parse(int argc, wchar_t** argv, Options* o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring a = argv[i];
+    if (a == L"--png") {
+      if (i + 1 >= argc || !o->png.empty()) return "--png takes one folder";
+      o->png = argv[++i];
+    } else if (a == L"--convert") {
+      if (i + 2 >= argc || o->convert) return "--convert takes an input and an output file";
+      o->convert = true;
+      o->convertIn = argv[++i];
+      o->convertOut = argv[++i];
+    } else if (a == L"--json") {
+      o->json = true;
+    } else if (a == L"--problems") {
+      o->problemsOnly = true;
+    } else if (a == L"--roster") {
+      o->roster = true;
+    } else if (a == L"--force") {
+      o->force = true;
+    } else if (!a.empty() && a[0] == L'-') {
+      return "unknown option " + Utf8(a);
+    } else {
+      o->inputs.push_back(a);
+    }
+  }
+  if (o->convert && (!o->inputs.empty() || o->json || o->roster || !o->png.empty() || o->problemsOnly)) {
+    return "--convert takes just IN OUT (and --force)";
+  }
+  if (!o->convert && o->force) return "--force only goes with --convert";
+  if (!o->convert && o->inputs.empty()) return "name a character's .def file or folder, or a roster folder";
+  if (o->roster && o->inputs.size() != 1) return "--roster takes one folder";
+  return "";
 }
 
 int Worse(int a, int b) { return a > b ? a : b; }
 
-int Report(const Entry& entry, const std::wstring& png) {
-  if (!entry.refusal.empty()) {
-    std::printf("%s: %s\n", entry.name.c_str(), entry.refusal.c_str());
-    return entry.refusalCode;
+int Inspect(const Options& o) {
+  static Run run;
+  run = Run{};
+  run.plan = PlanTargets(o.inputs, o.roster);
+  run.problemsOnly = o.problemsOnly;
+  if (run.plan.targets.empty()) {
+    std::printf("%s\n", run.plan.note.c_str());
+    return ExitUnreadable;
   }
-  static CharacterCheck check;
-  check = CharacterCheck{};
-  CheckCharacter(entry.definition, &check);
-  for (const std::string& line : check.report) std::printf("%s\n", line.c_str());
-  std::printf("\n");
-  if (check.problems.empty()) {
-    std::printf("problems: none; every palette that is listed loads\n");
+  for (const Target& t : run.plan.targets) {
+    run.characters.emplace_back();
+    CharacterReport& r = run.characters.back();
+    r.name = t.name;
+    r.pictures = t.pictures;
+    if (t.definition.empty()) {
+      r.definition = t.name;
+      RefuseCharacter(t.refusalCode, t.refusal, t.refusalExit, &r);
+    } else {
+      CheckCharacter(t.definition, &r);
+    }
+    run.code = Worse(run.code, r.code);
+    if (o.png.empty() || !r.checked) continue;
+    const std::wstring folder = run.plan.roster ? o.png + L"\\" + Wide(r.pictures) : o.png;
+    if (!WritePictures(folder, &r)) {
+      AddProblem(&r, ProblemCode::PicturesNotWritten, 0, "could not write the previews of " + r.name + " to " +
+                                                             OneSeparator(Utf8(folder)));
+      run.code = ExitPreviewFailed;
+    }
+  }
+  bool indexWritten = false;
+  if (!o.png.empty() && run.plan.roster) {
+    indexWritten = WriteIndex(o.png, run);
+    if (!indexWritten) run.code = ExitPreviewFailed;
+  }
+
+  if (o.json) {
+    PrintJson(run);
+    return run.code;
+  }
+  if (!run.plan.roster) {
+    PrintCharacter(run.characters[0], o.problemsOnly);
+    for (const std::string& file : run.characters[0].pictureFiles) std::printf("preview: %s\n", file.c_str());
   } else {
-    std::printf("problems: %zu\n", check.problems.size());
-    for (const std::string& p : check.problems) std::printf("  %s\n", p.c_str());
+    PrintRoster(run);
+    if (!o.png.empty()) {
+      size_t files = 0;
+      for (const CharacterReport& r : run.characters) files += r.pictureFiles.size();
+      if (indexWritten) {
+        std::printf("previews: %zu pictures; open %s\\index.html\n", files, OneSeparator(Utf8(o.png)).c_str());
+      } else {
+        std::printf("could not write %s\\index.html\n", OneSeparator(Utf8(o.png)).c_str());
+      }
+    }
   }
-  int code = check.code;
-  if (!png.empty() && check.code != ExitUnreadable && !WritePreviews(png, check.library)) {
-    std::printf("could not write the previews to %s\n", Utf8(png).c_str());
-    code = ExitPreviewFailed;
-  }
-  return code;
+  if (!run.plan.note.empty()) std::printf("%s\n", run.plan.note.c_str());
+  return run.code;
 }
 
-int Roster(const std::vector<Entry>& entries, const std::vector<std::wstring>& skipped, const std::wstring& png) {
-  int code = ExitClean, clean = 0, withProblems = 0, unreadable = 0;
-  static CharacterCheck check;
-  for (const Entry& entry : entries) {
-    if (!entry.refusal.empty()) {
-      std::printf("%-20s cannot be checked: %s\n", entry.name.c_str(), entry.refusal.c_str());
-      ++(entry.refusalCode == ExitUnreadable ? unreadable : withProblems);
-      code = Worse(code, entry.refusalCode);
-      continue;
-    }
-    check = CharacterCheck{};
-    CheckCharacter(entry.definition, &check);
-    code = Worse(code, check.code);
-    if (check.code == ExitUnreadable) {
-      ++unreadable;
-      std::printf("%-20s cannot be checked: the definition file cannot be read\n", entry.name.c_str());
-      continue;
-    }
-    std::string problems;
-    for (const std::string& p : check.problems) problems += (problems.empty() ? "" : "; ") + p;
-    std::printf("%-20s palettes %2d  pages %d  %s\n", entry.name.c_str(), check.loaded, check.library.pageCount,
-                problems.empty() ? "ok" : ("problems: " + problems).c_str());
-    ++(problems.empty() ? clean : withProblems);
-    if (!png.empty() && !WritePreviews(png + L"\\" + Wide(entry.name), check.library)) {
-      std::printf("could not write the previews of %s to %s\n", entry.name.c_str(), Utf8(png).c_str());
-      code = ExitPreviewFailed;
-    }
-  }
-  std::printf("\n%zu characters: %d ok, %d with problems, %d cannot be checked\n", entries.size(), clean, withProblems,
-              unreadable);
-  if (!skipped.empty()) {
-    std::printf("skipped %zu folders without a definition file: %s\n", skipped.size(), Joined(skipped).c_str());
+// A report in a console of its own (a double-click, or a file dropped on
+// the program) stays until the person has read it.
+int Shown(int code) {
+  std::fflush(stdout);
+  if (ConsoleClosesWithUs()) {
+    std::printf("\npress Enter to close this window\n");
+    std::fflush(stdout);
+    wchar_t buffer[16];
+    DWORD read = 0;
+    ReadConsoleW(GetStdHandle(STD_INPUT_HANDLE), buffer, 16, &read, nullptr);
   }
   return code;
 }
@@ -156,8 +159,6 @@ int Roster(const std::vector<Entry>& entries, const std::vector<std::wstring>& s
 
 int wmain(int argc, wchar_t** argv) {
   if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR) SetConsoleOutputCP(CP_UTF8);
-  std::vector<std::wstring> inputs;
-  std::wstring png;
   for (int i = 1; i < argc; ++i) {
     const std::wstring a = argv[i];
     if (a == L"--help" || a == L"-h") {
@@ -168,43 +169,13 @@ int wmain(int argc, wchar_t** argv) {
       std::printf("palring-inspect %s\n", PALRING_VERSION);
       return ExitClean;
     }
-    if (a == L"--png" && i + 1 < argc && png.empty()) {
-      png = argv[++i];
-    } else if (!a.empty() && a[0] != L'-') {
-      inputs.push_back(StripSeparators(a));
-    } else {
-      inputs.clear();
-      break;
-    }
   }
-  if (inputs.empty()) {
-    std::fprintf(stderr, "%s", Usage);
-    return ExitUsage;
+  Options options;
+  const std::string wrong = Parse(argc, argv, &options);
+  if (!wrong.empty()) {
+    std::fprintf(stderr, "palring-inspect: %s\n%s", wrong.c_str(), Usage);
+    return Shown(ExitUsage);
   }
-
-  std::vector<Entry> entries;
-  std::vector<std::wstring> skipped;
-  for (const std::wstring& input : inputs) {
-    if (!IsFolder(input)) {
-      entries.push_back(Entry{NameOf(input), input, "", ExitClean});
-      continue;
-    }
-    Entry entry = FromFolder(input, NameOf(input));
-    // A folder with no definition of its own but character folders in it is
-    // a roster when it is the only thing named.
-    if (inputs.size() == 1 && entry.refusal.find("no definition") == 0) {
-      for (const std::wstring& sub : List(input, true)) {
-        Entry character = FromFolder(input + L"\\" + sub, Utf8(sub));
-        if (character.refusal.find("no definition") == 0) {
-          skipped.push_back(sub);
-        } else {
-          entries.push_back(character);
-        }
-      }
-      if (!entries.empty()) return Roster(entries, skipped, png);
-    }
-    entries.push_back(entry);
-  }
-  if (entries.size() == 1) return Report(entries[0], png);
-  return Roster(entries, skipped, png);
+  if (options.convert) return Shown(ConvertCommand(options.convertIn, options.convertOut, options.force));
+  return Shown(Inspect(options));
 }

@@ -1,37 +1,86 @@
-// palring-inspect's check of one character: what the game will make of its
-// definition file, line by line, with the plug-in's own palette code, and
-// the problems an author should fix. The program around it (main.cpp)
-// finds the characters and prints a report or a roster.
+// palring-inspect's report of one character, built once as data: what the
+// game will make of its definition file, line by line, with the plug-in's
+// own palette code, and the problems an author should fix. The text, the
+// JSON and the pictures are views of it (views.h); the checks that fill it
+// are one list (checks.cpp); the problems' codes are one table (problems.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "palettes/palettes.h"
-#include "tools/wide_text.h"
 
-// Exit codes, the same for one character and for a roster: the highest that
-// applies wins.
+// Exit codes, the same for one character, a roster and every output mode:
+// the highest that applies wins.
 constexpr int ExitClean = 0;           // every palette that is listed loads
 constexpr int ExitProblems = 1;        // something listed does not load, or a line is not used
 constexpr int ExitUsage = 2;
 constexpr int ExitUnreadable = 3;      // a definition file cannot be found or read
-constexpr int ExitPreviewFailed = 4;   // previews could not be written
+constexpr int ExitPreviewFailed = 4;   // pictures (or a converted palette) could not be written
 
-struct CharacterCheck {
-  std::string definition;             // the definition file, as the player's system names it (UTF-8)
-  int code = ExitClean;               // ExitClean, ExitProblems or ExitUnreadable
-  int loaded = 0;                     // palettes whose files load
-  std::vector<std::string> report;    // the full report, line by line
-  std::vector<std::string> problems;  // short phrases, one per problem
-  PaletteLibrary library{};           // what an opening picker would load
+struct Problem {
+  const char* code;     // one of problems.h's codes
+  int32_t line;         // line of the definition file, 0: none
+  std::string message;  // one phrase, UTF-8
 };
 
-// Checks the character whose definition file is `definition` (a wide path to
-// a file). Never fails: a file that cannot be read gives ExitUnreadable.
-void CheckCharacter(const std::wstring& definition, CharacterCheck* check);
+// A palN line that the game reads, and the file it names.
+struct PaletteEntry {
+  int32_t number = 0;   // 1-96
+  int32_t line = 0;
+  std::string value;    // as written, UTF-8
+  std::string file;     // the path the game opens, UTF-8, one kind of separator
+  std::string state;    // "loaded", "missing", "too-short", "folder", "unopenable", "wrong-format", "not-read"
+  std::string reason;   // what the state means for this file, one phrase
+  std::string format;   // the file's kind (palette_formats.h's key); empty when there is no file
+  bool loads = false;   // the plug-in reads its colours
+  std::vector<uint8_t> colours;  // the 768 bytes of colours when it loads
+};
 
-// Every page of the ring as the game paints it, as page-1.png ... in
-// `folder` (created when missing). Prints one line per file written; false
-// as soon as one cannot be written.
-bool WritePreviews(const std::wstring& folder, const PaletteLibrary& library);
+// A line of a files section that the game does not use, and why.
+struct UnusedLine {
+  int32_t line;
+  std::string text;    // UTF-8
+  std::string reason;
+  const char* code;
+};
+
+// Every header, key and near-miss line, in order, with what the game makes
+// of it: the full report's listing.
+struct ListedLine {
+  int32_t line;
+  std::string shown;    // UTF-8: a header as written, a key line as "palN   = value"
+  std::string verdict;
+};
+
+struct CharacterReport {
+  std::string name;        // the character's name in a roster, UTF-8
+  std::string definition;  // the definition file as given, UTF-8, one kind of separator
+  std::string pictures;    // the folder name its pictures get in a roster, unique in the run
+  bool checked = false;    // false: no definition file could be read or chosen
+  int code = ExitClean;    // ExitClean, ExitProblems or ExitUnreadable
+  std::string encoding;    // "8-bit", "utf-8-bom", "utf-16", "" when not read
+  uint32_t bytes = 0;      // the definition file's size
+  std::vector<std::string> notes;  // what the listing is read against: encoding, names, the byte limit
+  std::vector<ListedLine> listing;
+  std::vector<PaletteEntry> palettes;
+  std::vector<UnusedLine> unused;
+  std::vector<Problem> problems;
+  std::vector<std::string> closing;  // the ring the game paints: loaded palettes, swatches, pages
+  PaletteLibrary library{};          // what an opening picker would load
+  int loaded = 0;                    // palettes whose files load
+  int32_t swatchPalette = 0;         // the palette the two swatch colours were chosen on, 0: none
+  int32_t swatchColours[2] = {0, 0};
+  std::vector<std::string> pictureFiles;  // written with --png, UTF-8 paths
+};
+
+// Checks the character whose definition file is `definition` (a wide path
+// to a file). Never fails: a file that cannot be read gives ExitUnreadable.
+void CheckCharacter(const std::wstring& definition, CharacterReport* report);
+
+// A character that cannot be checked at all (no definition file, or several
+// to choose from): its report holds just that problem.
+void RefuseCharacter(const char* code, const std::string& message, int exitCode, CharacterReport* report);
+
+void AddProblem(CharacterReport* report, const char* code, int32_t line, const std::string& message);

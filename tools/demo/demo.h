@@ -9,7 +9,8 @@
 //   presses.cpp  --press: buttons pressed in turn, the screen written after
 //   window.cpp   --window: the same game in a window, played with the keyboard
 //   main.cpp     arguments and dispatch
-//   screen.cpp, samples.cpp   drawing and PNG output; the sample characters
+//   samples.cpp  the sample characters
+// Drawing and PNG output are tools/pictures/, shared with the inspector.
 #pragma once
 
 #include <windows.h>

@@ -10,7 +10,7 @@
 #include "picker/picker.h"
 #include "tools/demo/demo.h"
 #include "tools/demo/samples.h"
-#include "tools/demo/screen.h"
+#include "tools/pictures/pictures.h"
 
 // The call sites and host routines of host_image.S.
 extern "C" {

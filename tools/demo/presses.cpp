@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "tools/demo/demo.h"
-#include "tools/demo/screen.h"
+#include "tools/pictures/pictures.h"
 
 namespace demo {
 

@@ -7,7 +7,7 @@
 
 #include "tools/demo/demo.h"
 #include "tools/demo/samples.h"
-#include "tools/demo/screen.h"
+#include "tools/pictures/pictures.h"
 
 namespace demo {
 namespace {

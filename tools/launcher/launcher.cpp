@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/console.h"
 #include "tools/launcher/verdict.h"
 #include "tools/wide_text.h"
 
@@ -33,13 +34,6 @@ const char Usage[] =
     "usage: palring-launch game.exe [game arguments]   start the game with the palette ring\n"
     "       palring-launch --check game.exe            say whether the ring would work with this game\n"
     "       palring-launch --help | --version\n";
-
-// A player who double-clicked the launcher has a console of the launcher's
-// own, which closes with it: what it printed is gone before anyone reads it.
-bool ConsoleClosesWithUs() {
-  DWORD mode = 0, processes[2];
-  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) && GetConsoleProcessList(processes, 2) == 1;
-}
 
 // A refusal is printed, and shown in a message box where no console would
 // keep it on the screen.

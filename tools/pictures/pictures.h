@@ -1,5 +1,6 @@
-// Drawing of the demo game's own select screen into its 16-bit bitmap, a
-// small 3 x 5 letter font, and PNG output through stb_image_write.
+// Pictures the tools write for people: 16-bit RGB565 canvases, rectangles,
+// a small 3 x 5 letter font and PNG output through stb_image_write. The demo
+// and the inspector both draw with it; neither reaches into the other.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +24,19 @@ uint16_t Rgb(int r, int g, int b);
 void FillRect(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t c);
 void FrameRect(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t,
                uint16_t c);
-// Text in capitals, digits and a few signs, `scale` pixels per font cell.
+
+// Text in capitals (lower-case letters drawn as capitals, as the demo's
+// captions always were), digits and signs, `scale` pixels per font cell.
 void PutText(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, const std::string& text,
-              int32_t scale, uint16_t colour);
+             int32_t scale, uint16_t colour);
+// The same font with lower case as written, for file and character names
+// (UTF-8; a character the font lacks is drawn as a box, one per character).
+void PutName(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, const std::string& text,
+             int32_t scale, uint16_t colour);
+// Width in pixels of PutText's text; NameWidth of PutName's (one cell per
+// character, not per byte).
 int32_t TextWidth(const std::string& text, int32_t scale);
+int32_t NameWidth(const std::string& text, int32_t scale);
 
 // Writes RGB565 pixels as a PNG, each pixel `zoom` x `zoom`. False on failure.
 bool SavePng(const std::string& path, const uint16_t* pixels, int32_t width, int32_t height, int32_t zoom);

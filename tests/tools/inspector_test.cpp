@@ -1,0 +1,518 @@
+// palring-inspect run as authors and roster maintainers run it: the bundled
+// characters, broken ones, the fixture roster under tests/tools/roster in
+// every output mode, its pictures, and the converter over files that other
+// programs wrote (tests/tools/palettes, made by make_fixtures.sh).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/overlay/canvas.h"
+#include "tests/palettes/temp_tree.h"
+#include "tests/tools/run_program.h"
+
+namespace {
+
+std::string Source;  // the source tree, where the fixtures are
+
+std::string Backslashed(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+std::string Inspect(const std::string& arguments) { return Program("palring-inspect.exe") + " " + arguments; }
+
+std::string ReadFileBytes(const std::string& path) {
+  std::string bytes;
+  HANDLE f = CreateFileW(TempTree::Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return bytes;
+  char buffer[65536];
+  DWORD n = 0;
+  while (ReadFile(f, buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
+  CloseHandle(f);
+  return bytes;
+}
+
+bool Exists(const std::string& path) {
+  return GetFileAttributesW(TempTree::Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool ValidUtf8(const std::string& text) {
+  return text.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                                             nullptr, 0) > 0;
+}
+
+// Would the game's 8-bit file calls lose letters of `utf8` on this system?
+bool OutsideCodePage(const std::string& utf8) {
+  const std::wstring wide = TempTree::Wide(utf8);
+  BOOL lossy = FALSE;
+  char narrow[256];
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), static_cast<int>(wide.size()), narrow, sizeof narrow,
+                      nullptr, &lossy);
+  return lossy != 0;
+}
+
+const char Cyrillic[] = "\xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0";  // Кириллица
+
+}  // namespace
+
+TEST(Inspector, ExplainsTheBundledCharacters) {
+  struct Case {
+    const char* character;
+    int code;
+    std::vector<const char*> says;
+  } cases[] = {
+      {"chars/gaps", 1, {"pal15  = pal/15.act", "missing", "only 500 bytes (768 needed)",
+                      "never read: outside a files section", "never read: line 19 gives pal14 first",
+                      "palettes loaded: 18 (1-12, 14, 17, 20, 25, 30, 33)", "pages: 3 (highest palette loaded: 33)",
+                      "chosen on palette 1: colour 200"}},
+      {"chars/full/full.def", 0, {"palettes loaded: 96 (1-96)", "pages: 8", "problems: none"}},
+      {"chars/twelve", 0, {"palettes loaded: 12 (1-12)", "pages: 1"}},
+  };
+  for (const Case& c : cases) {
+    std::string output;
+    EXPECT_EQ(c.code, RunProgram(Program("palring-inspect.exe") + " " + c.character, &output)) << output;
+    for (const char* text : c.says) EXPECT_NE(std::string::npos, output.find(text)) << c.character << ": " << text << "\n" << output;
+  }
+}
+
+TEST(Inspector, ExplainsABrokenCharacterFolder) {
+  TempTree tree;
+  tree.Write("nosection/c.def", "[Info]\npal13 = p.act\n");
+  tree.Write("nosection/p.act", std::string(768, 'x'));
+  tree.Write("broken/c.def",
+             "[files]\npal13 p.act\npal14 =\npal15 = " + std::string(220, 'v') + "\npal16 = short.act\n"
+             "pal17 = folder\n");
+  tree.Write("broken/short.act", std::string(100, 'x'));
+  tree.Folder("broken/folder");
+  struct Case {
+    std::string path;
+    int code;
+    std::vector<const char*> says;
+  } cases[] = {
+      {tree.Path("nosection"), 1, {"never read: outside a files section", "no files section", "palettes loaded: 0"}},
+      {tree.Path("broken/c.def"), 1,
+       {"skipped: no '=' after the key", "skipped: no value", "skipped: value of 220 bytes (199 at most)",
+        "only 100 bytes", "a folder, not a file", "no palette file loads", "problems: 5"}},
+      {tree.Path("missing/c.def"), 3, {"cannot be read"}},
+  };
+  for (const Case& c : cases) {
+    std::string output;
+    EXPECT_EQ(c.code, RunProgram(Program("palring-inspect.exe") + " " + Quoted(c.path), &output)) << output;
+    for (const char* text : c.says) EXPECT_NE(std::string::npos, output.find(text)) << text << "\n" << output;
+  }
+  std::string output;
+  EXPECT_EQ(2, RunProgram(Program("palring-inspect.exe"), &output));
+}
+
+TEST(Inspector, WritesAPreviewOfEveryPage) {
+  TempTree tree;
+  std::string output;
+  ASSERT_EQ(1, RunProgram(Program("palring-inspect.exe") + " chars/gaps --png " + Quoted(tree.Path("preview")), &output))
+      << "gaps lists missing palettes\n" << output;
+  for (int page = 1; page <= 3; ++page) {
+    Canvas c(1, 1);
+    ASSERT_TRUE(ReadPng(tree.Path("preview/page-" + std::to_string(page) + ".png"), &c)) << page;
+    EXPECT_GT(c.Count(0xFFFF), 50) << "the ring's rim and numbers on page " << page;
+    EXPECT_NE(std::string::npos, output.find("preview: " + Backslashed(tree.Path("preview")) + "\\page-" +
+                                             std::to_string(page)))
+        << output;
+  }
+  Canvas none(1, 1);
+  EXPECT_FALSE(ReadPng(tree.Path("preview/page-4.png"), &none));
+  EXPECT_TRUE(ReadPng(tree.Path("preview/overview.png"), &none));
+
+  // Into a path that is a file: nothing is claimed, and the code says previews.
+  tree.Write("taken", "a file");
+  EXPECT_EQ(4, RunProgram(Program("palring-inspect.exe") + " chars/full --png " + Quoted(tree.Path("taken")), &output))
+      << output;
+  EXPECT_EQ(std::string::npos, output.find("preview: ")) << output;
+  EXPECT_NE(std::string::npos, output.find("could not write the previews")) << output;
+}
+
+// A roster with one clean character and one of each usual mistake: each is
+// named on its character's line; the clean one alone passes.
+TEST(Inspector, ChecksARoster) {
+  TempTree tree;
+  const std::string palette(768, '\x40');
+  tree.Write("roster/clean/clean.def", "[Files]\npal13 = a.act\n");
+  tree.Write("roster/clean/a.act", palette);
+  tree.Write("roster/keys/keys.def", "[Files]\npal13 = a.act\npal0 = a.act\npal97 = a.act\npal013 = a.act\n"
+                                     "pal 14 = a.act\npalette16 = a.act\n");
+  tree.Write("roster/keys/a.act", palette);
+  tree.Write("roster/marked/marked.def", "\xEF\xBB\xBF[Files]\npal13 = a.act\n");
+  tree.Write("roster/marked/a.act", palette);
+  tree.Write("roster/wide/wide.def", std::string("\xFF\xFE[\0F\0i\0l\0e\0s\0]\0", 18));
+  tree.Write("roster/missing/missing.def", "[Files]\npal13 = a.act\npal14 = gone.act\n");
+  tree.Write("roster/missing/a.act", palette);
+  tree.Write("roster/twice/one.def", "[Files]\n");
+  tree.Write("roster/twice/two.def", "[Files]\n");
+  tree.Write("roster/common/readme.txt", "shared sounds");
+  struct Line {
+    const char* character;
+    std::vector<const char*> says;
+  } lines[] = {
+      {"clean", {"palettes  1  pages 2  ok"}},
+      {"keys",
+       {"'pal0' names no palette: numbers run 1-96", "'pal97' names no palette: numbers run 1-96",
+        "'pal013' names no palette: no leading zeros", "'pal 14' names no palette: no blank inside the key",
+        "'palette16' not a palette key"}},
+      {"marked", {"byte-order mark hides the header on line 1", "pal13 is outside a files section"}},
+      {"wide", {"saved as UTF-16"}},
+      {"missing", {"pal14 file missing"}},
+      {"twice", {"2 definition files (one.def, two.def): name the one the game uses"}},
+  };
+  std::string output;
+  EXPECT_EQ(1, RunProgram(Program("palring-inspect.exe") + " " + Quoted(tree.Path("roster")), &output)) << output;
+  for (const Line& line : lines) {
+    const std::string text = LineWith(output, std::string(line.character) + " ");
+    ASSERT_NE("", text) << line.character << "\n" << output;
+    for (const char* says : line.says) EXPECT_NE(std::string::npos, text.find(says)) << says << "\n" << text;
+  }
+  EXPECT_NE(std::string::npos, output.find("6 characters: 1 ok, 5 with problems, 0 cannot be checked")) << output;
+  EXPECT_NE(std::string::npos, output.find("skipped 1 folders without a definition file: common")) << output;
+  EXPECT_EQ(std::string::npos, output.find("preview:")) << "nothing painted unless asked";
+
+  EXPECT_EQ(0, RunProgram(Program("palring-inspect.exe") + " " + Quoted(tree.Path("roster/clean")), &output)) << output;
+  // Several definition files name a roster of their own.
+  EXPECT_EQ(1, RunProgram(Program("palring-inspect.exe") + " " + Quoted(tree.Path("roster/clean/clean.def")) + " " +
+                              Quoted(tree.Path("roster/missing/missing.def")),
+                          &output))
+      << output;
+  EXPECT_NE(std::string::npos, output.find("2 characters: 1 ok, 1 with problems")) << output;
+  // Two characters with the same file name: their lines and pictures apart.
+  EXPECT_EQ(1, RunProgram(Program("palring-inspect.exe") + " " + Quoted(tree.Path("roster/clean/clean.def")) + " " +
+                              Quoted(tree.Path("roster/missing/missing.def")) + " " +
+                              Quoted(tree.Path("roster/missing/../clean/clean.def")) + " --png " +
+                              Quoted(tree.Path("p/q")),
+                          &output))
+      << output;
+  for (const char* picture : {"p/q/clean/page-1.png", "p/q/missing/page-1.png", "p/q/clean-2/page-1.png",
+                              "p/q/index.html"}) {
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(TempTree::Wide(tree.Path(picture)).c_str())) << picture;
+  }
+  EXPECT_EQ(3, RunProgram(Program("palring-inspect.exe") + " " + Quoted(tree.Path("roster/common")), &output)) << output;
+  EXPECT_NE(std::string::npos, output.find("no definition file")) << output;
+}
+
+// A character in a folder named outside the ASCII range: the inspector reads
+// it all the same, and says when the game's 8-bit file calls cannot name it.
+TEST(Inspector, ReadsAFolderWithAnyName) {
+  TempTree tree;
+  const std::string folder = "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0/\xE5\xAF\xBE\xE6\x88\xA6";  // ゲーム/対戦
+  tree.Write(folder + "/c.def", "[Files]\npal13 = a.act\n");
+  tree.Write(folder + "/a.act", std::string(768, '\x40'));
+  const std::wstring name = L"\u5BFE\u6226";
+  BOOL lossy = FALSE;
+  char narrow[16];
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), 2, narrow, sizeof narrow, nullptr, &lossy);
+  std::string output;
+  EXPECT_EQ(lossy ? 1 : 0, RunProgram(Program("palring-inspect.exe") + " " + Quoted(tree.Path(folder)), &output)) << output;
+  EXPECT_NE(std::string::npos, output.find("palettes loaded: 1 (13)")) << output;
+  EXPECT_EQ(lossy != 0, output.find("outside this system's code page") != std::string::npos) << output;
+}
+
+namespace {
+
+// What the fixture roster's characters must show: each one kind of
+// character an author or a maintainer brings.
+struct Expected {
+  std::string name;
+  const char* verdict;
+  std::multiset<std::string> codes;
+  std::vector<std::string> says;  // on its roster line
+};
+
+std::multiset<std::string> Many(int n, const std::string& code, std::multiset<std::string> more = {}) {
+  while (n-- > 0) more.insert(code);
+  return more;
+}
+
+std::vector<Expected> FixtureRoster() {
+  const bool lossy = OutsideCodePage(Cyrillic);
+  return {
+      {"A character with a very long name", "ok", {}, {"palettes  1  pages 2  ok"}},
+      {"a_first", "ok", {}, {}},
+      {"clean", "ok", {}, {"palettes  2  pages 2  ok"}},
+      {"formats", "problems", Many(7, "wrong-format"), {"7 lines (first: line 2)"}},
+      {"gaps", "ok", {}, {"pages 3"}},
+      {"hints", "problems", {"quoted-value", "no-equals", "header-near-miss", "header-near-miss"},
+       {"the quotes become part of the file name", "pal14 has no '='", "because '[ Files ]'"}},
+      {"long", "problems", {"past-limit", "past-limit"},
+       {"'pal14 = a.act' cut short: crosses byte 65,535, the game reads only 'pal14 = a'",
+        "'pal15 = a.act' never read: past byte 65,535"}},
+      {"lookalikes", "ok", {}, {"palettes  7"}},
+      {"marked", "problems", Many(36, "outside-files", {"bom-header", "no-files-section"}),
+       {"36 palette lines outside a files section, because the byte-order mark hides the header on line 1"}},
+      {"nothing", "problems", {"file-missing", "file-too-short"}, {"palettes  0  pages 1"}},
+      {"twice", "problems", {"several-definitions"}, {"problems: 2 definition files (one.def, two.def)"}},
+      {"Zed Two", "ok", {}, {}},
+      {Cyrillic, lossy ? "problems" : "ok", lossy ? std::multiset<std::string>{"code-page"} : std::multiset<std::string>{},
+       {}},
+  };
+}
+
+}  // namespace
+
+// The whole fixture roster in one start per mode: every character on its
+// line, in a person's order, with its problems by code; the summary adds up;
+// the JSON says the same as the text.
+TEST(Inspector, NamesEveryProblemOfTheFixtureRoster) {
+  const std::string roster = Quoted(Source + "/tests/tools/roster");
+  const std::vector<Expected> expected = FixtureRoster();
+  std::string text, json, problemsOnly, single;
+  EXPECT_EQ(1, RunProgram(Inspect("--roster " + roster), &text)) << text;
+  EXPECT_EQ(1, RunProgram(Inspect("--roster " + roster + " --json"), &json)) << json;
+  EXPECT_EQ(1, RunProgram(Inspect("--roster " + roster + " --problems"), &problemsOnly)) << problemsOnly;
+
+  // Text: one line per character, in order, names in one column.
+  EXPECT_TRUE(ValidUtf8(text)) << "redirected output is UTF-8 throughout";
+  std::vector<std::string> lines;
+  for (size_t from = 0; from < text.size();) {
+    const size_t end = text.find('\n', from);
+    std::string line = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    from = end == std::string::npos ? text.size() : end + 1;
+  }
+  size_t next = 0, column = std::string::npos;
+  int ok = 0, withProblems = 0, unchecked = 0;
+  for (const Expected& e : expected) {
+    while (next < lines.size() && lines[next].compare(0, e.name.size() + 1, e.name + " ") != 0) ++next;
+    ASSERT_LT(next, lines.size()) << e.name << ", in a person's order\n" << text;
+    const std::string l = lines[next++];
+    // Where the name's padding ends, counted in characters: one column.
+    const size_t nameEnd = l.find_first_not_of(' ', e.name.size());
+    size_t cells = 0;
+    for (size_t i = 0; i < nameEnd; ++i) cells += (static_cast<unsigned char>(l[i]) & 0xC0) != 0x80;
+    if (column == std::string::npos) column = cells;
+    EXPECT_EQ(column, cells) << "columns line up: " << l;
+    const std::string verdict = e.verdict;
+    EXPECT_EQ(verdict == "ok", l.size() >= 2 && l.compare(l.size() - 2, 2, "ok") == 0) << l;
+    for (const std::string& says : e.says) EXPECT_NE(std::string::npos, l.find(says)) << says << "\n" << l;
+    EXPECT_LT(l.size(), 400u) << "a long list of problems is summarised: " << l;
+    ++(verdict == "ok" ? ok : verdict == "problems" ? withProblems : unchecked);
+    EXPECT_EQ(verdict != "ok", problemsOnly.find(e.name + " ") != std::string::npos) << e.name << "\n" << problemsOnly;
+  }
+  EXPECT_NE(std::string::npos, text.find("13 characters: " + std::to_string(ok) + " ok, " + std::to_string(withProblems) +
+                                         " with problems, " + std::to_string(unchecked) + " cannot be checked"))
+      << text;
+  EXPECT_NE(std::string::npos, text.find("skipped 1 folders without a definition file: common")) << text;
+  EXPECT_NE(std::string::npos, text.find("also holds stray.def of its own")) << text;
+
+  // JSON: parsed by a real parser; the same characters, codes and summary.
+  const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << json;
+  EXPECT_EQ("palring-inspect", doc["schema"]);
+  EXPECT_EQ(1, doc["version"]);
+  EXPECT_EQ(1, doc["exitCode"]);
+  ASSERT_EQ(expected.size(), doc["characters"].size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const nlohmann::json& c = doc["characters"][i];
+    const Expected& e = expected[i];
+    EXPECT_EQ(e.name, c["name"]);
+    EXPECT_EQ(e.verdict, c["verdict"]) << e.name;
+    std::multiset<std::string> codes;
+    for (const nlohmann::json& p : c["problems"]) codes.insert(p["code"].get<std::string>());
+    EXPECT_EQ(e.codes, codes) << e.name;
+  }
+  EXPECT_EQ(ok, doc["summary"]["ok"]);
+  EXPECT_EQ(withProblems, doc["summary"]["withProblems"]);
+  EXPECT_EQ(unchecked, doc["summary"]["cannotBeChecked"]);
+
+  // Details a script reads: each palette's file kind, state and line.
+  std::map<std::string, const nlohmann::json*> byName;
+  for (const nlohmann::json& c : doc["characters"]) byName[c["name"].get<std::string>()] = &c;
+  const nlohmann::json& formats = (*byName["formats"])["palettes"];
+  const std::vector<std::string> kinds = {"jasc-pal", "gimp-palette", "riff-pal", "png", "bmp", "gif", "pcx"};
+  ASSERT_EQ(kinds.size(), formats.size());
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    EXPECT_EQ(kinds[i], formats[i]["format"]);
+    EXPECT_EQ("wrong-format", formats[i]["state"]);
+    EXPECT_EQ(static_cast<int>(i) + 2, formats[i]["line"]);
+  }
+  for (const nlohmann::json& p : (*byName["lookalikes"])["palettes"]) {
+    EXPECT_EQ("raw", p["format"]) << "a raw palette that spells a signature stays a palette: " << p["file"];
+  }
+  const nlohmann::json& clean = (*byName["clean"])["palettes"];
+  ASSERT_EQ(2u, clean.size());
+  EXPECT_EQ("raw-with-count", clean[1]["format"]);
+  EXPECT_NE(std::string::npos, clean[1]["reason"].get<std::string>().find("a colour count and a transparent index"));
+  const nlohmann::json& unused = (*byName["long"])["unusedLines"];
+  ASSERT_EQ(2u, unused.size());
+  EXPECT_EQ(1494, unused[0]["line"]);
+  EXPECT_EQ(1495, unused[1]["line"]);
+
+  // The folder named alone: its own definition file is what is checked, and
+  // the way to the roster is said.
+  EXPECT_EQ(0, RunProgram(Inspect(roster), &single)) << single;
+  EXPECT_NE(std::string::npos, single.find("stray.def")) << single;
+  EXPECT_NE(std::string::npos, single.find("to check them as a roster: palring-inspect --roster")) << single;
+}
+
+// One character in full: the words for its ring match what the plug-in
+// paints, and every problem with a line is printed as path:line: code.
+TEST(Inspector, ReportsOneCharacterAsAnEditorReadsIt) {
+  struct Case {
+    const char* character;
+    int code;
+    std::vector<std::string> says;
+  } cases[] = {
+      {"nothing", 1,
+       {"no palette file loads: the ring shows one page, the game's own twelve palettes, each slot in the ring's "
+        "default colour",
+        "nothing.def:2: file-missing pal13 file missing", "nothing.def:3: file-too-short pal14 only 500 bytes"}},
+      {"gaps", 0, {"pages: 3 (highest palette loaded: 25)", "dark slots (nothing to choose there): 14-24, 26-36"}},
+      {"long", 1,
+       {"size: 65580 bytes; the game reads only the first 65,535", "long.def:1494: past-limit",
+        "long.def:1495: past-limit 'pal15 = a.act' never read: past byte 65,535"}},
+      {"hints", 1, {"hints.def:2: quoted-value", "hints.def:3: no-equals", "hints.def:5: header-near-miss"}},
+  };
+  for (const Case& c : cases) {
+    std::string output;
+    const std::string path = Source + "/tests/tools/roster/" + c.character;
+    EXPECT_EQ(c.code, RunProgram(Inspect(Quoted(path)), &output)) << output;
+    for (const std::string& says : c.says) EXPECT_NE(std::string::npos, output.find(says)) << says << "\n" << output;
+    EXPECT_EQ(std::string::npos, output.find('/')) << "one separator in what is printed\n" << output;
+  }
+}
+
+// A roster's pictures: the folder is made with its parents, each character
+// gets its own, and index.html lists every character and every page, with
+// the characters that need work first; every link and image exists.
+TEST(Inspector, DrawsARosterAndItsIndex) {
+  TempTree tree;
+  std::string output;
+  EXPECT_EQ(1, RunProgram(Inspect("--roster " + Quoted(Source + "/tests/tools/roster") + " --json --png " +
+                                  Quoted(tree.Path("new/deep/previews"))),
+                          &output))
+      << output;
+  const nlohmann::json doc = nlohmann::json::parse(output, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << "pictures say nothing on the JSON's stream\n" << output;
+  const std::string index = ReadFileBytes(tree.Path("new/deep/previews/index.html"));
+  ASSERT_NE("", index);
+  size_t pages = 0;
+  for (const nlohmann::json& c : doc["characters"]) {
+    const std::string name = c["name"];
+    EXPECT_NE(std::string::npos, index.find(">" + name + " <span")) << name;
+    const std::vector<std::string> pictures = c["pictures"];
+    if (c["definition"].get<std::string>().find(".def") == std::string::npos) continue;  // twice: nothing to paint
+    EXPECT_EQ(static_cast<size_t>(c["pages"].get<int>()) + 1, pictures.size()) << name << ": every page and the overview";
+    pages += pictures.size();
+    for (const std::string& p : pictures) EXPECT_TRUE(Exists(p)) << p;
+  }
+  // Every link and image of the page exists, relative to it.
+  size_t links = 0;
+  for (const char* attribute : {"href=\"", "src=\""}) {
+    for (size_t at = index.find(attribute); at != std::string::npos; at = index.find(attribute, at + 1)) {
+      const size_t from = at + std::strlen(attribute);
+      std::string link = index.substr(from, index.find('"', from) - from), file;
+      for (size_t i = 0; i < link.size(); ++i) {
+        if (link[i] == '%' && i + 2 < link.size()) {
+          file += static_cast<char>(std::stoi(link.substr(i + 1, 2), nullptr, 16));
+          i += 2;
+        } else {
+          file += link[i];
+        }
+      }
+      EXPECT_TRUE(Exists(tree.Path("new/deep/previews/" + file))) << link;
+      ++links;
+    }
+  }
+  EXPECT_GE(links, pages) << "every page and overview is linked";
+  // Problems first: no "ok" section before the last one with problems.
+  EXPECT_LT(index.rfind("class=\"problems\">problems"), index.find("class=\"ok\">ok")) << index;
+
+  // A page names its character: the title's colour at the top left.
+  Canvas page(1, 1);
+  ASSERT_TRUE(ReadPng(tree.Path("new/deep/previews/gaps/page-2.png"), &page));
+  int title = 0;
+  for (int32_t y = 0; y < 60; ++y) {
+    for (int32_t x = 0; x < 200; ++x) title += page.At(x, y) != page.At(0, 0);
+  }
+  EXPECT_GT(title, 100) << "the character's name and the page number";
+  // The overview shows the colours of clean's palettes, cell by cell: colour
+  // k of palette 13 (byte i of its file is 3i + 21) in the first tile's grid
+  // at (8, 64), six pixels a colour.
+  Canvas overview(1, 1);
+  ASSERT_TRUE(ReadPng(tree.Path("new/deep/previews/clean/overview.png"), &overview));
+  for (int k : {0, 1, 17, 200}) {
+    const int r = (9 * k + 21) & 255, g = (9 * k + 24) & 255, b = (9 * k + 27) & 255;
+    const uint16_t want = static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+    EXPECT_EQ(want, overview.At(8 + (k % 16) * 6 + 3, 64 + (k / 16) * 6 + 3)) << "colour " << k;
+  }
+}
+
+// The converter, over files that an image program and a palette editor
+// wrote: each turns into the bytes the fixtures hold; nothing is
+// overwritten without --force.
+TEST(Inspector, ConvertsPaletteAndImageFiles) {
+  TempTree tree;
+  const std::string from = Source + "/tests/tools/palettes/";
+  struct Case {
+    const char* input;
+    const char* expected;  // the raw palette it becomes; null: refused
+    int code;
+    const char* says;
+  } cases[] = {
+      {"jasc.pal", "first20.act", 0, "(a text palette (JASC-PAL), 20 colours)"},
+      {"gimp.gpl", "first20.act", 0, "colours 20-255 are black"},
+      {"riff.pal", "first20.act", 0, "(a RIFF palette, 20 colours)"},
+      {"indexed.png", "indexed.png.act", 0, "(a PNG image, 256 colours)"},
+      {"indexed.bmp", "indexed.bmp.act", 0, "(a BMP image, 256 colours)"},
+      {"small.gif", "small.gif.act", 0, "(a GIF image, 16 colours)"},
+      {"indexed.pcx", "indexed.pcx.act", 0, "(a PCX image, 256 colours)"},
+      {"first20.act", "first20.act", 0, "copied: "},
+      {"truecolour.png", nullptr, 1, "true colour"},
+      {"short.txt", nullptr, 1, "5 bytes of no known kind"},
+  };
+  tree.Write("short.txt", "hello");
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string out = tree.Path("out" + std::to_string(n++) + ".act");
+    std::string output;
+    const std::string in = std::string(c.input) == "short.txt" ? tree.Path(c.input) : from + c.input;
+    EXPECT_EQ(c.code, RunProgram(Inspect("--convert " + Quoted(in) + " " + Quoted(out)), &output))
+        << c.input << "\n" << output;
+    EXPECT_NE(std::string::npos, output.find(c.says)) << c.input << "\n" << output;
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(Exists(out)) << c.input;
+      continue;
+    }
+    const std::string bytes = ReadFileBytes(out), want = ReadFileBytes(from + c.expected);
+    ASSERT_EQ(768u, want.size());
+    EXPECT_TRUE(bytes == want) << c.input;
+  }
+  std::string output;
+  tree.Write("kept.act", "mine");
+  EXPECT_EQ(2, RunProgram(Inspect("--convert " + Quoted(from + "riff.pal") + " " + Quoted(tree.Path("kept.act"))),
+                          &output));
+  EXPECT_NE(std::string::npos, output.find("already exists; nothing written (add --force")) << output;
+  EXPECT_EQ("mine", ReadFileBytes(tree.Path("kept.act")));
+  EXPECT_EQ(0, RunProgram(Inspect("--convert " + Quoted(from + "riff.pal") + " " + Quoted(tree.Path("kept.act")) +
+                                  " --force"),
+                          &output))
+      << output;
+  EXPECT_EQ(ReadFileBytes(from + "first20.act"), ReadFileBytes(tree.Path("kept.act")));
+  EXPECT_EQ(2, RunProgram(Inspect("--bogus x.def"), &output));
+  EXPECT_NE(std::string::npos, output.find("palring-inspect: unknown option --bogus")) << output;
+}
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: inspector_test <folder of the built programs> <source tree>\n");
+    return 2;
+  }
+  Bin = argv[1];
+  Source = argv[2];
+  return RUN_ALL_TESTS();
+}

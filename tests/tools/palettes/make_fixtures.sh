@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Makes the converter's fixtures with programs that are not ours, and the
+# bytes each must convert to. Run by hand when a fixture changes; the test
+# command only reads what this wrote. Needs Debian's imagemagick.
+#   images:   ImageMagick's convert, from one 16 x 16 picture of 256 colours
+#   expected: ImageMagick's identify, reading back each image's colour table
+#   text and RIFF palettes: written here from the same colours
+set -euo pipefail
+cd "$(dirname "$0")"
+im=/usr/bin/convert id=/usr/bin/identify
+src=$(mktemp --suffix=.ppm)
+trap 'rm -f "$src"' EXIT
+
+# 256 distinct colours, as plain PPM text.
+{
+  echo "P3 16 16 255"
+  for i in $(seq 0 255); do echo "$(( (i * 37) % 256 )) $(( (i * 91 + 17) % 256 )) $(( 255 - i ))"; done
+} >"$src"
+
+"$im" "$src" -type Palette PNG8:indexed.png
+"$im" "$src" -type Palette BMP3:indexed.bmp
+"$im" "$src" -colors 16 small.gif
+"$im" "$src" -type Palette indexed.pcx
+"$im" "$src" -define png:color-type=2 truecolour.png
+
+# The colour table as identify reads it, padded with black to 256 colours.
+expected() {
+  "$id" -verbose "$1" | awk '/^  Colormap:/{on=1; next} on && /^ *[0-9]+: *\(/{
+      gsub(/[(),]/, " "); print $2, $3, $4; next} {on=0}' |
+    python3 -c '
+import sys
+rgb = bytearray()
+for line in sys.stdin:
+    rgb += bytes(int(float(v)) for v in line.split()[:3])
+sys.stdout.buffer.write(bytes(rgb) + bytes(768 - len(rgb)))' >"$2"
+  [ "$(stat -c %s "$2")" = 768 ] || { echo "no colour table read from $1" >&2; exit 1; }
+}
+expected indexed.png indexed.png.act
+expected indexed.bmp indexed.bmp.act
+expected small.gif small.gif.act
+expected indexed.pcx indexed.pcx.act
+
+# Text and RIFF palettes of the first 20 colours of the picture.
+colours=$(sed -n '2,21p' "$src")
+{ printf 'JASC-PAL\r\n0100\r\n20\r\n'; echo "$colours" | sed 's/$/\r/'; } >jasc.pal
+{ printf 'GIMP Palette\nName: fixture\nColumns: 4\n#\n'; echo "$colours" | awk '{printf "%3d %3d %3d\tcolour %d\n", $1, $2, $3, NR}'; } >gimp.gpl
+echo "$colours" | python3 -c '
+import struct, sys
+entries = b"".join(bytes(map(int, l.split())) + b"\0" for l in sys.stdin if l.strip())
+data = struct.pack("<HH", 0x300, len(entries) // 4) + entries
+chunk = b"data" + struct.pack("<I", len(data)) + data
+sys.stdout.buffer.write(b"RIFF" + struct.pack("<I", 4 + len(chunk)) + b"PAL " + chunk)' >riff.pal
+echo "$colours" | python3 -c '
+import sys
+rgb = b"".join(bytes(map(int, l.split())) for l in sys.stdin if l.strip())
+sys.stdout.buffer.write(rgb + bytes(768 - len(rgb)))' >first20.act
+echo "fixtures written in $(pwd)"

@@ -1,0 +1,181 @@
+// Gathering one character's facts (where its definition lies, its bytes, the
+// plug-in's own load of its palettes) and running the checks over them.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "host/host.h"
+#include "palettes/palettes.h"
+#include "tools/authoring/checks.h"
+#include "tools/authoring/problems.h"
+#include "tools/authoring/report.h"
+#include "tools/wide_text.h"
+
+namespace {
+
+constexpr uint64_t MaxReadBytes = 16u << 20;
+
+// The name in the system's 8-bit code page, as the game's file calls take
+// it; false when some character has no exact form there.
+bool InCodePage(const std::wstring& text, std::string* out) {
+  out->clear();
+  if (text.empty()) return true;
+  BOOL lossy = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()), nullptr,
+                                    0, nullptr, &lossy);
+  if (n <= 0 || lossy) return false;
+  out->resize(static_cast<size_t>(n));
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()), &(*out)[0], n, nullptr,
+                      &lossy);
+  return !lossy;
+}
+
+std::wstring LastComponent(const std::wstring& path) {
+  const size_t cut = path.find_last_of(L"\\/");
+  return cut == std::wstring::npos ? path : path.substr(cut + 1);
+}
+
+// Restores the current folder on every way out of a check.
+struct FolderKeeper {
+  wchar_t saved[MAX_PATH * 4];
+  bool kept;
+  FolderKeeper() : kept(GetCurrentDirectoryW(MAX_PATH * 4, saved) > 0) {}
+  ~FolderKeeper() {
+    if (kept) SetCurrentDirectoryW(saved);
+  }
+};
+
+bool ReadAll(HANDLE f, uint64_t size, std::vector<uint8_t>* bytes) {
+  bytes->resize(static_cast<size_t>(std::min<uint64_t>(size, MaxReadBytes)));
+  size_t done = 0;
+  while (done < bytes->size()) {
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes->size() - done, 1u << 20));
+    if (!ReadFile(f, bytes->data() + done, want, &got, nullptr) || got == 0) break;
+    done += got;
+  }
+  bytes->resize(done);
+  return done == std::min<uint64_t>(size, MaxReadBytes);
+}
+
+}  // namespace
+
+int32_t DefinitionFacts::LineAt(uint32_t offset) const {
+  return static_cast<int32_t>(std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin());
+}
+
+std::string DefinitionFacts::RawValue(int32_t number) const {
+  const DefinitionValue& v = winners[number - 1];
+  return std::string(reinterpret_cast<const char*>(text.data()) + v.offset, v.length);
+}
+
+FileFacts ReadFileFacts(const std::string& path) {
+  FileFacts facts;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return facts;
+  facts.exists = true;
+  facts.folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (facts.folder) return facts;
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return facts;
+  LARGE_INTEGER size{};
+  facts.opened = GetFileSizeEx(f, &size) != 0;
+  facts.size = static_cast<uint64_t>(size.QuadPart);
+  if (facts.opened) ReadAll(f, facts.size, &facts.bytes);
+  CloseHandle(f);
+  return facts;
+}
+
+void AddProblem(CharacterReport* report, const char* code, int32_t line, const std::string& message) {
+  report->problems.push_back(Problem{code, line, message});
+}
+
+void RefuseCharacter(const char* code, const std::string& message, int exitCode, CharacterReport* report) {
+  report->checked = false;
+  report->code = exitCode;
+  AddProblem(report, code, 0, message);
+}
+
+void CheckCharacter(const std::wstring& definition, CharacterReport* report) {
+  CharacterReport& r = *report;
+  static DefinitionFacts facts;
+  facts = DefinitionFacts{};
+  // The path as given, split the way the game's record holds it: the folder
+  // and the file name.
+  const size_t cut = definition.find_last_of(L"\\/");
+  const std::wstring folderW = cut == std::wstring::npos ? L"" : definition.substr(0, cut);
+  const std::wstring fileW = cut == std::wstring::npos ? definition : definition.substr(cut + 1);
+  r.definition = OneSeparator(Utf8(definition));
+
+  wchar_t full[MAX_PATH * 4];
+  const DWORD fullLength = GetFullPathNameW(definition.c_str(), MAX_PATH * 4, full, nullptr);
+  const std::wstring fullPath = fullLength > 0 && fullLength < MAX_PATH * 4 ? std::wstring(full) : definition;
+  const std::wstring characterFolder = LastComponent(fullPath.substr(0, fullPath.find_last_of(L"\\/")));
+  std::string unused;
+  facts.folderName = Utf8(characterFolder);
+  facts.fileName = Utf8(fileW);
+  facts.namesInCodePage = InCodePage(characterFolder, &unused) && InCodePage(fileW, &unused);
+
+  // The check itself reaches the files even from a folder the code page
+  // cannot name: from inside it, by relative 8-bit names (and its own wide
+  // reads by the full path, which a change of folder leaves as it was).
+  FolderKeeper keeper;
+  std::string directory, fileName;
+  bool enteredFolder = false;
+  if (!InCodePage(folderW, &directory)) {
+    directory.clear();
+    enteredFolder = SetCurrentDirectoryW(folderW.c_str()) != 0;
+    if (!enteredFolder) directory = "?";
+  }
+  if (!InCodePage(fileW, &fileName)) {
+    wchar_t shortPath[MAX_PATH * 4];
+    const DWORD n = GetShortPathNameW(fullPath.c_str(), shortPath, MAX_PATH * 4);
+    if (n == 0 || n >= MAX_PATH * 4 || !InCodePage(LastComponent(shortPath), &fileName)) fileName = "?";
+  }
+  if (directory.size() > static_cast<size_t>(MaxDirectoryBytes) ||
+      fileName.size() > static_cast<size_t>(MaxFileNameBytes)) {
+    r.notes.push_back("warning: the game keeps only the first " + std::to_string(MaxDirectoryBytes) +
+                      " bytes of the folder and " + std::to_string(MaxFileNameBytes) + " of the file name");
+  }
+  char built[MaxPalettePath + 1];
+  const int builtLength = BuildDefinitionPath(directory.c_str(), fileName.c_str(), built);
+  // Read as a person's editor would, to the end; the game's share is the
+  // first MaxDefinitionBytes.
+  const HANDLE f = directory == "?" || fileName == "?"
+                       ? INVALID_HANDLE_VALUE
+                       : CreateFileW(fullPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  LARGE_INTEGER size{};
+  const bool read = f != INVALID_HANDLE_VALUE && GetFileSizeEx(f, &size) && ReadAll(f, size.QuadPart, &facts.text) &&
+                    PlatformPathExists(built);
+  if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+  if (!read) {
+    r.checked = false;
+    CheckNames(facts, &r);
+    r.notes.push_back("cannot be read: no palette beyond the game's own would be offered");
+    AddProblem(&r, ProblemCode::Unreadable, 0, "the definition file cannot be read");
+    r.code = ExitUnreadable;
+    return;
+  }
+  r.checked = true;
+  r.bytes = static_cast<uint32_t>(facts.text.size());
+  facts.gameLength = static_cast<uint32_t>(std::min<size_t>(facts.text.size(), MaxDefinitionBytes));
+  facts.lineStarts.push_back(0);
+  for (uint32_t i = 0; i < facts.text.size(); ++i) {
+    const uint8_t b = facts.text[i];
+    if (b == '\n' || (b == '\r' && (i + 1 >= facts.text.size() || facts.text[i + 1] != '\n'))) {
+      facts.lineStarts.push_back(i + 1);
+    }
+  }
+  FindPaletteValues(facts.text.data(), facts.gameLength, facts.winners);
+  facts.base = std::string(built, BaseDirectoryLength(built, builtLength));
+  facts.shownBase = enteredFolder ? Utf8(folderW) + "\\" : AnsiToUtf8(facts.base);
+  LoadPaletteFiles(r.library, directory.c_str(), fileName.c_str());
+
+  for (int i = 0; i < CharacterCheckCount; ++i) CharacterChecks[i].run(facts, &r);
+  // In the order of the file, as an editor lists them; the file's own first.
+  std::stable_sort(r.problems.begin(), r.problems.end(),
+                   [](const Problem& a, const Problem& b) { return a.line < b.line; });
+  r.code = r.problems.empty() ? ExitClean : ExitProblems;
+}

@@ -1,0 +1,353 @@
+// The checks of one character, in the order they run (CharacterChecks at the
+// end). Each reads the facts of the definition file and adds to the report:
+// listing lines, palette entries, problems. A new check is one function here
+// and one row in the list.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "palettes/palettes.h"
+#include "tools/authoring/checks.h"
+#include "tools/authoring/problems.h"
+#include "tools/palette_formats/palette_formats.h"
+#include "tools/wide_text.h"
+
+using namespace ProblemCode;
+
+namespace {
+
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* format, ...) {
+  char buffer[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  return buffer;
+}
+
+std::string Span(const DefinitionFacts& f, uint32_t offset, uint32_t length) {
+  return AnsiToUtf8(std::string(reinterpret_cast<const char*>(f.text.data()) + offset, length));
+}
+
+const char* MissReason(KeyMiss miss) {
+  switch (miss) {
+    case KeyMiss::NumberOutOfRange: return "names no palette: numbers run 1-96";
+    case KeyMiss::LeadingZero: return "names no palette: no leading zeros (pal13, not pal013)";
+    case KeyMiss::BlankInsideKey: return "names no palette: no blank inside the key (pal14, not pal 14)";
+    case KeyMiss::NotAPaletteKey: return "not a palette key: the keys are pal1 ... pal96";
+  }
+  return "";
+}
+
+// A header that an author meant as the files header: "[ Files ]", "[File]",
+// "[ files]" (what opens one is "[files" at the very start).
+bool LooksLikeFilesHeader(const std::string& header) {
+  std::string letters;
+  for (const char c : header) {
+    if (c != ' ' && c != '\t') letters += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  }
+  return letters.compare(0, 5, "[file") == 0;
+}
+
+void Unused(CharacterReport* r, int32_t line, const std::string& text, const std::string& reason, const char* code) {
+  r->unused.push_back(UnusedLine{line, text, reason, code});
+}
+
+// --- the checks --------------------------------------------------------------
+
+// The game opens files through the 8-bit calls: a character whose own folder
+// or file name has no form in the system's code page cannot be loaded there.
+}  // namespace
+
+void CheckNames(DefinitionFacts& f, CharacterReport* r) {
+  if (f.namesInCodePage) return;
+  r->notes.push_back("names: the folder '" + f.folderName + "' or the file '" + f.fileName +
+                     "' has characters outside this system's code page: the game cannot open these files. Rename "
+                     "them with letters the system's language uses");
+  AddProblem(r, CodePage, 0, "folder or file name outside the system's code page");
+}
+
+namespace {
+
+// A definition saved as UTF-16, or with a UTF-8 byte-order mark, reads
+// differently in the game than in the author's editor.
+void CheckEncoding(DefinitionFacts& f, CharacterReport* r) {
+  const uint8_t* text = f.text.data();
+  const uint32_t length = f.gameLength;
+  r->encoding = "8-bit";
+  if (length >= 2 && ((text[0] == 0xFF && text[1] == 0xFE) || (text[0] == 0xFE && text[1] == 0xFF) || text[0] == 0 ||
+                      text[1] == 0)) {
+    r->encoding = "utf-16";
+    r->notes.push_back("encoding: UTF-16 text; the game reads 8-bit text and finds no key in it. Save the file as "
+                       "ANSI or as UTF-8 without a byte-order mark");
+    AddProblem(r, Utf16, 0, "saved as UTF-16 (save it as ANSI or UTF-8 without a byte-order mark)");
+    return;
+  }
+  if (length < 3 || text[0] != 0xEF || text[1] != 0xBB || text[2] != 0xBF) return;
+  r->encoding = "utf-8-bom";
+  uint32_t i = 3;
+  while (i < length && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i < length && text[i] == '[') {
+    f.bomHidesHeader = true;
+    r->notes.push_back("encoding: the file starts with a UTF-8 byte-order mark, so the game does not see the header "
+                       "on line 1. Save it without the mark (UTF-8 without BOM, or ANSI), or start the file with a "
+                       "comment line");
+    AddProblem(r, BomHeader, 1, "UTF-8 byte-order mark hides the header on line 1 (save without the mark)");
+  } else {
+    r->notes.push_back("encoding: UTF-8 with a byte-order mark; harmless here, since line 1 is no header");
+  }
+}
+
+void CheckByteLimit(DefinitionFacts& f, CharacterReport* r) {
+  if (f.text.size() <= MaxDefinitionBytes) return;
+  r->notes.push_back(Printf("size: %zu bytes; the game reads only the first 65,535, so every key after them is "
+                            "never read (each is named below)",
+                            f.text.size()));
+}
+
+struct LineWalk {
+  DefinitionFacts* facts;
+  CharacterReport* report;
+  int32_t nearMissHeaderLine;  // a header meant as the files header, with keys after it
+  std::string nearMissHeader;
+};
+
+// What the game makes of one line that lies past, or crosses, the bytes it
+// reads; false when the line lies within them.
+bool PastTheLimit(LineWalk& w, const DefinitionLine& line, int32_t at, const std::string& text) {
+  DefinitionFacts& f = *w.facts;
+  const uint32_t end = line.offset + line.length;
+  if (end <= f.gameLength) return false;
+  const bool past = line.offset >= f.gameLength;
+  const bool counts = line.role != LineRole::Header || line.opensFiles;
+  std::string verdict = past ? "never read: past byte 65,535" : "never read whole: crosses byte 65,535";
+  if (!past && line.role == LineRole::PaletteKey && line.valueOffset < f.gameLength && line.valueLength > 0) {
+    verdict = "cut short: crosses byte 65,535, the game reads only '" +
+              Span(f, line.offset, f.gameLength - line.offset) + "'";
+  }
+  w.report->listing.push_back(ListedLine{at, text, verdict});
+  if (counts) {
+    Unused(w.report, at, text, verdict, PastLimit);
+    AddProblem(w.report, PastLimit, at, "'" + text.substr(0, 40) + "' " + verdict);
+  }
+  return true;
+}
+
+void VisitLine(const DefinitionLine& line, void* context) {
+  LineWalk& w = *static_cast<LineWalk*>(context);
+  DefinitionFacts& f = *w.facts;
+  CharacterReport* r = w.report;
+  const int32_t at = f.LineAt(line.offset);
+  const std::string text = Span(f, line.offset, line.length);
+  if (PastTheLimit(w, line, at, text)) return;
+  if (line.role == LineRole::Header) {
+    f.anySection = f.anySection || line.opensFiles;
+    std::string verdict = line.opensFiles ? "opens a files section" : "closes any files section";
+    w.nearMissHeaderLine = 0;
+    if (!line.opensFiles && LooksLikeFilesHeader(text)) {
+      verdict += " (not a files header: it must start with [files, no blank after '[')";
+      w.nearMissHeaderLine = at;
+      w.nearMissHeader = text;
+    }
+    r->listing.push_back(ListedLine{at, text, verdict});
+    return;
+  }
+  if (line.role == LineRole::NearMissKey) {
+    if (!line.inFiles) return;  // outside a files section no key is read anyway
+    const std::string key = text.substr(0, text.find_first_of("=;"));
+    const std::string trimmed = key.substr(0, key.find_last_not_of(" \t") + 1);
+    r->listing.push_back(ListedLine{at, text, Printf("never read: %s", MissReason(line.miss))});
+    Unused(r, at, text, MissReason(line.miss), KeyNearMiss);
+    AddProblem(r, KeyNearMiss, at, "'" + trimmed + "' " + MissReason(line.miss));
+    return;
+  }
+  const std::string key = "pal" + std::to_string(line.number);
+  std::string value = Span(f, line.valueOffset, line.valueLength);
+  const std::string shown = Printf("%-6s = %-30s", key.c_str(),
+                                   (line.verdict == KeyVerdict::TooLong ? value.substr(0, 20) + "..." : value).c_str());
+  const auto skip = [&](const char* code, const std::string& verdict, const std::string& problem) {
+    r->listing.push_back(ListedLine{at, shown, verdict});
+    Unused(r, at, text, verdict, code);
+    AddProblem(r, code, at, problem);
+  };
+  if (!line.inFiles) {
+    if (w.nearMissHeaderLine != 0) {
+      skip(HeaderNearMiss, "never read: line " + std::to_string(w.nearMissHeaderLine) + " '" + w.nearMissHeader +
+                               "' opens no files section",
+           key + " is under '" + w.nearMissHeader + "', which is not a files header (write [Files])");
+    } else {
+      skip(OutsideFiles, "never read: outside a files section", key + " is outside a files section");
+    }
+  } else if (line.verdict == KeyVerdict::NoEquals) {
+    skip(NoEquals, "skipped: no '=' after the key", key + " has no '=' (write " + key + " = file.act)");
+  } else if (line.verdict == KeyVerdict::NoValue) {
+    skip(NoValue, "skipped: no value", key + " has no value");
+  } else if (line.verdict == KeyVerdict::TooLong) {
+    skip(ValueTooLong, "skipped: value of " + std::to_string(line.valueLength) + " bytes (199 at most)",
+         key + " value over 199 bytes");
+  } else if (f.winners[line.number - 1].offset != line.valueOffset) {
+    const int32_t first = f.LineAt(f.winners[line.number - 1].offset);
+    skip(RepeatedKey, "never read: line " + std::to_string(first) + " gives " + key + " first",
+         key + " never read (line " + std::to_string(first) + " gives it first)");
+  } else {
+    PaletteEntry entry;
+    entry.number = line.number;
+    entry.line = at;
+    entry.value = value;
+    r->palettes.push_back(entry);
+    r->listing.push_back(ListedLine{at, shown, ""});  // the file's state fills it in
+  }
+}
+
+// Every header and key line of the whole file, with the game's verdict.
+void CheckLines(DefinitionFacts& f, CharacterReport* r) {
+  LineWalk walk{&f, r, 0, ""};
+  VisitDefinitionLines(f.text.data(), static_cast<uint32_t>(f.text.size()), VisitLine, &walk);
+}
+
+void CheckFilesSection(DefinitionFacts& f, CharacterReport* r) {
+  if (f.anySection || r->encoding == "utf-16") return;
+  r->notes.push_back("no files section: a header line starting with [Files] is needed");
+  AddProblem(r, NoFilesSection, 0,
+             f.bomHidesHeader ? "no files section (the byte-order mark hides it)" : "no files section");
+}
+
+// What the game finds at each palette line's path, and whether the plug-in's
+// own load read it.
+void CheckPaletteFiles(DefinitionFacts& f, CharacterReport* r) {
+  for (PaletteEntry& e : r->palettes) {
+    const std::string path = f.base + f.RawValue(e.number);
+    e.file = OneSeparator(f.shownBase + AnsiToUtf8(f.RawValue(e.number)));
+    // What the plug-in read, junk or not: the overview shows it.
+    if (r->library.present[e.number - 1]) {
+      e.colours.assign(PaletteBuffers[e.number - 1], PaletteBuffers[e.number - 1] + PaletteBytes);
+    }
+    const auto fail = [&](const char* state, const char* code, const std::string& reason) {
+      e.state = state;
+      e.reason = reason;
+      AddProblem(r, code, e.line, "pal" + std::to_string(e.number) + " " + reason);
+    };
+    const bool quoted = e.value.size() >= 2 && e.value.front() == '"';
+    const FileFacts file = ReadFileFacts(path);
+    if (!file.exists) {
+      if (quoted) {
+        fail("missing", QuotedValue, "file missing: the quotes become part of the file name (write it without them)");
+      } else {
+        fail("missing", FileMissing, "file missing");
+      }
+      continue;
+    }
+    if (file.folder) {
+      fail("folder", FileIsFolder, "names a folder, not a file");
+      continue;
+    }
+    if (!file.opened) {
+      fail("unopenable", FileUnopenable, "file cannot be opened");
+      continue;
+    }
+    const PaletteFileKind kind = RecognisePaletteFile(file.bytes.data(), file.bytes.size());
+    e.format = PaletteKindKey(kind);
+    if (kind != PaletteFileKind::Raw && kind != PaletteFileKind::RawWithCount) {
+      fail("wrong-format", WrongFormat,
+           std::string(PaletteKindName(kind)) + ", not raw colours (palring-inspect --convert \"" + e.file +
+               "\" OUT.act makes raw colours of it)");
+      continue;
+    }
+    if (file.size < PaletteBytes) {
+      fail("too-short", FileTooShort,
+           "only " + std::to_string(file.size) + " bytes (768 needed): the game treats it as absent");
+      continue;
+    }
+    if (!r->library.present[e.number - 1]) {
+      fail("not-read", NotOpened, "names a file the game does not open");
+      continue;
+    }
+    e.loads = true;
+    e.state = "loaded";
+    if (kind == PaletteFileKind::RawWithCount) {
+      e.reason = "loaded: 768 bytes of colours, then a colour count and a transparent index, as some editors write "
+                 "(fine)";
+    } else {
+      e.reason = file.size == PaletteBytes ? "loaded" : "loaded (first 768 of " + std::to_string(file.size) + " bytes)";
+    }
+  }
+  // The listing's palette lines say what became of their files.
+  for (ListedLine& l : r->listing) {
+    if (!l.verdict.empty()) continue;
+    for (const PaletteEntry& e : r->palettes) {
+      if (e.line == l.line) l.verdict = e.file + "  " + e.reason;
+    }
+  }
+}
+
+std::string Ranges(const PaletteLibrary& library, bool present) {
+  std::string out;
+  for (int k = 0; k < MaxPalettes; ++k) {
+    if ((library.present[k] != 0) != present) continue;
+    int end = k;
+    while (end + 1 < MaxPalettes && (library.present[end + 1] != 0) == present) ++end;
+    out += (out.empty() ? "" : ", ") + std::to_string(k + 1) + (end > k ? "-" + std::to_string(end + 1) : "");
+    k = end;
+  }
+  return out;
+}
+
+// The ring as the plug-in paints it (the previews show the same).
+void DescribeRing(DefinitionFacts&, CharacterReport* r) {
+  const PaletteLibrary& lib = r->library;
+  int first = 0, last = 0;
+  for (int k = 0; k < MaxPalettes; ++k) {
+    if (!lib.present[k]) continue;
+    ++r->loaded;
+    last = k + 1;
+    if (first == 0) first = k + 1;
+  }
+  r->closing.push_back("palettes loaded: " + std::to_string(r->loaded) +
+                       (r->loaded ? " (" + Ranges(lib, true) + ")" : ""));
+  if (r->loaded == 0) {
+    r->closing.push_back("no palette file loads: the ring shows one page, the game's own twelve palettes, each slot "
+                         "in the ring's default colour (no swatches of this character)");
+  } else {
+    int32_t c0, c1;
+    ChooseSwatchIndices(PaletteBuffers[first - 1], &c0, &c1);
+    r->swatchPalette = first;
+    r->swatchColours[0] = c0, r->swatchColours[1] = c1;
+    const uint8_t* p = PaletteBuffers[first - 1];
+    r->closing.push_back(Printf("swatch colours: chosen on palette %d: colour %d (%d, %d, %d) and colour %d (%d, %d, "
+                                "%d)",
+                                first, c0, p[3 * c0], p[3 * c0 + 1], p[3 * c0 + 2], c1, p[3 * c1], p[3 * c1 + 1],
+                                p[3 * c1 + 2]));
+    r->closing.push_back(Printf("pages: %d (highest palette loaded: %d)", lib.pageCount, last));
+    // Slots past the first page whose palette does not load are painted dark
+    // and the cursor passes them by.
+    std::string gaps;
+    for (int k = SlotsPerPage; k < lib.pageCount * SlotsPerPage; ++k) {
+      if (lib.present[k]) continue;
+      int end = k;
+      while (end + 1 < lib.pageCount * SlotsPerPage && !lib.present[end + 1]) ++end;
+      gaps += (gaps.empty() ? "" : ", ") + std::to_string(k + 1) + (end > k ? "-" + std::to_string(end + 1) : "");
+      k = end;
+    }
+    if (!gaps.empty()) {
+      r->closing.push_back("dark slots (nothing to choose there): " + gaps);
+    }
+  }
+  r->closing.push_back("palettes 1-12 are offered when the game itself has them; their files only give their swatches");
+}
+
+}  // namespace
+
+const NamedCheck CharacterChecks[] = {
+    {"names", CheckNames},
+    {"encoding", CheckEncoding},
+    {"byte-limit", CheckByteLimit},
+    {"lines", CheckLines},
+    {"files-section", CheckFilesSection},
+    {"palette-files", CheckPaletteFiles},
+    {"ring", DescribeRing},
+};
+const int CharacterCheckCount = sizeof CharacterChecks / sizeof CharacterChecks[0];

@@ -1,0 +1,92 @@
+// The converter's one line: what was written, or why nothing was.
+#include <windows.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "tools/authoring/convert_command.h"
+#include "tools/authoring/report.h"
+#include "tools/palette_formats/palette_formats.h"
+#include "tools/wide_text.h"
+
+namespace {
+
+constexpr DWORD MaxInputBytes = 64u << 20;
+
+bool ReadInput(const std::wstring& path, std::vector<uint8_t>* bytes) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size{};
+  bool ok = GetFileSizeEx(f, &size) && size.QuadPart <= MaxInputBytes;
+  if (ok) {
+    bytes->resize(static_cast<size_t>(size.QuadPart));
+    DWORD got = 0;
+    ok = bytes->empty() || (ReadFile(f, bytes->data(), static_cast<DWORD>(bytes->size()), &got, nullptr) &&
+                            got == bytes->size());
+  }
+  CloseHandle(f);
+  return ok;
+}
+
+}  // namespace
+
+int ConvertCommand(const std::wstring& in, const std::wstring& out, bool replace) {
+  const std::string inName = Utf8(in), outName = Utf8(out);
+  std::vector<uint8_t> bytes;
+  const DWORD inAttributes = GetFileAttributesW(in.c_str());
+  if (inAttributes == INVALID_FILE_ATTRIBUTES || (inAttributes & FILE_ATTRIBUTE_DIRECTORY) || !ReadInput(in, &bytes)) {
+    std::printf("not converted: %s cannot be read\n", inName.c_str());
+    return ExitUnreadable;
+  }
+  const DWORD outAttributes = GetFileAttributesW(out.c_str());
+  if (outAttributes != INVALID_FILE_ATTRIBUTES && !replace) {
+    std::fprintf(stderr, "palring-inspect: %s already exists; nothing written (add --force to replace it)\n",
+                 outName.c_str());
+    return ExitUsage;
+  }
+  static PaletteConversion conversion;
+  ConvertPaletteFile(bytes.data(), bytes.size(), &conversion);
+  const std::string kind = PaletteKindName(conversion.kind);
+  switch (conversion.result) {
+    case ConversionResult::TrueColour:
+      std::printf("not converted: %s is %s in true colour, with no colour table to take; save it as an 8-bit "
+                  "(indexed, 256 colours) image first\n",
+                  inName.c_str(), kind.c_str());
+      return ExitProblems;
+    case ConversionResult::NoColourTable:
+      std::printf("not converted: %s is %s without a colour table (a grey image has none)\n", inName.c_str(),
+                  kind.c_str());
+      return ExitProblems;
+    case ConversionResult::TooShort:
+      std::printf("not converted: %s is %zu bytes of no known kind; a raw palette is 768 bytes\n", inName.c_str(),
+                  bytes.size());
+      return ExitProblems;
+    case ConversionResult::Converted:
+    case ConversionResult::AlreadyRaw:
+      break;
+  }
+  HANDLE f = CreateFileW(out.c_str(), GENERIC_WRITE, 0, nullptr, replace ? CREATE_ALWAYS : CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  const bool ok = f != INVALID_HANDLE_VALUE &&
+                  WriteFile(f, conversion.palette, sizeof conversion.palette, &written, nullptr) &&
+                  written == sizeof conversion.palette;
+  if (f != INVALID_HANDLE_VALUE && (!CloseHandle(f) || !ok)) DeleteFileW(out.c_str());
+  if (!ok) {
+    std::printf("not converted: %s cannot be written\n", outName.c_str());
+    return ExitPreviewFailed;
+  }
+  if (conversion.result == ConversionResult::AlreadyRaw) {
+    std::printf("copied: %s is already %s; its first 768 bytes are in %s\n", inName.c_str(), kind.c_str(),
+                outName.c_str());
+  } else if (conversion.colours < 256) {
+    std::printf("converted: %s (%s, %d colours) to %s, 768 bytes of raw colours; colours %d-255 are black "
+                "(padding)\n",
+                inName.c_str(), kind.c_str(), conversion.colours, outName.c_str(), conversion.colours);
+  } else {
+    std::printf("converted: %s (%s, 256 colours) to %s, 768 bytes of raw colours\n", inName.c_str(), kind.c_str(),
+                outName.c_str());
+  }
+  return ExitClean;
+}

@@ -1,0 +1,76 @@
+// The reports as JSON for scripts, CI jobs and mod managers. The schema is
+// "palring-inspect" version 1: fields may be added, none renamed or removed
+// without a new version.
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/authoring/views.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+constexpr int SchemaVersion = 1;
+
+Json Character(const CharacterReport& r) {
+  Json c;
+  c["name"] = r.name;
+  c["definition"] = r.definition;
+  c["verdict"] = Verdict(r);
+  c["exitCode"] = r.code;
+  c["encoding"] = r.encoding.empty() ? Json() : Json(r.encoding);
+  c["bytes"] = r.bytes;
+  c["palettesLoaded"] = r.loaded;
+  c["pages"] = r.checked ? r.library.pageCount : 0;
+  c["swatches"] = r.swatchPalette == 0
+                      ? Json()
+                      : Json{{"palette", r.swatchPalette}, {"colours", {r.swatchColours[0], r.swatchColours[1]}}};
+  c["palettes"] = Json::array();
+  for (const PaletteEntry& e : r.palettes) {
+    c["palettes"].push_back(Json{{"number", e.number},
+                                 {"line", e.line},
+                                 {"value", e.value},
+                                 {"file", e.file},
+                                 {"state", e.state},
+                                 {"reason", e.reason},
+                                 {"format", e.format.empty() ? Json() : Json(e.format)},
+                                 {"loads", e.loads}});
+  }
+  c["unusedLines"] = Json::array();
+  for (const UnusedLine& u : r.unused) {
+    c["unusedLines"].push_back(Json{{"line", u.line}, {"text", u.text}, {"reason", u.reason}, {"code", u.code}});
+  }
+  c["pictures"] = r.pictureFiles;
+  c["problems"] = Json::array();
+  for (const Problem& p : r.problems) {
+    c["problems"].push_back(Json{{"code", p.code}, {"line", p.line > 0 ? Json(p.line) : Json()}, {"message", p.message}});
+  }
+  return c;
+}
+
+}  // namespace
+
+void PrintJson(const Run& run) {
+  Json out;
+  out["schema"] = "palring-inspect";
+  out["version"] = SchemaVersion;
+  out["exitCode"] = run.code;
+  out["roster"] = run.plan.roster;
+  out["note"] = run.plan.note.empty() ? Json() : Json(run.plan.note);
+  int ok = 0, problems = 0, unchecked = 0;
+  out["characters"] = Json::array();
+  for (const CharacterReport& r : run.characters) {
+    const std::string verdict = Verdict(r);
+    ++(verdict == "ok" ? ok : verdict == "problems" ? problems : unchecked);
+    if (run.problemsOnly && verdict == "ok") continue;
+    out["characters"].push_back(Character(r));
+  }
+  out["summary"] = Json{{"characters", run.characters.size()},
+                        {"ok", ok},
+                        {"withProblems", problems},
+                        {"cannotBeChecked", unchecked},
+                        {"skipped", run.plan.skipped}};
+  // Text that is not UTF-8 (it cannot come from the views, which convert
+  // every name) would stop the dump: replaced, never thrown.
+  std::printf("%s\n", out.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
+}

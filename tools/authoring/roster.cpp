@@ -1,0 +1,173 @@
+// Turning the command line's paths into characters. Nothing is guessed: a
+// folder with several definition files, or with a definition of its own and
+// character folders too, is said to be so.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "tools/authoring/problems.h"
+#include "tools/authoring/report.h"
+#include "tools/authoring/roster.h"
+#include "tools/wide_text.h"
+
+namespace {
+
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool EndsWithDef(const std::wstring& name) {
+  return name.size() > 4 && CompareStringOrdinal(name.c_str() + name.size() - 4, 4, L".def", 4, TRUE) == CSTR_EQUAL;
+}
+
+// Sorted as a person expects: case does not count.
+bool PersonOrder(const std::wstring& a, const std::wstring& b) {
+  const int order = CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                                         TRUE);
+  return order == CSTR_EQUAL ? a < b : order == CSTR_LESS_THAN;
+}
+
+// The names in `folder` that are definition files, or subfolders, sorted.
+std::vector<std::wstring> List(const std::wstring& folder, bool folders) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = found.cFileName;
+    const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (name == L"." || name == L"..") continue;
+    if (folders ? isFolder : (!isFolder && EndsWithDef(name))) names.push_back(name);
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  std::sort(names.begin(), names.end(), PersonOrder);
+  return names;
+}
+
+std::string Joined(const std::vector<std::wstring>& names) {
+  std::string out;
+  for (const std::wstring& n : names) out += (out.empty() ? "" : ", ") + Utf8(n);
+  return out;
+}
+
+std::wstring StripSeparators(std::wstring path) {
+  while (path.size() > 1 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+  return path;
+}
+
+std::wstring LastComponent(const std::wstring& path) {
+  const size_t cut = path.find_last_of(L"\\/");
+  return cut == std::wstring::npos ? path : path.substr(cut + 1);
+}
+
+std::string Shown(const std::wstring& path) {
+  std::string s = Utf8(path);
+  std::replace(s.begin(), s.end(), '/', '\\');
+  return s;
+}
+
+Target FromFolder(const std::wstring& folder, const std::string& name) {
+  const std::vector<std::wstring> defs = List(folder, false);
+  Target t;
+  t.name = name;
+  if (defs.size() == 1) {
+    t.definition = folder + L"\\" + defs[0];
+  } else if (defs.empty()) {
+    t.refusalCode = ProblemCode::NoDefinition;
+    t.refusal = "no definition file (.def) in the folder";
+    t.refusalExit = ExitUnreadable;
+  } else {
+    // Which one the game uses is in the game's roster, not here.
+    t.refusalCode = ProblemCode::SeveralDefinitions;
+    t.refusal = std::to_string(defs.size()) + " definition files (" + Joined(defs) + "): name the one the game uses";
+    t.refusalExit = ExitProblems;
+  }
+  return t;
+}
+
+// Subfolders of `folder` that hold a definition file, and those that do not.
+void CharacterFolders(const std::wstring& folder, std::vector<std::wstring>* characters,
+                      std::vector<std::wstring>* others) {
+  for (const std::wstring& sub : List(folder, true)) {
+    (List(folder + L"\\" + sub, false).empty() ? others : characters)->push_back(sub);
+  }
+}
+
+// Each character's pictures get a folder named after its own folder (or its
+// definition file when it has none in its path), made unique in the run
+// without regard to case, as Windows compares names.
+void NamePictureFolders(std::vector<Target>* targets) {
+  std::vector<std::wstring> taken;
+  for (Target& t : *targets) {
+    std::wstring path = t.definition.empty() ? Wide(t.name) : t.definition;
+    std::wstring base = t.definition.empty() ? LastComponent(path) : L"";
+    if (!t.definition.empty()) {
+      const size_t cut = path.find_last_of(L"\\/");
+      base = cut == std::wstring::npos ? L"" : LastComponent(path.substr(0, cut));
+      if (base.empty() || base == L"." || base == L"..") {
+        base = LastComponent(path);
+        if (EndsWithDef(base)) base.resize(base.size() - 4);
+      }
+    }
+    if (base.empty() || base == L"." || base == L"..") base = L"character";
+    std::wstring name = base;
+    for (int n = 2;; ++n) {
+      bool clash = false;
+      for (const std::wstring& other : taken) {
+        clash = clash || CompareStringOrdinal(other.c_str(), -1, name.c_str(), -1, TRUE) == CSTR_EQUAL;
+      }
+      if (!clash) break;
+      name = base + L"-" + std::to_wstring(n);
+    }
+    taken.push_back(name);
+    t.pictures = Utf8(name);
+  }
+}
+
+}  // namespace
+
+Plan PlanTargets(const std::vector<std::wstring>& given, bool asRoster) {
+  Plan plan;
+  std::vector<std::wstring> inputs;
+  for (const std::wstring& input : given) inputs.push_back(StripSeparators(input));
+  if (inputs.size() == 1 && IsFolder(inputs[0])) {
+    const std::wstring& folder = inputs[0];
+    std::vector<std::wstring> characters, others;
+    CharacterFolders(folder, &characters, &others);
+    const std::vector<std::wstring> own = List(folder, false);
+    if (asRoster || (own.empty() && !characters.empty())) {
+      plan.roster = true;
+      for (const std::wstring& sub : characters) plan.targets.push_back(FromFolder(folder + L"\\" + sub, Utf8(sub)));
+      for (const std::wstring& sub : others) plan.skipped.push_back(Utf8(sub));
+      if (!own.empty()) {
+        plan.note = "note: " + Shown(folder) + " also holds " + Joined(own) +
+                    " of its own, not checked here; to check it, name the folder without --roster";
+      }
+      if (characters.empty()) {
+        plan.note = "no character folders (folders with a .def file) in " + Shown(folder);
+      }
+    } else {
+      plan.targets.push_back(FromFolder(folder, Shown(folder)));
+      if (!characters.empty()) {
+        plan.note = "note: " + Shown(folder) + " also holds " + std::to_string(characters.size()) +
+                    " character folders (" + Joined(characters) +
+                    "), not checked here; to check them as a roster: palring-inspect --roster " + Shown(folder);
+      }
+    }
+  } else {
+    plan.roster = inputs.size() > 1;
+    for (const std::wstring& input : inputs) {
+      if (IsFolder(input)) {
+        plan.targets.push_back(FromFolder(input, Shown(input)));
+      } else {
+        Target t;
+        t.name = Shown(input);
+        t.definition = input;
+        plan.targets.push_back(t);
+      }
+    }
+  }
+  NamePictureFolders(&plan.targets);
+  return plan;
+}

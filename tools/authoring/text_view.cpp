@@ -1,0 +1,152 @@
+// The reports as text: what a person reads in a console or a log file.
+#include <cstdio>
+#include <map>
+
+#include "tools/authoring/problems.h"
+#include "tools/authoring/views.h"
+
+namespace {
+
+// Characters of UTF-8 text, for columns.
+size_t Cells(const std::string& text) {
+  size_t n = 0;
+  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+// At most `width` characters: a longer name keeps its start and end.
+std::string Fitted(const std::string& name, size_t width) {
+  if (Cells(name) <= width) return name + std::string(width - Cells(name), ' ');
+  // Cut on character boundaries.
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80) starts.push_back(i);
+  }
+  const size_t head = (width - 3) / 2, tail = width - 3 - head;
+  return name.substr(0, starts[head]) + "..." + name.substr(starts[starts.size() - tail]);
+}
+
+constexpr size_t MaxNameColumn = 40;
+constexpr size_t MaxProblemsOnALine = 6;
+// More problems of one kind than this on a roster's line are one entry.
+constexpr int GroupedFrom = 6;
+
+std::string Located(const Problem& p) {
+  return (p.line > 0 ? "line " + std::to_string(p.line) + " " : std::string()) + p.message;
+}
+
+}  // namespace
+
+const char* Verdict(const CharacterReport& r) {
+  if (r.code == ExitUnreadable || (!r.checked && r.code != ExitProblems)) return "cannot be checked";
+  return r.problems.empty() ? "ok" : "problems";
+}
+
+std::vector<std::string> SummarisedProblems(const CharacterReport& r) {
+  std::map<std::string, int> count;
+  for (const Problem& p : r.problems) ++count[p.code];
+  std::string cause;
+  for (const Problem& p : r.problems) {
+    if (p.code == std::string(ProblemCode::BomHeader)) cause = "the byte-order mark hides the header on line 1";
+  }
+  if (cause.empty() && count[ProblemCode::NoFilesSection] > 0) cause = "no header opens a files section";
+  std::vector<std::string> out;
+  bool outsideSaid = false, nearMissSaid = false;
+  for (const Problem& p : r.problems) {
+    const std::string code = p.code;
+    if (code == ProblemCode::OutsideFiles && count[code] > 1) {
+      if (outsideSaid) continue;
+      outsideSaid = true;
+      out.push_back(std::to_string(count[code]) + " palette lines outside a files section" +
+                    (cause.empty() ? "" : ", because " + cause) + " (first: line " + std::to_string(p.line) + ")");
+      continue;
+    }
+    if (code == ProblemCode::HeaderNearMiss && count[code] > 1) {
+      if (nearMissSaid) continue;
+      nearMissSaid = true;
+      out.push_back(std::to_string(count[code]) + " palette lines never read (from line " + std::to_string(p.line) +
+                    "), because " + p.message.substr(p.message.find("is under") + 9));
+      continue;
+    }
+    if (code == ProblemCode::NoFilesSection && !cause.empty() && count[ProblemCode::BomHeader] > 0) continue;
+    if (count[code] < 0) continue;  // said with the first of its kind
+    if (count[code] >= GroupedFrom) {
+      // Many of one kind: one entry with the kind's sentence.
+      for (const ProblemKind* k = ProblemKinds; k < ProblemKinds + ProblemKindCount; ++k) {
+        if (code == k->code) out.push_back(std::to_string(count[code]) + " lines (first: line " + std::to_string(p.line) +
+                                           "): " + k->meaning);
+      }
+      count[code] = -1;
+      continue;
+    }
+    out.push_back(Located(p));
+  }
+  return out;
+}
+
+void PrintCharacter(const CharacterReport& r, bool problemsOnly) {
+  if (!problemsOnly) {
+    std::printf("definition file: %s\n", r.definition.c_str());
+    for (const std::string& n : r.notes) std::printf("%s\n", n.c_str());
+    if (r.checked) {
+      std::printf("\n");
+      for (const ListedLine& l : r.listing) {
+        std::printf("line %4d  %-40s %s\n", l.line, l.shown.c_str(), l.verdict.c_str());
+      }
+      std::printf("\n");
+      for (const std::string& c : r.closing) std::printf("%s\n", c.c_str());
+    }
+    std::printf("\n");
+    if (r.problems.empty()) {
+      std::printf("problems: none; every palette that is listed loads\n");
+      return;
+    }
+    std::printf("problems: %zu\n", r.problems.size());
+  }
+  // As a compiler prints them, so that an editor can jump to the line.
+  for (const Problem& p : r.problems) {
+    if (p.line > 0) {
+      std::printf("%s:%d: %s %s\n", r.definition.c_str(), p.line, p.code, p.message.c_str());
+    } else {
+      std::printf("%s: %s %s\n", r.definition.c_str(), p.code, p.message.c_str());
+    }
+  }
+}
+
+void PrintRoster(const Run& run) {
+  size_t width = 8;
+  for (const CharacterReport& r : run.characters) width = std::max(width, Cells(r.name));
+  width = std::min(width, MaxNameColumn);
+  int ok = 0, problems = 0, unchecked = 0;
+  for (const CharacterReport& r : run.characters) {
+    const std::string verdict = Verdict(r);
+    ++(verdict == "ok" ? ok : verdict == "problems" ? problems : unchecked);
+    if (run.problemsOnly && verdict == "ok") continue;
+    const std::string name = Fitted(r.name, width);
+    if (!r.checked) {
+      std::string why;
+      for (const Problem& p : r.problems) why += (why.empty() ? "" : "; ") + p.message;
+      std::printf("%s  %s: %s\n", name.c_str(), verdict.c_str(), why.c_str());
+      continue;
+    }
+    std::printf("%s  palettes %2d  pages %d  ", name.c_str(), r.loaded, r.library.pageCount);
+    if (r.problems.empty()) {
+      std::printf("ok\n");
+      continue;
+    }
+    const std::vector<std::string> items = SummarisedProblems(r);
+    std::string line;
+    for (size_t i = 0; i < items.size() && i < MaxProblemsOnALine; ++i) line += (i ? "; " : "") + items[i];
+    if (items.size() > MaxProblemsOnALine) {
+      line += "; and " + std::to_string(items.size() - MaxProblemsOnALine) + " more (check this character alone)";
+    }
+    std::printf("problems: %s\n", line.c_str());
+  }
+  std::printf("\n%zu characters: %d ok, %d with problems, %d cannot be checked\n", run.characters.size(), ok, problems,
+              unchecked);
+  if (!run.plan.skipped.empty()) {
+    std::string names;
+    for (const std::string& s : run.plan.skipped) names += (names.empty() ? "" : ", ") + s;
+    std::printf("skipped %zu folders without a definition file: %s\n", run.plan.skipped.size(), names.c_str());
+  }
+}

@@ -1,0 +1,44 @@
+// The three views of a run's reports: text for people, JSON for scripts,
+// pictures (and a roster's index page) for people who would rather look.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/authoring/report.h"
+#include "tools/authoring/roster.h"
+
+struct Run {
+  Plan plan;
+  std::vector<CharacterReport> characters;  // in the plan's order
+  bool problemsOnly = false;                // show only the characters that need work
+  int code = ExitClean;
+};
+
+// "ok", "problems" or "cannot be checked": the word a character's line, the
+// summary and the JSON use for it.
+const char* Verdict(const CharacterReport& report);
+
+// Problems as a person reads them: a run of follow-on problems is one entry
+// after its root cause ("36 palette lines outside a files section, because
+// ..."). Each entry starts with "line N " when it has a line.
+std::vector<std::string> SummarisedProblems(const CharacterReport& report);
+
+// Text: the full report of one character, or one line per character and a
+// summary.
+void PrintCharacter(const CharacterReport& report, bool problemsOnly);
+void PrintRoster(const Run& run);
+
+// JSON, schema "palring-inspect" version 1 (the guide shows an example).
+void PrintJson(const Run& run);
+
+// Pictures of one character into `folder` (made with its parents): a picture
+// of each page of the ring as the game paints it and an overview of every
+// palette it lists. Each file written is added to the report's
+// pictureFiles; false as soon as one cannot be written.
+bool WritePictures(const std::wstring& folder, CharacterReport* report);
+// The roster's index.html in `folder`, linking each character's pictures in
+// `folder`\<its pictures folder>.
+bool WriteIndex(const std::wstring& folder, const Run& run);
+// The page pictures WritePictures writes for a report (file names).
+std::vector<std::string> PagePictureNames(const CharacterReport& report);

@@ -1,0 +1,48 @@
+// The files paint programs and palette editors write where a character needs
+// a raw palette (768 bytes: 256 colours of red, green, blue), recognised and
+// turned into raw colours. Any 768 bytes are a valid raw palette, so a file
+// is named as another format only when its whole structure parses and agrees
+// with the file's size: a raw palette whose first colours happen to spell a
+// signature stays a palette.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum class PaletteFileKind {
+  Raw,           // colours only (what the game reads)
+  RawWithCount,  // 772 bytes: 768 of colours, a colour count and a transparent index
+  JascText,      // "JASC-PAL" text palette
+  GimpText,      // "GIMP Palette" text palette
+  RiffPalette,   // RIFF "PAL " palette
+  Png,
+  Bmp,
+  Gif,
+  Pcx,
+};
+
+// What the file of `size` bytes is.
+PaletteFileKind RecognisePaletteFile(const uint8_t* bytes, size_t size);
+
+// "a RIFF palette", "a PNG image", ...: how the tools name the kind.
+const char* PaletteKindName(PaletteFileKind kind);
+// "raw", "riff", "png", ...: the kind in machine-readable output.
+const char* PaletteKindKey(PaletteFileKind kind);
+
+enum class ConversionResult {
+  Converted,     // `colours` colours from the file, the rest black
+  AlreadyRaw,    // the first 768 bytes are the colours as they were
+  TrueColour,    // an image without a colour table (more than 256 colours can be in it)
+  NoColourTable, // a grey image, or an image file whose colour table cannot be found
+  TooShort,      // fewer than 768 bytes and no format recognised
+};
+
+struct PaletteConversion {
+  PaletteFileKind kind;
+  ConversionResult result;
+  int colours;               // Converted: colours taken from the file, 1-256
+  uint8_t palette[768];      // Converted and AlreadyRaw: the raw palette
+};
+
+// Turns any of the kinds above into 768 bytes of raw colours.
+void ConvertPaletteFile(const uint8_t* bytes, size_t size, PaletteConversion* conversion);

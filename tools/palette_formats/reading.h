@@ -1,0 +1,62 @@
+// Byte readers and text lines, shared by recognising and converting.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace palette_formats {
+
+inline uint32_t Le16(const uint8_t* p) { return p[0] | uint32_t(p[1]) << 8; }
+inline uint32_t Le32(const uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
+inline uint32_t Be32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// The bytes as text; false when they hold a byte no text editor writes (a
+// zero, or a control character but tab and line ends).
+inline bool AsText(const uint8_t* bytes, size_t size, std::string* text) {
+  for (size_t i = 0; i < size; ++i) {
+    const uint8_t b = bytes[i];
+    if (b < 0x20 && b != '\t' && b != '\r' && b != '\n') return false;
+  }
+  text->assign(reinterpret_cast<const char*>(bytes), size);
+  return true;
+}
+
+// Calls `visit` with each line of `text` (ends \n, \r\n or \r), trimmed of
+// blanks at both ends.
+template <typename Visit>
+void ForEachLine(const std::string& text, Visit visit) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    const size_t from = line.find_first_not_of(" \t");
+    visit(from == std::string::npos ? std::string() : line.substr(from, line.find_last_not_of(" \t") - from + 1));
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+}
+
+// "r g b", each 0-255, into rgb; with `rest` anything may follow after a
+// blank (a text palette's colour names).
+inline bool ColourLine(const std::string& line, bool rest, uint8_t rgb[3]) {
+  size_t i = 0;
+  for (int channel = 0; channel < 3; ++channel) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    size_t digits = 0;
+    uint32_t value = 0;
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9' && digits < 4) {
+      value = value * 10 + static_cast<uint32_t>(line[i++] - '0');
+      ++digits;
+    }
+    if (digits == 0 || value > 255) return false;
+    if (i < line.size() && line[i] != ' ' && line[i] != '\t') return false;
+    rgb[channel] = static_cast<uint8_t>(value);
+  }
+  return rest || line.find_first_not_of(" \t", i) == std::string::npos;
+}
+
+}  // namespace palette_formats

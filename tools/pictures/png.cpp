@@ -1,0 +1,43 @@
+// PNG output of RGB565 canvases, through stb_image_write.
+#include <cstring>
+
+#include "tools/pictures/pictures.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include "stb_image_write.h"
+
+namespace {
+
+std::vector<uint8_t> ToRgb(const uint16_t* pixels, int32_t width, int32_t height, int32_t zoom) {
+  const int32_t w = width * zoom, h = height * zoom;
+  std::vector<uint8_t> rgb(size_t(w) * h * 3);
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      const uint16_t p = pixels[size_t(y / zoom) * width + x / zoom];
+      uint8_t* o = &rgb[(size_t(y) * w + x) * 3];
+      const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+      o[0] = static_cast<uint8_t>(r << 3 | r >> 2);
+      o[1] = static_cast<uint8_t>(g << 2 | g >> 4);
+      o[2] = static_cast<uint8_t>(b << 3 | b >> 2);
+    }
+  }
+  return rgb;
+}
+
+void Append(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<uint8_t>*>(context);
+  out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+}  // namespace
+
+bool SavePng(const std::string& path, const uint16_t* pixels, int32_t width, int32_t height, int32_t zoom) {
+  const std::vector<uint8_t> rgb = ToRgb(pixels, width, height, zoom);
+  return stbi_write_png(path.c_str(), width * zoom, height * zoom, 3, rgb.data(), width * zoom * 3) != 0;
+}
+
+bool EncodePng(const uint16_t* pixels, int32_t width, int32_t height, int32_t zoom, std::vector<uint8_t>* png) {
+  const std::vector<uint8_t> rgb = ToRgb(pixels, width, height, zoom);
+  png->clear();
+  return stbi_write_png_to_func(Append, png, width * zoom, height * zoom, 3, rgb.data(), width * zoom * 3) != 0;
+}
