@@ -11,6 +11,7 @@
 #include "clockface/clockface.h"
 #include "host/host.h"
 #include "palettes/palettes.h"
+#include "picker/key_settings.h"
 
 // CommandBits: what a player asks of an open picker.
 namespace Command {
@@ -74,6 +75,8 @@ extern PickerState (&PickerStates)[2];
 extern TakenPalette (&TakenPalettes)[TakenPaletteCount];
 extern uint32_t& KeyEdges;  // CommandBits pressed on the keyboard, not yet consumed
 extern uint32_t& KeyHeld;   // CommandBits whose keys were down at the last poll
+extern KeySettings& KeySettingsInUse;  // the keys of each command, when KeySettingsRead
+extern int32_t& KeySettingsRead;       // 1 once a settings file was applied
 extern uint32_t (&LastNavTick)[2];
 extern uint32_t (&LastNavDirection)[2];
 // Milliseconds the select hook spent loading palette libraries since the
@@ -123,6 +126,9 @@ int32_t TruncateToInt32(float value);
 
 // --- keyboard ---------------------------------------------------------------
 
+// The player's keyboard settings (the text of palring.ini, read once by the
+// plug-in's entry point): today's map with every usable line applied.
+void UseKeySettings(const uint8_t* text, uint32_t length);
 // Samples the key map once and adds newly pressed commands to KeyEdges.
 void PollKeyboard();
 

@@ -11,6 +11,10 @@
 // the nine changes were made, 0 when none was.
 int InstallPatches();
 
+// Applies palring.ini from the folder of `module` (the plug-in's own file) to
+// the keyboard, once; nothing when there is no such file.
+void ReadSettingsFile(void* module);
+
 // Stand in for the host's palette-indexed routine (index below 12 passes on,
 // signed; others return at once with the index in EAX) and its reset point
 // (pickers reset, then on to the host routine). Both keep ECX, EDX and the

@@ -26,6 +26,8 @@ struct PluginState {
   TakenPalette takenPalettes[TakenPaletteCount];
   uint32_t keyEdges;
   uint32_t keyHeld;
+  KeySettings keySettings;
+  int32_t keySettingsRead;
   uint32_t lastNavTick[2];
   uint32_t lastNavDirection[2];
   uint32_t loadTicks;

@@ -7,7 +7,7 @@ case "${1:-}" in
   *) echo "bench.sh: unknown group '$1'; the groups are palettes, overlay, frame" >&2; exit 2 ;;
 esac
 "$here/scripts/setup.sh"
-cmake -S "$here" -B "$here/build" -G Ninja >/dev/null
+"$here/scripts/configure.sh" "$here" "$here/build"
 cmake --build "$here/build" --target palring_bench palring
 cd "$here/build/bin"
 # Times under the emulated machine mean nothing on their own; the ratios,
@@ -18,8 +18,8 @@ echo "bench: $("$here/scripts/run32" --mode)"
 # The drawing again on this machine's own processor, optimised and without
 # sanitizers: real figures even where the Windows programs run emulated.
 if [ -z "${1:-}" ] || [ "$1" = overlay ]; then
-  cmake -S "$here/native" -B "$here/build/native-bench" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DPALRING_BENCH=ON >/dev/null
+  "$here/scripts/configure.sh" "$here/native" "$here/build/native-bench" -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DPALRING_BENCH=ON
   cmake --build "$here/build/native-bench" >/dev/null
   echo
   "$here/build/native-bench/bench_overlay_native"

@@ -5,7 +5,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/setup.sh"
-cmake -S "$here" -B "$here/build" -G Ninja >/dev/null
+"$here/scripts/configure.sh" "$here" "$here/build"
 cmake --build "$here/build"
 echo
 echo "built: $here/build/bin/palring.dll (with palring-launch.exe, palring-inspect.exe, palring-demo.exe)"

@@ -18,6 +18,6 @@ for target in definition ring_mask painter; do
   "$build/fuzz_$target" -max_total_time="$seconds" -max_len="$max" -artifact_prefix="$build/" \
     -print_final_stats=1 "$here/native/fuzz/corpus/$target" 2>&1 | grep -E '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec|stat::new_units_added)|ERROR|SUMMARY|fuzz_'
 done
-cmake -S "$here" -B "$here/build" -G Ninja >/dev/null
+"$here/scripts/configure.sh" "$here" "$here/build"
 cmake --build "$here/build" --target definition_fuzz
 "$here/scripts/run32" "$here/build/tests/definition_fuzz.exe" "${2:-2000000}" "${3:-1}"

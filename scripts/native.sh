@@ -10,7 +10,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 [ -n "${PALRING_SETUP_DONE:-}" ] || "$here/scripts/setup.sh"
 build="$here/build/native"
-cmake -S "$here/native" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+"$here/scripts/configure.sh" "$here/native" "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$build"
 [ "${1:-}" = --build-only ] && exit 0
 

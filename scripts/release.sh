@@ -14,7 +14,7 @@ build="${1:-$here/build}"
 case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
 version="$(tr -d '[:space:]' < "$here/VERSION")"
 "$here/scripts/setup.sh" >&2
-cmake -S "$here" -B "$build" -G Ninja >/dev/null
+"$here/scripts/configure.sh" "$here" "$build"
 cmake --build "$build" --target palring palring-launch palring-inspect >&2
 
 # Every entry's time: SOURCE_DATE_EPOCH when set, else the commit's, so that

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Runs every test: first the core natively under the sanitizers with short
 # fuzz runs (seconds; scripts/native.sh), then builds everything, builds the
-# release twice and compares the archives (tests/scripts/release_test.sh), and
+# release twice and compares the archives (tests/scripts/release_test.sh),
+# checks the script steps that run here (run32, a moved build folder), and
 # runs the Windows tests through ctest, in one go where 32-bit Windows
 # programs run (scripts/run32: here, or one boot of the emulated test machine).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/setup.sh"
 PALRING_SETUP_DONE=1 "$here/scripts/native.sh"
-cmake -S "$here" -B "$here/build" -G Ninja >/dev/null
+"$here/scripts/configure.sh" "$here" "$here/build"
 cmake --build "$here/build"
 "$here/tests/scripts/release_test.sh"
 "$here/tests/scripts/run32_test.sh"
+"$here/tests/scripts/configure_test.sh"
 cd "$here/build"
 "$here/scripts/run32" ctest --output-on-failure -j 2

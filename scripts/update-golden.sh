@@ -4,7 +4,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/setup.sh"
-cmake -S "$here" -B "$here/build" -G Ninja >/dev/null
+"$here/scripts/configure.sh" "$here" "$here/build"
 cmake --build "$here/build" --target overlay_tests
 cd "$here/build/tests"
 PALRING_UPDATE_GOLDEN=1 "$here/scripts/run32" ./overlay_tests.exe --gtest_filter='*Golden*'

@@ -1,4 +1,5 @@
 // PollKeyboard with the clock and keyboard seams of the test host.
+#include <cstring>
 #include <string>
 
 #include "picker/picker.h"
@@ -110,4 +111,80 @@ TEST_F(KeyboardTest, ForegroundIsAskedOnlyWhenItMattersWithTheSameResult) {
       }
     }
   }
+}
+
+// palring.ini: the parser's verdict on each line, and the map it leaves.
+TEST_F(KeyboardTest, SettingsFileLines) {
+  struct Case {
+    const char* text;
+    KeyLineFault fault;  // of the one line reported, None: nothing reported
+    int command;         // the command to look at
+    int32_t first, second;
+  } cases[] = {
+      {"[Keyboard]\nconfirm = F5\n", KeyLineFault::None, 4, 0x74, 0},
+      {"[keyboard]\r\nright = L, Numpad6 ; the numeric pad\r\n", KeyLineFault::None, 1, 'L', 0x66},
+      {"[ Keyboard ]\nPageUp=pageup\npageback = PageUp Home\n", KeyLineFault::UnknownName, 6, 0x21, 0x24},
+      {"[Keyboard]\nconfirm = Retrun\n", KeyLineFault::UnknownKey, 4, 0x0D, 0x20},
+      {"[Keyboard]\nup = W Up Z\n", KeyLineFault::TooManyKeys, 0, 'W', 0x26},
+      {"[Keyboard]\nleft =\n", KeyLineFault::NoKey, 3, 'A', 0x25},
+      {"[Keyboard]\ncancel Escape\n", KeyLineFault::NoEquals, 5, 0x08, 0},
+      {"[Keyboard]\nenabled = yes\n", KeyLineFault::BadEnabled, 5, 0x08, 0},
+      {"[Keyboard]\ndown = J\ndown = K\n", KeyLineFault::Repeated, 2, 'J', 0},
+      {"[Other]\nconfirm = F5\n", KeyLineFault::None, 4, 0x0D, 0x20},
+      {"\xFF\xFE[\0K\0", KeyLineFault::None, 4, 0x0D, 0x20},
+  };
+  for (const Case& c : cases) {
+    KeySettings settings = DefaultKeySettings;
+    KeyFileReport report{};
+    ParseKeySettings(reinterpret_cast<const uint8_t*>(c.text), static_cast<uint32_t>(std::strlen(c.text)), &settings,
+                     &report);
+    EXPECT_EQ(c.fault == KeyLineFault::None ? 0 : 1, report.count) << c.text;
+    if (report.count == 1) EXPECT_EQ(c.fault, report.lines[0].fault) << c.text;
+    EXPECT_EQ(c.first, settings.keys[c.command][0]) << c.text;
+    EXPECT_EQ(c.second, settings.keys[c.command][1]) << c.text;
+    EXPECT_EQ(1, settings.enabled) << c.text;
+  }
+  for (int32_t key : {0x41, 0x37, 0x70, 0x87, 0x60, 0x69, 0x21, 0x0D}) {
+    const char* name = KeyName(key);
+    ASSERT_NE(nullptr, name) << key;
+    EXPECT_EQ(key, KeyByName(reinterpret_cast<const uint8_t*>(name), static_cast<uint32_t>(std::strlen(name)))) << name;
+  }
+}
+
+// A remapped command acts on its new keys and no longer on its old ones; the
+// other commands keep theirs.
+TEST_F(KeyboardTest, RemappedCommandsFollowTheFile) {
+  const char text[] = "[Keyboard]\nconfirm = F5\nright = L, Numpad6\n";
+  UseKeySettings(reinterpret_cast<const uint8_t*>(text), sizeof text - 1);
+  struct Row {
+    int key;
+    uint32_t command;
+  } rows[] = {{0x74, Command::Confirm}, {0x0D, 0}, {0x20, 0}, {'L', Command::Right}, {0x66, Command::Right},
+              {'D', 0},                 {0x27, 0}, {'W', Command::Up}, {0x08, Command::Cancel}};
+  for (const Row& r : rows) {
+    KeyEdges = KeyHeld = 0;
+    Hold({r.key});
+    PollKeyboard();
+    EXPECT_EQ(r.command, KeyEdges) << "key " << r.key;
+  }
+}
+
+// enabled = 0 leaves only the game's buttons; a file the parser can use
+// nothing of leaves today's map.
+TEST_F(KeyboardTest, DisabledAndDamagedSettings) {
+  const char off[] = "[Keyboard]\nenabled = 0\n";
+  UseKeySettings(reinterpret_cast<const uint8_t*>(off), sizeof off - 1);
+  for (int key : {0x57, 0x0D, 0x20, 0x08, 0x51, 0x22}) {
+    KeyEdges = KeyHeld = 0;
+    Hold({key});
+    PollKeyboard();
+    EXPECT_EQ(0u, KeyEdges) << key;
+  }
+  const char damaged[] = "[Keyboard]\nconfirm = Retrun\nright\nup = W Up Z\nenabled = 2\n\x01\x02\xFF";
+  UseKeySettings(reinterpret_cast<const uint8_t*>(damaged), sizeof damaged - 1);
+  EXPECT_EQ(0, std::memcmp(&DefaultKeySettings, &KeySettingsInUse, sizeof(KeySettings)));
+  KeyEdges = KeyHeld = 0;
+  Hold({0x0D});
+  PollKeyboard();
+  EXPECT_EQ(Command::Confirm, KeyEdges);
 }

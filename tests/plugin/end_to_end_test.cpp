@@ -352,11 +352,115 @@ int RunFreedChild(const char* dll) {
                           (seen.painted > 0 ? 0x10000u : 0u));
 }
 
+// The keyboard the plug-in sees, through its own imports from user32: the
+// child points them at these, so that the real DLL reads keys the test holds
+// and finds its process in front.
+bool HeldKeys[256];
+SHORT WINAPI HeldKeyState(int key) { return key >= 0 && key < 256 && HeldKeys[key] ? SHORT(0x8000) : SHORT(0); }
+HWND WINAPI OurWindow() { return reinterpret_cast<HWND>(0x1234); }
+DWORD WINAPI OurThread(HWND, LPDWORD pid) {
+  if (pid != nullptr) *pid = GetCurrentProcessId();
+  return GetCurrentThreadId();
+}
+
+// Rewrites the import address table entry of `function` (from user32) in
+// `module`; false when the module does not import it.
+bool RouteImport(HMODULE module, const char* function, void* to) {
+  const auto base = reinterpret_cast<uint8_t*>(module);
+  const auto nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  for (auto d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name != 0; ++d) {
+    if (_stricmp(reinterpret_cast<const char*>(base + d->Name), "user32.dll") != 0) continue;
+    auto names = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + d->OriginalFirstThunk);
+    auto slots = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + d->FirstThunk);
+    for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+      if (names->u1.Ordinal & IMAGE_ORDINAL_FLAG32) continue;
+      const auto byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
+      DWORD old;
+      VirtualProtect(&slots->u1.Function, 4, PAGE_READWRITE, &old);
+      slots->u1.Function = static_cast<DWORD>(reinterpret_cast<uintptr_t>(to));
+      VirtualProtect(&slots->u1.Function, 4, old, &old);
+      return true;
+    }
+  }
+  return false;
+}
+
+// --child keys:SETTINGS DLL: a copy of the plug-in beside a palring.ini of
+// SETTINGS ("remap": confirm = F5; "off": enabled = 0; "damaged": a line it
+// cannot use), player 0's picker open on palette 3, and keys held one at a
+// time, each followed by a frame and a select call. Exits with 0x1000 and a
+// bit for each key that confirmed palette 3: 0x2000 Return, 0x4000 F5, and
+// 0x8000 when the game's own confirm button still did.
+int RunKeysChild(const std::string& settings, const char* dll) {
+  LayOutHostCode();
+  TempTree tree;
+  const char* text = settings == "remap" ? "[Keyboard]\nconfirm = F5\n"
+                     : settings == "off" ? "[Keyboard]\nenabled = 0\n"
+                                         : "[Keyboard]\nconfirm = Retrun Space\n";
+  tree.Write("palring.ini", text);
+  if (!CopyFileA(dll, tree.Path("palring.dll").c_str(), FALSE)) return 2;
+  HMODULE module = LoadLibraryA(tree.Path("palring.dll").c_str());
+  if (module == nullptr) return 3;
+  if (!RouteImport(module, "GetAsyncKeyState", reinterpret_cast<void*>(HeldKeyState)) ||
+      !RouteImport(module, "GetForegroundWindow", reinterpret_cast<void*>(OurWindow)) ||
+      !RouteImport(module, "GetWindowThreadProcessId", reinterpret_cast<void*>(OurThread))) {
+    return 4;
+  }
+  FakeHost host;
+  host.Build();
+  FakeBitmap bitmap = MakeBitmap(320, 240);
+  AttachSurface(host, MainField::SurfaceC, 1, bitmap);
+  int32_t column = 2, row = 0;
+  uint32_t confirmed = 0;
+  const int keys[] = {VK_RETURN, VK_F5, 0};
+  const uint32_t bits[] = {0x2000, 0x4000, 0x8000};
+  for (int i = 0; i < 3; ++i) {
+    Recorder.selectResult = 3;
+    if (SelectSite()(BtnA, 0, &column, &row, 0) != -1) return 5;  // the picker opens on palette 3
+    SelectSite()(0, 0, &column, &row, 0);
+    FrameSite()();
+    if (keys[i] != 0) HeldKeys[keys[i]] = true;
+    FrameSite()();
+    const int32_t result = SelectSite()(keys[i] == 0 ? BtnA : 0, 0, &column, &row, 0);
+    if (keys[i] != 0) HeldKeys[keys[i]] = false;
+    if (result == 3) {
+      confirmed |= bits[i];
+    } else {
+      Recorder.selectResult = -1;
+      SelectSite()(HostButton::Cancel, 0, &column, &row, 0);  // close it for the next key
+    }
+    SelectSite()(0, 0, &column, &row, 0);
+    FrameSite()();
+  }
+  return static_cast<int>(0x1000u | confirmed);
+}
+
 }  // namespace
+
+// palring.ini beside the real DLL: a remapped confirm acts on its new key
+// and not its old one, a disabled keyboard leaves only the game's buttons,
+// and a line the plug-in cannot use leaves today's keys.
+TEST_F(EndToEnd, TheKeyboardFollowsPalringIni) {
+  struct Case {
+    const char* settings;
+    DWORD confirmedBy;
+  } cases[] = {
+      {"keys:remap", 0x4000 | 0x8000},
+      {"keys:off", 0x8000},
+      {"keys:damaged", 0x2000 | 0x8000},
+  };
+  for (const Case& c : cases) {
+    const DWORD code = RunChild(c.settings);
+    EXPECT_EQ(0x1000u | c.confirmedBy, code) << c.settings << ": exit code " << std::hex << code;
+  }
+}
 
 int main(int argc, char** argv) {
   PrepareHostImage();
   if (argc >= 4 && std::strcmp(argv[1], "--child") == 0) {
+    if (std::strncmp(argv[2], "keys:", 5) == 0) return RunKeysChild(argv[2] + 5, argv[3]);
     return std::strcmp(argv[2], "freed") == 0 ? RunFreedChild(argv[3]) : RunDifferingHostChild(argv[2], argv[3]);
   }
   testing::InitGoogleTest(&argc, argv);

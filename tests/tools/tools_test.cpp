@@ -135,6 +135,11 @@ TEST(Launcher, SaysWhyThePickerIsNotActive) {
   ASSERT_TRUE(CopyGameWith(game, otherBuild));
   EXPECT_EQ(1, RunProgram(Program("palring-launch.exe") + " --check " + Quoted(game), &checked)) << checked;
   EXPECT_NE(std::string::npos, checked.find("9 of the 9 places differ (another build of the game")) << checked;
+  // The game counts only what calls into the plug-in, not other people's
+  // edits of the places.
+  EXPECT_EQ(1, RunProgram(Program("palring-launch.exe") + " " + Quoted(game) + " --expect-patched", &launched))
+      << launched;
+  EXPECT_NE(std::string::npos, launched.find("patched sites: 0 of 9")) << launched;
 }
 
 // A game in a folder whose name the system's 8-bit code page may not hold,
@@ -155,6 +160,37 @@ TEST(Launcher, WorksInAFolderWithAnyName) {
       << output;
   EXPECT_NE(std::string::npos, output.find("the picker is active")) << output;
   EXPECT_NE(std::string::npos, output.find("patched sites: 9 of 9")) << output;
+  // Started directly, copied without its sample characters: it loads the
+  // plug-in from its own folder and makes the characters there.
+  EXPECT_EQ(0, RunProgram(Quoted(tree.Path(folder + "/game.exe")) + " --press 1:a --out " + Quoted(tree.Path("shots")),
+                          &output, tree.Path(folder)))
+      << output;
+  EXPECT_NE(std::string::npos, output.find("the sample characters were missing: made them in")) << output;
+  EXPECT_NE(std::string::npos, output.find("plug-in: 9 of 9 sites patched")) << output;
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(TempTree::Wide(tree.Path(folder + "/chars/gaps/gaps.def")).c_str()));
+}
+
+// --check reads the palring.ini beside the plug-in and names every line it
+// cannot use and every key two commands share.
+TEST(Launcher, ChecksTheKeySettings) {
+  TempTree tree;
+  for (const char* file : {"palring-launch.exe", "palring.dll"}) {
+    ASSERT_TRUE(CopyFileW(TempTree::Wide(Bin + "/" + file).c_str(), TempTree::Wide(tree.Path(file)).c_str(), FALSE));
+  }
+  tree.Write("palring.ini", "; my keys\r\n[Keyboard]\r\nconfirm = D\r\nright = Retrun\r\npause = P\r\n");
+  std::string output;
+  EXPECT_EQ(0, RunProgram(Quoted(tree.Path("palring-launch.exe")) + " --check " + Program("palring-demo.exe"), &output))
+      << output;
+  EXPECT_NE(std::string::npos, output.find("the picker would be active")) << output;
+  EXPECT_NE(std::string::npos, output.find("palring.ini: line 4 not used: 'Retrun': no key has that name")) << output;
+  EXPECT_NE(std::string::npos, output.find("palring.ini: line 5 not used: 'pause': no such command")) << output;
+  EXPECT_NE(std::string::npos,
+            output.find("D is a key of both right (D, Right) and confirm (D): pressing it does both"))
+      << output;
+  tree.Write("palring.ini", "[Keyboard]\nconfirm = F5\n");
+  EXPECT_EQ(0, RunProgram(Quoted(tree.Path("palring-launch.exe")) + " --check " + Program("palring-demo.exe"), &output))
+      << output;
+  EXPECT_NE(std::string::npos, output.find("palring.ini: every line is used")) << output;
 }
 
 TEST(Launcher, SaysWhatIsWrong) {

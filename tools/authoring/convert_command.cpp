@@ -32,7 +32,7 @@ bool ReadInput(const std::wstring& path, std::vector<uint8_t>* bytes) {
 }  // namespace
 
 int ConvertCommand(const std::wstring& in, const std::wstring& out, bool replace) {
-  const std::string inName = Utf8(in), outName = Utf8(out);
+  const std::string inName = OneSeparator(Utf8(in)), outName = OneSeparator(Utf8(out));
   std::vector<uint8_t> bytes;
   const DWORD inAttributes = GetFileAttributesW(in.c_str());
   if (inAttributes == INVALID_FILE_ATTRIBUTES || (inAttributes & FILE_ATTRIBUTE_DIRECTORY) || !ReadInput(in, &bytes)) {

@@ -334,17 +334,29 @@ bool ParsePresses(const std::string& list, std::vector<ButtonPress>* presses, st
   return true;
 }
 
+// Only what the plug-in did counts: a call that leads into a loaded
+// palring.dll, whoever loaded it; another mod's rewrite of a place does not.
+// The compare limit has no target to follow: it counts while palring.dll is
+// in the process, since the plug-in raises it together with the eight calls
+// or not at all.
 int CountPatchedSites() {
+  const HMODULE plugin = GetModuleHandleW(L"palring.dll");
+  if (plugin == nullptr) return 0;
+  const uint8_t* base = reinterpret_cast<const uint8_t*>(plugin);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  const uintptr_t start = reinterpret_cast<uintptr_t>(base), end = start + nt->OptionalHeader.SizeOfImage;
   int patched = 0;
   for (const HostPatchSite& place : HostPatchSites) {
     const uint8_t* site = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(place.site));
     if (place.target == 0) {
       patched += site[CompareImmediateOffset] == RaisedCompareLimit;
-    } else {
-      uint32_t rel;
-      std::memcpy(&rel, site + 1, 4);
-      patched += rel != place.hostRel;
+      continue;
     }
+    uint32_t rel;
+    std::memcpy(&rel, site + 1, 4);
+    const uintptr_t to = place.site + CallLength + rel;
+    patched += site[0] == CallOpcode && to >= start && to < end;
   }
   return patched;
 }

@@ -11,7 +11,10 @@
 //                                            keyboard; --actual-size shows it 1:1, not 1.5:1
 //   palring-demo --make-samples DIR          writes the sample characters
 //   palring-demo --expect-patched            does not load the plug-in; exits 0 when all
-//                                            nine sites were changed (by a launcher)
+//                                            nine sites call into a palring.dll that
+//                                            someone else loaded (a launcher, a drop-in)
+// Without --chars the sample characters are in the demo's own folder, made
+// there when they are missing.
 #include <windows.h>
 
 #include <cstdio>
@@ -22,17 +25,40 @@
 
 namespace {
 
-std::string ExeFolder() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s = path;
-  return s.substr(0, s.find_last_of("\\/"));
+// The demo's own folder, in wide characters: any name Windows can hold.
+std::wstring ExeFolder() {
+  static wchar_t path[32768];
+  const DWORD n = GetModuleFileNameW(nullptr, path, 32768);
+  const std::wstring s(path, n);
+  return s.substr(0, s.find_last_of(L"\\/"));
+}
+
+std::string Printable(const std::wstring& text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+std::string Absolute(const std::string& path) {
+  char full[MAX_PATH * 4];
+  const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return n > 0 && n < sizeof full ? std::string(full, n) : path;
+}
+
+bool HasSamples(const std::string& chars) {
+  for (const SampleCharacter& c : Samples) {
+    if (*c.folder == 0) continue;
+    const std::string definition = chars + "/" + c.folder + "/" + c.definition;
+    if (GetFileAttributesA(definition.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string out = "screenshots", chars = ExeFolder() + "/chars";
+  std::string out = "screenshots", chars;
   std::string presses;
   bool pressing = false, window = false, loadPlugin = true, expectPatched = false, actualSize = false;
   for (int i = 1; i < argc; ++i) {
@@ -57,11 +83,30 @@ int main(int argc, char** argv) {
     std::printf("patched sites: %d of 9\n", patched);
     return patched == 9 ? 0 : 1;
   }
+  out = Absolute(out);
+  if (chars.empty()) {
+    // The game's records hold 8-bit folder names, relative to the game's
+    // folder as a game's own are: so the demo works in a folder of any name.
+    SetCurrentDirectoryW(ExeFolder().c_str());
+    chars = "chars";
+    if (!HasSamples(chars)) {
+      if (!WriteSamples(chars) || !HasSamples(chars)) {
+        std::printf("the sample characters are missing from %s\\chars and cannot be made there\n",
+                    Printable(ExeFolder()).c_str());
+        return 1;
+      }
+      std::printf("the sample characters were missing: made them in %s\\chars\n", Printable(ExeFolder()).c_str());
+    }
+  } else if (!HasSamples(chars)) {
+    std::printf("the sample characters are missing from %s: make them with palring-demo --make-samples %s\n",
+                chars.c_str(), chars.c_str());
+    return 1;
+  }
   demo::BuildGame(chars, window);
   if (loadPlugin) {
-    const std::string dll = ExeFolder() + "/palring.dll";
-    if (LoadLibraryA(dll.c_str()) == nullptr) {
-      std::fprintf(stderr, "cannot load %s\n", dll.c_str());
+    const std::wstring dll = ExeFolder() + L"\\palring.dll";
+    if (LoadLibraryW(dll.c_str()) == nullptr) {
+      std::fprintf(stderr, "cannot load %s\n", Printable(dll).c_str());
       return 3;
     }
   }

@@ -20,8 +20,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tools/console.h"
+#include "tools/launcher/key_settings_check.h"
 #include "tools/launcher/verdict.h"
 #include "tools/wide_text.h"
 
@@ -228,6 +230,43 @@ std::string PluginVersion(const std::wstring& dll) {
 
 std::string FileName(const std::wstring& path) { return Utf8(path.substr(path.find_last_of(L"\\/") + 1)); }
 
+std::wstring FolderOf(const std::wstring& path) {
+  const size_t cut = path.find_last_of(L"\\/");
+  return cut == std::wstring::npos ? L"." : path.substr(0, cut);
+}
+
+std::wstring OwnFolder() {
+  wchar_t self[MAX_PATH * 4];
+  const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+  return FolderOf(std::wstring(self, n));
+}
+
+// The palring.ini beside each palring.dll the game may load: the launcher's
+// own, and the game folder's (a drop-in installation).
+void CheckSettingsFiles(const std::wstring& game) {
+  std::vector<std::wstring> folders = {OwnFolder()};
+  wchar_t full[MAX_PATH * 4];
+  const DWORD n = GetFullPathNameW(FolderOf(game).c_str(), MAX_PATH * 4, full, nullptr);
+  const std::wstring gameFolder = n > 0 && n < MAX_PATH * 4 ? std::wstring(full, n) : FolderOf(game);
+  if (CompareStringOrdinal(gameFolder.c_str(), -1, folders[0].c_str(), -1, TRUE) != CSTR_EQUAL &&
+      IsFile(gameFolder + L"\\palring.dll")) {
+    folders.push_back(gameFolder);
+  }
+  for (const std::wstring& folder : folders) {
+    const std::wstring ini = folder + L"\\palring.ini";
+    HANDLE f = OpenForReading(ini);
+    if (f == INVALID_HANDLE_VALUE) continue;
+    std::string text(65535, '\0');
+    DWORD got = 0;
+    ReadFile(f, &text[0], static_cast<DWORD>(text.size()), &got, nullptr);
+    CloseHandle(f);
+    text.resize(got);
+    const std::vector<std::string> lines = CheckKeySettings(text, Utf8(ini));
+    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    if (lines.empty()) std::printf("%s: every line is used\n", Utf8(ini).c_str());
+  }
+}
+
 int Check(const std::wstring& game) {
   HANDLE file = OpenForReading(game);
   static GameFile headers;
@@ -241,6 +280,7 @@ int Check(const std::wstring& game) {
   CloseHandle(file);
   const SiteVerdict verdict = JudgeGameFile(sites, FileName(game));
   PrintVerdict(verdict);
+  CheckSettingsFiles(game);
   return verdict.active ? 0 : ExitWouldNotAttach;
 }
 

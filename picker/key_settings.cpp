@@ -1,0 +1,214 @@
+// Key names and the palring.ini parser. Every table is constant; the parser
+// keeps nothing between calls.
+#include "picker/key_settings.h"
+
+const char* const KeyCommandNames[KeyCommandCount] = {"up",     "right",  "down",     "left",
+                                                      "confirm", "cancel", "pageback", "pageforward"};
+
+const KeySettings DefaultKeySettings = {
+    {
+        {0x57 /* W */, 0x26 /* Up */},
+        {0x44 /* D */, 0x27 /* Right */},
+        {0x53 /* S */, 0x28 /* Down */},
+        {0x41 /* A */, 0x25 /* Left */},
+        {0x0D /* Return */, 0x20 /* Space */},
+        {0x08 /* Backspace */, 0},
+        {0x51 /* Q */, 0x21 /* PageUp */},
+        {0x45 /* E */, 0x22 /* PageDown */},
+    },
+    1,
+};
+
+namespace {
+
+struct NamedKey {
+  const char* name;
+  int32_t key;
+};
+
+// Keys other than letters, digits, F1-F24 and Numpad0-9, which are read by
+// their pattern. The first name of a key is the one it is written with.
+const NamedKey NamedKeys[] = {
+    {"Up", 0x26},        {"Down", 0x28},       {"Left", 0x25},      {"Right", 0x27},     {"Return", 0x0D},
+    {"Enter", 0x0D},     {"Space", 0x20},      {"Backspace", 0x08}, {"Tab", 0x09},       {"Escape", 0x1B},
+    {"Esc", 0x1B},       {"PageUp", 0x21},     {"PageDown", 0x22},  {"PgUp", 0x21},      {"PgDn", 0x22},
+    {"Home", 0x24},      {"End", 0x23},        {"Insert", 0x2D},    {"Delete", 0x2E},    {"Shift", 0x10},
+    {"Ctrl", 0x11},      {"Control", 0x11},    {"Alt", 0x12},       {"LShift", 0xA0},    {"RShift", 0xA1},
+    {"LCtrl", 0xA2},     {"RCtrl", 0xA3},      {"LAlt", 0xA4},      {"RAlt", 0xA5},      {"Multiply", 0x6A},
+    {"Add", 0x6B},       {"Subtract", 0x6D},   {"Decimal", 0x6E},   {"Divide", 0x6F},    {"Comma", 0xBC},
+    {"Period", 0xBE},    {"Minus", 0xBD},      {"Plus", 0xBB},      {"Semicolon", 0xBA}, {"Slash", 0xBF},
+    {"Backquote", 0xC0}, {"LBracket", 0xDB},   {"RBracket", 0xDD},  {"Backslash", 0xDC}, {"Quote", 0xDE},
+};
+
+uint8_t Lower(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c; }
+
+bool Same(const uint8_t* text, uint32_t length, const char* word) {
+  uint32_t i = 0;
+  for (; i < length && word[i] != 0; ++i) {
+    if (Lower(text[i]) != Lower(static_cast<uint8_t>(word[i]))) return false;
+  }
+  return i == length && word[i] == 0;
+}
+
+// A decimal number of 1-2 digits after `prefix`, or -1.
+int32_t NumberAfter(const uint8_t* text, uint32_t length, const char* prefix) {
+  uint32_t p = 0;
+  while (prefix[p] != 0) {
+    if (p >= length || Lower(text[p]) != Lower(static_cast<uint8_t>(prefix[p]))) return -1;
+    ++p;
+  }
+  if (length == p || length > p + 2) return -1;
+  int32_t n = 0;
+  for (uint32_t i = p; i < length; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    n = n * 10 + (text[i] - '0');
+  }
+  if (length == p + 2 && text[p] == '0') return -1;
+  return n;
+}
+
+bool Blank(uint8_t c) { return c == ' ' || c == '\t'; }
+
+void Report(KeyFileReport* report, int32_t line, KeyLineFault fault, uint32_t column, uint32_t length) {
+  if (report == nullptr) return;
+  if (report->count < MaxKeyLineReports) report->lines[report->count] = KeyLineReport{line, fault, column, length};
+  ++report->count;
+}
+
+}  // namespace
+
+int32_t KeyByName(const uint8_t* name, uint32_t length) {
+  if (length == 1) {
+    const uint8_t c = Lower(name[0]);
+    if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+    if (c >= '0' && c <= '9') return c;
+  }
+  for (const NamedKey& k : NamedKeys) {
+    if (Same(name, length, k.name)) return k.key;
+  }
+  const int32_t f = NumberAfter(name, length, "F");
+  if (f >= 1 && f <= 24) return 0x70 + f - 1;
+  const int32_t pad = NumberAfter(name, length, "Numpad");
+  if (pad >= 0 && pad <= 9) return 0x60 + pad;
+  return 0;
+}
+
+const char* KeyName(int32_t key) {
+  static const char* const Letters[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
+                                        "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
+  static const char* const Digits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  static const char* const Functions[] = {"F1",  "F2",  "F3",  "F4",  "F5",  "F6",  "F7",  "F8",
+                                          "F9",  "F10", "F11", "F12", "F13", "F14", "F15", "F16",
+                                          "F17", "F18", "F19", "F20", "F21", "F22", "F23", "F24"};
+  static const char* const Pad[] = {"Numpad0", "Numpad1", "Numpad2", "Numpad3", "Numpad4",
+                                    "Numpad5", "Numpad6", "Numpad7", "Numpad8", "Numpad9"};
+  if (key >= 'A' && key <= 'Z') return Letters[key - 'A'];
+  if (key >= '0' && key <= '9') return Digits[key - '0'];
+  if (key >= 0x70 && key < 0x70 + 24) return Functions[key - 0x70];
+  if (key >= 0x60 && key <= 0x69) return Pad[key - 0x60];
+  for (const NamedKey& k : NamedKeys) {
+    if (k.key == key) return k.name;
+  }
+  return nullptr;
+}
+
+void ParseKeySettings(const uint8_t* text, uint32_t length, KeySettings* settings, KeyFileReport* report) {
+  if (report != nullptr) report->count = 0;
+  int32_t givenOn[KeyCommandCount] = {};
+  int32_t enabledOn = 0;
+  bool inKeyboard = false;
+  int32_t line = 0;
+  uint32_t at = 0;
+  while (at < length) {
+    ++line;
+    uint32_t end = at;
+    while (end < length && text[end] != '\n' && text[end] != '\r') ++end;
+    const uint8_t* l = text + at;
+    uint32_t n = end - at;
+    const uint32_t next = end < length && text[end] == '\r' && end + 1 < length && text[end + 1] == '\n' ? end + 2
+                                                                                                             : end + 1;
+    at = next;
+    // A comment ends the line; blanks around it do not count.
+    for (uint32_t i = 0; i < n; ++i) {
+      if (l[i] == ';' || l[i] == '#') n = i;
+    }
+    uint32_t s = 0;
+    while (s < n && Blank(l[s])) ++s;
+    while (n > s && Blank(l[n - 1])) --n;
+    if (s == n) continue;
+    if (l[s] == '[') {
+      uint32_t close = s;
+      while (close < n && l[close] != ']') ++close;
+      uint32_t a = s + 1, b = close;
+      while (a < b && Blank(l[a])) ++a;
+      while (b > a && Blank(l[b - 1])) --b;
+      inKeyboard = Same(l + a, b - a, "keyboard");
+      continue;
+    }
+    if (!inKeyboard) continue;
+    uint32_t eq = s;
+    while (eq < n && l[eq] != '=') ++eq;
+    if (eq == n) {
+      Report(report, line, KeyLineFault::NoEquals, s, n - s);
+      continue;
+    }
+    uint32_t nameEnd = eq;
+    while (nameEnd > s && Blank(l[nameEnd - 1])) --nameEnd;
+    uint32_t v = eq + 1;
+    while (v < n && Blank(l[v])) ++v;
+    if (Same(l + s, nameEnd - s, "enabled")) {
+      if (n - v != 1 || (l[v] != '0' && l[v] != '1')) {
+        Report(report, line, KeyLineFault::BadEnabled, v, n - v);
+      } else if (enabledOn != 0) {
+        Report(report, line, KeyLineFault::Repeated, s, nameEnd - s);
+      } else {
+        enabledOn = line;
+        settings->enabled = l[v] - '0';
+      }
+      continue;
+    }
+    int32_t command = -1;
+    for (int32_t c = 0; c < KeyCommandCount; ++c) {
+      if (Same(l + s, nameEnd - s, KeyCommandNames[c])) command = c;
+    }
+    if (command < 0) {
+      Report(report, line, KeyLineFault::UnknownName, s, nameEnd - s);
+      continue;
+    }
+    // One or two keys, apart by blanks or a comma. Nothing changes unless
+    // every key of the line has a name.
+    int32_t keys[KeysPerCommand] = {0, 0};
+    int32_t count = 0;
+    KeyLineFault fault = KeyLineFault::None;
+    uint32_t faultAt = v, faultLength = 0;
+    uint32_t i = v;
+    while (i < n && fault == KeyLineFault::None) {
+      while (i < n && (Blank(l[i]) || l[i] == ',')) ++i;
+      if (i == n) break;
+      uint32_t w = i;
+      while (w < n && !Blank(l[w]) && l[w] != ',') ++w;
+      const int32_t key = KeyByName(l + i, w - i);
+      if (key == 0 || count == KeysPerCommand) {
+        fault = key == 0 ? KeyLineFault::UnknownKey : KeyLineFault::TooManyKeys;
+        faultAt = i;
+        faultLength = w - i;
+      } else {
+        keys[count++] = key;
+      }
+      i = w;
+    }
+    if (fault == KeyLineFault::None && count == 0) fault = KeyLineFault::NoKey;
+    if (fault == KeyLineFault::None && givenOn[command] != 0) {
+      fault = KeyLineFault::Repeated;
+      faultAt = s;
+      faultLength = nameEnd - s;
+    }
+    if (fault != KeyLineFault::None) {
+      Report(report, line, fault, faultAt, faultLength);
+      continue;
+    }
+    givenOn[command] = line;
+    settings->keys[command][0] = keys[0];
+    settings->keys[command][1] = keys[1];
+  }
+}

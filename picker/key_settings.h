@@ -1,0 +1,62 @@
+// The ring's keyboard map and the optional palring.ini that changes it: one
+// parser for the plug-in (which reads the file once) and the launcher (which
+// names every line it cannot use). Plain code over fixed tables: the
+// plug-in calls it with no C runtime.
+//
+//   [Keyboard]
+//   enabled = 1                 ; 0: the keyboard does nothing, the game's buttons still do
+//   confirm = Return, Space     ; one or two keys, by the names printed on them
+//   right = Right               ; a command not listed keeps its keys
+#pragma once
+
+#include <cstdint>
+
+// Commands in the order of the file's names and of the picker's Command
+// bits (bit i is command i).
+constexpr int KeyCommandCount = 8;
+constexpr int KeysPerCommand = 2;
+extern const char* const KeyCommandNames[KeyCommandCount];  // "up", "right", ... "pageforward"
+
+struct KeySettings {
+  int32_t keys[KeyCommandCount][KeysPerCommand];  // virtual-key codes, 0: none
+  int32_t enabled;                                // 0: no command comes from the keyboard
+};
+
+// Today's map: W A S D and the arrows, Return and Space, Backspace, Q and
+// Page Up, E and Page Down.
+extern const KeySettings DefaultKeySettings;
+
+// Why a line of the file is not used.
+enum class KeyLineFault : int32_t {
+  None,
+  NoEquals,       // a line in [Keyboard] without '='
+  UnknownName,    // the name before '=' is no command and not "enabled"
+  UnknownKey,     // a key the parser cannot name
+  NoKey,          // nothing after '='
+  TooManyKeys,    // more than two keys
+  BadEnabled,     // enabled is not 0 or 1
+  Repeated,       // the command was given on an earlier line, which counts
+};
+
+struct KeyLineReport {
+  int32_t line;
+  KeyLineFault fault;
+  uint32_t column;  // offset of the offending word in the line
+  uint32_t length;  // and its length
+};
+
+constexpr int MaxKeyLineReports = 32;
+struct KeyFileReport {
+  int32_t count;  // lines reported (the first MaxKeyLineReports are kept)
+  KeyLineReport lines[MaxKeyLineReports];
+};
+
+// Starts from `settings` as it is and applies every usable line of the
+// [Keyboard] section of `text` (not terminated). `report` may be null.
+void ParseKeySettings(const uint8_t* text, uint32_t length, KeySettings* settings, KeyFileReport* report);
+
+// The virtual-key code of a key's printed name ("W", "Up", "PageUp", "F5",
+// "Numpad8", ...; letter case is free), 0 for none.
+int32_t KeyByName(const uint8_t* name, uint32_t length);
+// The name a virtual-key code is written with, or null.
+const char* KeyName(int32_t virtualKey);
