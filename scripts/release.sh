@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds a release archive: BUILD/release/palring-VERSION.zip with the DLL,
+# Builds a release archive: BUILD/release/palring-VERSION.zip with the DLL, the drop-in loader,
 # the launcher, the inspector, the player's and author's guide and SHA256SUMS,
 # and prints the archive's own SHA-256 last.
 #
@@ -15,7 +15,7 @@ case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
 version="$(tr -d '[:space:]' < "$here/VERSION")"
 "$here/scripts/setup.sh" >&2
 "$here/scripts/configure.sh" "$here" "$build"
-cmake --build "$build" --target palring palring-launch palring-inspect >&2
+cmake --build "$build" --target palring palring-loader palring-launch palring-inspect >&2
 
 # Every entry's time: SOURCE_DATE_EPOCH when set, else the commit's, so that
 # a rebuild of it matches; a tree outside git takes a fixed one. Zip keeps
@@ -27,10 +27,10 @@ stage="$build/release/palring-$version"
 zip="$build/release/palring-$version.zip"
 rm -rf "$stage" "$zip"
 mkdir -p "$stage"
-cp "$build/bin/palring.dll" "$build/bin/palring-launch.exe" "$build/bin/palring-inspect.exe" "$stage/"
+cp "$build/bin/palring.dll" "$build/bin/palring-loader.dll" "$build/bin/palring-launch.exe" "$build/bin/palring-inspect.exe" "$stage/"
 # Windows line ends for Notepad.
 sed 's/$/\r/' "$here/docs/GUIDE.md" > "$stage/GUIDE.txt"
-files=(palring.dll palring-launch.exe palring-inspect.exe GUIDE.txt)
+files=(palring.dll palring-loader.dll palring-launch.exe palring-inspect.exe GUIDE.txt)
 (cd "$stage" && sha256sum "${files[@]}" > SHA256SUMS)
 files+=(SHA256SUMS)
 chmod 0644 "${files[@]/#/$stage/}"

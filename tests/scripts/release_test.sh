@@ -33,12 +33,12 @@ cp -r "$second/other/build/release/." "$check/b/release/"
 check "the two archives are identical ($sumA, $sumB)" cmp -s "$check/a/$zip" "$check/b/$zip"
 check "release.sh's last line is the archive's SHA-256" [ "$sumA" = "$(sha256sum "$check/a/$zip" | cut -d' ' -f1)" ]
 entries="$(unzip -Z1 "$check/a/$zip" | tr '\n' ' ')"
-want="palring-$version/palring.dll palring-$version/palring-launch.exe palring-$version/palring-inspect.exe palring-$version/GUIDE.txt palring-$version/SHA256SUMS "
+want="palring-$version/palring.dll palring-$version/palring-loader.dll palring-$version/palring-launch.exe palring-$version/palring-inspect.exe palring-$version/GUIDE.txt palring-$version/SHA256SUMS "
 check "the entries, in this order: $want(found: $entries)" [ "$entries" = "$want" ]
 unpacked="$second/unpacked"
 mkdir -p "$unpacked" && (cd "$unpacked" && unzip -q "$check/a/$zip")
 check "SHA256SUMS matches the files" bash -c "cd '$unpacked/palring-$version' && sha256sum --quiet -c SHA256SUMS"
-for f in palring.dll palring-launch.exe palring-inspect.exe; do
+for f in palring.dll palring-loader.dll palring-launch.exe palring-inspect.exe; do
   check "$f holds no build path" bash -c "! grep -qaF -e '$here' -e '$second' '$unpacked/palring-$version/$f'"
 done
 echo "release check: $sumA, the same from both checkouts"

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   const std::string version = argv[1];
   int checked = 0, failed = 0;
   for (int i = 2; i < argc; ++i) {
-    for (const char* name : {"palring.dll", "palring-launch.exe", "palring-inspect.exe"}) {
+    for (const char* name : {"palring.dll", "palring-loader.dll", "palring-launch.exe", "palring-inspect.exe"}) {
       const std::string file = std::string(argv[i]) + "/" + name;
       if (GetFileAttributesW(Wide(file).c_str()) == INVALID_FILE_ATTRIBUTES) continue;
       ++checked;

@@ -16,6 +16,7 @@
 // Without --chars the sample characters are in the demo's own folder, made
 // there when they are missing.
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <cstdio>
 #include <string>
@@ -55,6 +56,18 @@ bool HasSamples(const std::string& chars) {
   return true;
 }
 
+// The demo imports winmm.dll as games of its kind do (timers, joysticks,
+// sound), so that the drop-in loader can stand in for it: the answer shows
+// that the real library's functions still answer through it.
+void SayTimer() {
+  TIMECAPS caps{};
+  if (timeGetDevCaps(&caps, sizeof caps) == TIMERR_NOERROR && caps.wPeriodMin >= 1) {
+    std::printf("timer: winmm answers (periods of %u to %u ms)\n", caps.wPeriodMin, caps.wPeriodMax);
+  } else {
+    std::printf("timer: winmm does not answer\n");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +91,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  SayTimer();
   if (expectPatched) {
     const int patched = demo::CountPatchedSites();
     std::printf("patched sites: %d of 9\n", patched);

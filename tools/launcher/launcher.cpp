@@ -31,6 +31,10 @@ namespace {
 
 constexpr int ExitUsage = 2, ExitNotFound = 3, ExitNotWindows32 = 4, ExitNoPlugin = 5, ExitLoadFailed = 6;
 constexpr int ExitWouldNotAttach = 1;
+// How long a console of the launcher's own stays for the game's window.
+constexpr DWORD ConsoleLingerMs = 4000;
+// The system library the drop-in loader stands in for (palring-loader.dll).
+constexpr char DropInName[] = "winmm.dll";
 
 const char Usage[] =
     "usage: palring-launch game.exe [game arguments]   start the game with the palette ring\n"
@@ -133,6 +137,36 @@ void ReadSitesFromFile(HANDLE file, const GameFile& game, SiteReading sites[Host
       break;
     }
   }
+}
+
+// File offset of an address of the image (RVA), or 0 when no section's file
+// data holds it.
+uint32_t FileOffset(const GameFile& game, uint32_t rva) {
+  for (int s = 0; s < game.sectionCount; ++s) {
+    const IMAGE_SECTION_HEADER& section = game.sections[s];
+    if (rva >= section.VirtualAddress && rva - section.VirtualAddress < section.SizeOfRawData) {
+      return section.PointerToRawData + (rva - section.VirtualAddress);
+    }
+  }
+  return 0;
+}
+
+// The libraries the game's import table names, in lower case.
+std::vector<std::string> ImportedLibraries(HANDLE file, const GameFile& game) {
+  std::vector<std::string> names;
+  const IMAGE_DATA_DIRECTORY& imports = game.nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  uint32_t at = imports.VirtualAddress == 0 ? 0 : FileOffset(game, imports.VirtualAddress);
+  for (int i = 0; at != 0 && i < 256; ++i, at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+    IMAGE_IMPORT_DESCRIPTOR d{};
+    if (!ReadAt(file, at, &d, sizeof d) || d.Name == 0) break;
+    char name[64] = {};
+    const uint32_t nameAt = FileOffset(game, d.Name);
+    if (nameAt == 0 || !ReadAt(file, nameAt, name, sizeof name - 1)) continue;
+    std::string lower;
+    for (const char* c = name; *c != 0; ++c) lower += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c + 32 : *c);
+    names.push_back(lower);
+  }
+  return names;
 }
 
 void ReadSitesFromProcess(HANDLE process, SiteReading sites[HostPatchSiteCount]) {
@@ -277,9 +311,17 @@ int Check(const std::wstring& game) {
   }
   SiteReading sites[HostPatchSiteCount];
   ReadSitesFromFile(file, headers, sites);
+  const std::vector<std::string> imports = ImportedLibraries(file, headers);
   CloseHandle(file);
   const SiteVerdict verdict = JudgeGameFile(sites, FileName(game));
   PrintVerdict(verdict);
+  bool dropIn = false;
+  for (const std::string& name : imports) dropIn = dropIn || name == DropInName;
+  if (dropIn) {
+    std::printf("drop-in: copy palring-loader.dll as %s into the game's folder, beside palring.dll\n", DropInName);
+  } else {
+    std::printf("this game imports none of %s: use the launcher\n", DropInName);
+  }
   CheckSettingsFiles(game);
   return verdict.active ? 0 : ExitWouldNotAttach;
 }
@@ -314,6 +356,14 @@ int Launch(const std::wstring& game, int argc, wchar_t** argv, int firstGameArgu
                "palring.dll " + PluginVersion(dll) + " loaded; ");
 
   ResumeThread(process.hThread);
+  // Started by a double-click, the launcher's console would stand behind the
+  // game for the whole session: it stays until the game's window is up (or
+  // a few seconds), long enough to read the verdict, and then goes.
+  if (ConsoleClosesWithUs()) {
+    if (WaitForInputIdle(process.hProcess, ConsoleLingerMs) == WAIT_FAILED) Sleep(ConsoleLingerMs);
+    std::fflush(stdout);
+    FreeConsole();
+  }
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
