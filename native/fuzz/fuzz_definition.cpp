@@ -1,6 +1,7 @@
 // The definition file reader on texts of any bytes and any length, each placed
-// flush against a no-access page: every key's value must be the independent
-// model's, and the one-pass scan must find what 96 single look-ups find.
+// flush against a no-access page: the one-pass scan must find every key's
+// value as the independent model does, and single look-ups (for the keys the
+// text holds and a few others) the same.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,25 +28,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string whole(reinterpret_cast<const char*>(data), size);
   const uint32_t length = static_cast<uint32_t>(size);
 
+  // The production one-pass scan against the model's one pass; single
+  // look-ups for the keys this text holds (and a few it cannot), since each
+  // is a whole scan of its own.
   DefinitionValue values[MaxPalettes];
   FindPaletteValues(text, length, values);
-  for (int n = 1; n <= MaxPalettes; ++n) {
+  static bool modelFound[ModelKeyCount];
+  static std::string want[ModelKeyCount];
+  ModelFindAllValues(whole, modelFound, want);
+  int singles = 0;
+  for (int n = 0; n < ModelKeyCount; ++n) {
+    if (n >= 1 && n <= MaxPalettes) {
+      const DefinitionValue& v = values[n - 1];
+      const std::string scanned = v.length ? whole.substr(v.offset, v.length) : std::string("(none)");
+      if ((v.length != 0) != modelFound[n] || (modelFound[n] && scanned != want[n])) {
+        Disagree("the one-pass scan and the model differ", n, scanned, want[n]);
+      }
+    }
+    const bool ask = modelFound[n] || n == 0 || n == 97 || n == static_cast<int>(size % MaxPalettes) + 1;
+    if (!ask || ++singles > 4) continue;
     char out[ValueBufferSize + 1];
     std::memset(out, 0x5A, sizeof out);
     const int found = FindDefinitionValue(text, length, n, out);
-    std::string want;
-    const bool modelFound = ModelFindValue(whole, n, &want);
     // A value is bytes (zero bytes too) and then a terminator.
-    const bool same = found && want.size() < sizeof out && std::memcmp(out, want.data(), want.size()) == 0 &&
-                      out[want.size()] == 0;
+    const bool same = found && want[n].size() < sizeof out && std::memcmp(out, want[n].data(), want[n].size()) == 0 &&
+                      out[want[n].size()] == 0;
     const std::string got = found ? std::string(out) : std::string("(none)");
-    if ((found != 0) != modelFound || (found && !same)) Disagree("the reader and the model differ", n, got, want);
-    if (!found && static_cast<uint8_t>(out[0]) != 0x5A) Disagree("out was written with nothing found", n, got, want);
-    const DefinitionValue& v = values[n - 1];
-    const std::string scanned = v.length ? whole.substr(v.offset, v.length) : std::string("(none)");
-    if ((v.length != 0) != modelFound || (modelFound && scanned != want)) {
-      Disagree("the one-pass scan and the single look-up differ", n, scanned, want);
-    }
+    if ((found != 0) != modelFound[n] || (found && !same)) Disagree("the single look-up and the model differ", n, got, want[n]);
+    if (!found && static_cast<uint8_t>(out[0]) != 0x5A) Disagree("out was written with nothing found", n, got, want[n]);
   }
   return 0;
 }

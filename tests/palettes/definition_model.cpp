@@ -145,6 +145,48 @@ bool ModelFindValue(const std::string& text, int n, std::string* value) {
   return false;
 }
 
+void ModelFindAllValues(const std::string& text, bool found[ModelKeyCount], std::string values[ModelKeyCount]) {
+  for (int n = 0; n < ModelKeyCount; ++n) found[n] = false;
+  bool inFiles = false;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t stop = text.find_first_of(Breaks, at);
+    if (stop == std::string::npos) stop = text.size();
+    std::string line = text.substr(at, stop - at);
+    at = text.find_first_not_of(Breaks, stop);
+    if (at == std::string::npos) at = text.size();
+
+    size_t first = line.find_first_not_of(Blanks);
+    if (first == std::string::npos) continue;
+    line.erase(0, first);
+    if (line[0] == ';') continue;
+    if (line[0] == '[') {
+      inFiles = line.size() >= 6 && Lower(line.substr(0, 6)) == "[files";
+      continue;
+    }
+    if (!inFiles || line.size() < 3 || Lower(line.substr(0, 3)) != "pal") continue;
+    const size_t digitsEnd = line.find_first_not_of("0123456789", 3);
+    const std::string digits = line.substr(3, (digitsEnd == std::string::npos ? line.size() : digitsEnd) - 3);
+    if (digits.empty() || digits.size() > 2 || (digits.size() == 2 && digits[0] == '0')) continue;
+    const int n = std::stoi(digits);
+    if (found[n]) continue;
+    std::string rest = line.substr(3 + digits.size());
+    size_t eq = rest.find_first_not_of(Blanks);
+    if (eq == std::string::npos || rest[eq] != '=') continue;
+    rest.erase(0, eq + 1);
+    size_t start = rest.find_first_not_of(Blanks);
+    if (start == std::string::npos) continue;
+    std::string v = rest.substr(start);
+    v = v.substr(0, v.find(';'));
+    size_t last = v.find_last_not_of(Blanks);
+    if (last == std::string::npos) continue;
+    v.resize(last + 1);
+    if (v.size() >= 200) continue;
+    found[n] = true;
+    values[n] = v;
+  }
+}
+
 uint64_t RunDefinitionFuzz(uint64_t seed, uint64_t count, uint8_t* flushEnd) {
   Random r{seed * 0x9E3779B97F4A7C15ull + 1};
   for (uint64_t index = 0; index < count; ++index) {
@@ -155,6 +197,10 @@ uint64_t RunDefinitionFuzz(uint64_t seed, uint64_t count, uint8_t* flushEnd) {
 
     DefinitionValue values[MaxPalettes];
     FindPaletteValues(start, length, values);
+    // The fuzz targets' one-pass model must say what the per-key model says.
+    static bool allFound[ModelKeyCount];
+    static std::string allValues[ModelKeyCount];
+    ModelFindAllValues(text, allFound, allValues);
     for (int n = 0; n <= 99; ++n) {
       char out[ValueBufferSize];
       int found = FindDefinitionValue(start, length, n, out);
@@ -163,6 +209,9 @@ uint64_t RunDefinitionFuzz(uint64_t seed, uint64_t count, uint8_t* flushEnd) {
         std::string expected;
         bool modelFound = ModelFindValue(text, n, &expected);
         if (modelFound != (found != 0)) return Report(index, text, n, "found differs from the model"), index;
+        if (modelFound != allFound[n] || (modelFound && expected != allValues[n])) {
+          return Report(index, text, n, "the one-pass model differs from the per-key model"), index;
+        }
         if (found && expected != std::string(out, expected.size())) return Report(index, text, n, "value differs from the model"), index;
       }
       if (n >= 1 && n <= MaxPalettes) {

@@ -73,9 +73,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string version = argv[1];
+  const char* const shipped[] = {"palring.dll", "palring-loader.dll", "palring-launch.exe", "palring-inspect.exe"};
+  const int perRelease = static_cast<int>(sizeof shipped / sizeof shipped[0]);
   int checked = 0, failed = 0;
   for (int i = 2; i < argc; ++i) {
-    for (const char* name : {"palring.dll", "palring-loader.dll", "palring-launch.exe", "palring-inspect.exe"}) {
+    for (const char* name : shipped) {
       const std::string file = std::string(argv[i]) + "/" + name;
       if (GetFileAttributesW(Wide(file).c_str()) == INVALID_FILE_ATTRIBUTES) continue;
       ++checked;
@@ -89,8 +91,8 @@ int main(int argc, char** argv) {
     std::printf("no release built: run tests/scripts/release_test.sh first (the test command does)\n");
     return 77;
   }
-  if (checked != 3 * (argc - 2)) {
-    std::printf("FAILED: %d of %d binaries found\n", checked, 3 * (argc - 2));
+  if (checked != perRelease * (argc - 2)) {
+    std::printf("FAILED: %d of %d binaries found\n", checked, perRelease * (argc - 2));
     return 1;
   }
   return failed == 0 ? 0 : 1;
