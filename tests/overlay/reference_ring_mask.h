@@ -1,5 +1,6 @@
 // The ring mask raster built the straightforward way, pixel by pixel, as the
-// rules state it: SectorOf for the pixel and again for each neighbour.
+// rules state it: each pixel's sector from SectorOf, the cursor's rim from the
+// sectors of its four neighbours.
 #pragma once
 
 #include <cstdint>
