@@ -105,86 +105,73 @@ bool Report(uint64_t index, const std::string& text, int n, const char* what) {
   return false;
 }
 
+// Calls visit(line, inFiles) for each line of `text` that is neither blank
+// nor a comment, with its leading blanks removed; headers change inFiles.
+template <typename Visit>
+void ModelLines(const std::string& text, Visit visit) {
+  bool inFiles = false;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t stop = text.find_first_of(Breaks, at);
+    if (stop == std::string::npos) stop = text.size();
+    std::string line = text.substr(at, stop - at);
+    at = text.find_first_not_of(Breaks, stop);
+    if (at == std::string::npos) at = text.size();
+
+    size_t first = line.find_first_not_of(Blanks);
+    if (first == std::string::npos) continue;
+    line.erase(0, first);
+    if (line[0] == ';') continue;
+    if (line[0] == '[') {
+      inFiles = line.size() >= 6 && Lower(line.substr(0, 6)) == "[files";
+      continue;
+    }
+    if (visit(line, inFiles)) return;
+  }
+}
+
+// What follows a key: blanks, '=', blanks, the value up to ';' without
+// trailing blanks, 1-199 bytes. False when the line gives no value.
+bool ModelValue(std::string rest, std::string* value) {
+  size_t eq = rest.find_first_not_of(Blanks);
+  if (eq == std::string::npos || rest[eq] != '=') return false;
+  rest.erase(0, eq + 1);
+  size_t start = rest.find_first_not_of(Blanks);
+  if (start == std::string::npos) return false;
+  std::string v = rest.substr(start);
+  v = v.substr(0, v.find(';'));
+  size_t last = v.find_last_not_of(Blanks);
+  if (last == std::string::npos) return false;
+  v.resize(last + 1);
+  if (v.size() >= 200) return false;
+  *value = v;
+  return true;
+}
+
 }  // namespace
 
 bool ModelFindValue(const std::string& text, int n, std::string* value) {
   const std::string key = "pal" + std::to_string(n);
-  bool inFiles = false;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t stop = text.find_first_of(Breaks, at);
-    if (stop == std::string::npos) stop = text.size();
-    std::string line = text.substr(at, stop - at);
-    at = text.find_first_not_of(Breaks, stop);
-    if (at == std::string::npos) at = text.size();
-
-    size_t first = line.find_first_not_of(Blanks);
-    if (first == std::string::npos) continue;
-    line.erase(0, first);
-    if (line[0] == ';') continue;
-    if (line[0] == '[') {
-      inFiles = line.size() >= 6 && Lower(line.substr(0, 6)) == "[files";
-      continue;
-    }
-    if (!inFiles || line.size() < key.size() || Lower(line.substr(0, key.size())) != key) continue;
-    std::string rest = line.substr(key.size());
-    size_t eq = rest.find_first_not_of(Blanks);
-    if (eq == std::string::npos || rest[eq] != '=') continue;
-    rest.erase(0, eq + 1);
-    size_t start = rest.find_first_not_of(Blanks);
-    if (start == std::string::npos) continue;
-    std::string v = rest.substr(start);
-    v = v.substr(0, v.find(';'));
-    size_t last = v.find_last_not_of(Blanks);
-    if (last == std::string::npos) continue;
-    v.resize(last + 1);
-    if (v.size() >= 200) continue;
-    *value = v;
-    return true;
-  }
-  return false;
+  bool found = false;
+  ModelLines(text, [&](const std::string& line, bool inFiles) {
+    if (!inFiles || line.size() < key.size() || Lower(line.substr(0, key.size())) != key) return false;
+    found = ModelValue(line.substr(key.size()), value);
+    return found;
+  });
+  return found;
 }
 
 void ModelFindAllValues(const std::string& text, bool found[ModelKeyCount], std::string values[ModelKeyCount]) {
   for (int n = 0; n < ModelKeyCount; ++n) found[n] = false;
-  bool inFiles = false;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t stop = text.find_first_of(Breaks, at);
-    if (stop == std::string::npos) stop = text.size();
-    std::string line = text.substr(at, stop - at);
-    at = text.find_first_not_of(Breaks, stop);
-    if (at == std::string::npos) at = text.size();
-
-    size_t first = line.find_first_not_of(Blanks);
-    if (first == std::string::npos) continue;
-    line.erase(0, first);
-    if (line[0] == ';') continue;
-    if (line[0] == '[') {
-      inFiles = line.size() >= 6 && Lower(line.substr(0, 6)) == "[files";
-      continue;
-    }
-    if (!inFiles || line.size() < 3 || Lower(line.substr(0, 3)) != "pal") continue;
+  ModelLines(text, [&](const std::string& line, bool inFiles) {
+    if (!inFiles || line.size() < 3 || Lower(line.substr(0, 3)) != "pal") return false;
     const size_t digitsEnd = line.find_first_not_of("0123456789", 3);
     const std::string digits = line.substr(3, (digitsEnd == std::string::npos ? line.size() : digitsEnd) - 3);
-    if (digits.empty() || digits.size() > 2 || (digits.size() == 2 && digits[0] == '0')) continue;
+    if (digits.empty() || digits.size() > 2 || (digits.size() == 2 && digits[0] == '0')) return false;
     const int n = std::stoi(digits);
-    if (found[n]) continue;
-    std::string rest = line.substr(3 + digits.size());
-    size_t eq = rest.find_first_not_of(Blanks);
-    if (eq == std::string::npos || rest[eq] != '=') continue;
-    rest.erase(0, eq + 1);
-    size_t start = rest.find_first_not_of(Blanks);
-    if (start == std::string::npos) continue;
-    std::string v = rest.substr(start);
-    v = v.substr(0, v.find(';'));
-    size_t last = v.find_last_not_of(Blanks);
-    if (last == std::string::npos) continue;
-    v.resize(last + 1);
-    if (v.size() >= 200) continue;
-    found[n] = true;
-    values[n] = v;
-  }
+    if (!found[n]) found[n] = ModelValue(line.substr(3 + digits.size()), &values[n]);
+    return false;
+  });
 }
 
 uint64_t RunDefinitionFuzz(uint64_t seed, uint64_t count, uint8_t* flushEnd) {
