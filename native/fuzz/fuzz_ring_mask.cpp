@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "overlay/overlay.h"
@@ -27,6 +29,17 @@ Geometry Draw(FuzzInput& in) {
   g.split = (g.inner + g.outer) / 2;
   return g;
 }
+// The reference raster of a geometry and slot, made once: mutated inputs ask
+// for the same ones again and again, and the reference is the slow side.
+const std::vector<uint8_t>& Reference(const Geometry& g, int32_t slot) {
+  using Key = std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t, int32_t>;
+  static std::map<Key, std::vector<uint8_t>> made;
+  const Key key{g.inner, g.outer, g.cursorOuter, g.cursorInner, g.split, slot};
+  auto found = made.find(key);
+  if (found != made.end()) return found->second;
+  if (made.size() >= 256) made.clear();  // about 40 MB at the most
+  return made[key] = ReferenceRingMask(g.inner, g.outer, g.cursorOuter, g.cursorInner, g.split, slot);
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -37,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (how & 0x80) g = Draw(in);  // a new geometry, else the same with another slot
     const int32_t slot = how % SlotsPerPage;
     const uint8_t* codes = GetRingMask(slot, g.inner, g.outer, g.cursorOuter, g.cursorInner, g.split);
-    const std::vector<uint8_t> want =
-        ReferenceRingMask(g.inner, g.outer, g.cursorOuter, g.cursorInner, g.split, slot);
+    const std::vector<uint8_t>& want = Reference(g, slot);
     if (codes == nullptr || std::memcmp(codes, want.data(), want.size()) != 0) {
       std::fprintf(stderr, "fuzz_ring_mask: raster differs: inner %d outer %d cursorOuter %d cursorInner %d split %d slot %d\n",
                    g.inner, g.outer, g.cursorOuter, g.cursorInner, g.split, slot);
