@@ -128,7 +128,7 @@ TEST(Inspector, WritesAPreviewOfEveryPage) {
   }
   Canvas none(1, 1);
   EXPECT_FALSE(ReadPng(tree.Path("preview/page-4.png"), &none));
-  EXPECT_TRUE(ReadPng(tree.Path("preview/overview.png"), &none));
+  EXPECT_TRUE(ReadPng(tree.Path("preview/palettes.png"), &none));
 
   // Into a path that is a file: nothing is claimed, and the code says previews.
   tree.Write("taken", "a file");
@@ -210,14 +210,11 @@ TEST(Inspector, ReadsAFolderWithAnyName) {
   const std::string folder = "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0/\xE5\xAF\xBE\xE6\x88\xA6";  // ゲーム/対戦
   tree.Write(folder + "/c.def", "[Files]\npal13 = a.act\n");
   tree.Write(folder + "/a.act", std::string(768, '\x40'));
-  const std::wstring name = L"\u5BFE\u6226";
-  BOOL lossy = FALSE;
-  char narrow[16];
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), 2, narrow, sizeof narrow, nullptr, &lossy);
+  const bool lossy = OutsideCodePage("\xE5\xAF\xBE\xE6\x88\xA6");  // 対戦
   std::string output;
   EXPECT_EQ(lossy ? 1 : 0, RunProgram(Program("palring-inspect.exe") + " " + Quoted(tree.Path(folder)), &output)) << output;
   EXPECT_NE(std::string::npos, output.find("palettes loaded: 1 (13)")) << output;
-  EXPECT_EQ(lossy != 0, output.find("outside this system's code page") != std::string::npos) << output;
+  EXPECT_EQ(lossy, output.find("outside this system's code page") != std::string::npos) << output;
 }
 
 namespace {
@@ -245,7 +242,8 @@ std::vector<Expected> FixtureRoster() {
       {"formats", "problems", Many(7, "wrong-format"), {"7 lines (first: line 2)"}},
       {"gaps", "ok", {}, {"pages 3"}},
       {"hints", "problems", {"quoted-value", "no-equals", "header-near-miss", "header-near-miss"},
-       {"the quotes become part of the file name", "pal14 has no '='", "because '[ Files ]'"}},
+       {"the quotes become part of the file name", "pal14 has no '='",
+        "2 palette lines never read, the first: line 5 pal15 is under '[ Files ]'"}},
       {"long", "problems", {"past-limit", "past-limit"},
        {"'pal14 = a.act' cut short: crosses byte 65,535, the game reads only 'pal14 = a'",
         "'pal15 = a.act' never read: past byte 65,535"}},
@@ -405,7 +403,7 @@ TEST(Inspector, DrawsARosterAndItsIndex) {
     EXPECT_NE(std::string::npos, index.find(">" + name + " <span")) << name;
     const std::vector<std::string> pictures = c["pictures"];
     if (c["definition"].get<std::string>().find(".def") == std::string::npos) continue;  // twice: nothing to paint
-    EXPECT_EQ(static_cast<size_t>(c["pages"].get<int>()) + 1, pictures.size()) << name << ": every page and the overview";
+    EXPECT_EQ(static_cast<size_t>(c["pages"].get<int>()) + 1, pictures.size()) << name << ": every page and the palette sheet";
     pages += pictures.size();
     for (const std::string& p : pictures) EXPECT_TRUE(Exists(p)) << p;
   }
@@ -427,7 +425,7 @@ TEST(Inspector, DrawsARosterAndItsIndex) {
       ++links;
     }
   }
-  EXPECT_GE(links, pages) << "every page and overview is linked";
+  EXPECT_GE(links, pages) << "every page and palette sheet is linked";
   // Problems first: no "ok" section before the last one with problems.
   EXPECT_LT(index.rfind("class=\"problems\">problems"), index.find("class=\"ok\">ok")) << index;
 
@@ -439,15 +437,15 @@ TEST(Inspector, DrawsARosterAndItsIndex) {
     for (int32_t x = 0; x < 200; ++x) title += page.At(x, y) != page.At(0, 0);
   }
   EXPECT_GT(title, 100) << "the character's name and the page number";
-  // The overview shows the colours of clean's palettes, cell by cell: colour
+  // The palette sheet shows the colours of clean's palettes, cell by cell: colour
   // k of palette 13 (byte i of its file is 3i + 21) in the first tile's grid
   // at (8, 64), six pixels a colour.
-  Canvas overview(1, 1);
-  ASSERT_TRUE(ReadPng(tree.Path("new/deep/previews/clean/overview.png"), &overview));
+  Canvas sheet(1, 1);
+  ASSERT_TRUE(ReadPng(tree.Path("new/deep/previews/clean/palettes.png"), &sheet));
   for (int k : {0, 1, 17, 200}) {
     const int r = (9 * k + 21) & 255, g = (9 * k + 24) & 255, b = (9 * k + 27) & 255;
     const uint16_t want = static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
-    EXPECT_EQ(want, overview.At(8 + (k % 16) * 6 + 3, 64 + (k / 16) * 6 + 3)) << "colour " << k;
+    EXPECT_EQ(want, sheet.At(8 + (k % 16) * 6 + 3, 64 + (k / 16) * 6 + 3)) << "colour " << k;
   }
 }
 

@@ -18,18 +18,14 @@ inline int RunProgram(const std::string& command, std::string* output, const std
   const std::string log = std::string(temp) + "palring-tool-output-" + std::to_string(GetCurrentProcessId()) + ".txt";
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE out = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-  STARTUPINFOA startup{};
+  PROCESS_INFORMATION process{};
+  std::wstring line = TempTree::Wide(command);
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdOutput = out;
   startup.hStdError = out;
-  PROCESS_INFORMATION process{};
-  std::wstring line = TempTree::Wide(command);
-  STARTUPINFOW startupW{};
-  startupW.cb = sizeof startupW;
-  startupW.dwFlags = startup.dwFlags;
-  startupW.hStdOutput = startupW.hStdError = out;
-  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, TempTree::Wide(folder).c_str(), &startupW,
+  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, TempTree::Wide(folder).c_str(), &startup,
                       &process)) {
     CloseHandle(out);
     return -1;

@@ -7,6 +7,7 @@
 #include "host/host.h"
 #include "palettes/palettes.h"
 #include "tools/authoring/checks.h"
+#include "tools/authoring/file_bytes.h"
 #include "tools/authoring/problems.h"
 #include "tools/authoring/report.h"
 #include "tools/wide_text.h"
@@ -45,19 +46,6 @@ struct FolderKeeper {
   }
 };
 
-bool ReadAll(HANDLE f, uint64_t size, std::vector<uint8_t>* bytes) {
-  bytes->resize(static_cast<size_t>(std::min<uint64_t>(size, MaxReadBytes)));
-  size_t done = 0;
-  while (done < bytes->size()) {
-    DWORD got = 0;
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes->size() - done, 1u << 20));
-    if (!ReadFile(f, bytes->data() + done, want, &got, nullptr) || got == 0) break;
-    done += got;
-  }
-  bytes->resize(done);
-  return done == std::min<uint64_t>(size, MaxReadBytes);
-}
-
 }  // namespace
 
 int32_t DefinitionFacts::LineAt(uint32_t offset) const {
@@ -79,10 +67,9 @@ FileFacts ReadFileFacts(const std::string& path) {
   HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) return facts;
-  LARGE_INTEGER size{};
-  facts.opened = GetFileSizeEx(f, &size) != 0;
-  facts.size = static_cast<uint64_t>(size.QuadPart);
-  if (facts.opened) ReadAll(f, facts.size, &facts.bytes);
+  // A file too short to read counts as opened; its size says the rest.
+  ReadFileBytes(f, MaxReadBytes, &facts.bytes, &facts.size);
+  facts.opened = true;
   CloseHandle(f);
   return facts;
 }
@@ -146,8 +133,8 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report) {
                        ? INVALID_HANDLE_VALUE
                        : CreateFileW(fullPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  LARGE_INTEGER size{};
-  const bool read = f != INVALID_HANDLE_VALUE && GetFileSizeEx(f, &size) && ReadAll(f, size.QuadPart, &facts.text) &&
+  uint64_t size = 0;
+  const bool read = f != INVALID_HANDLE_VALUE && ReadFileBytes(f, MaxReadBytes, &facts.text, &size) &&
                     PlatformPathExists(built);
   if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
   if (!read) {

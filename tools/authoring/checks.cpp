@@ -222,7 +222,7 @@ void CheckPaletteFiles(DefinitionFacts& f, CharacterReport* r) {
   for (PaletteEntry& e : r->palettes) {
     const std::string path = f.base + f.RawValue(e.number);
     e.file = OneSeparator(f.shownBase + AnsiToUtf8(f.RawValue(e.number)));
-    // What the plug-in read, junk or not: the overview shows it.
+    // What the plug-in read, junk or not: the palette sheet shows it.
     if (r->library.present[e.number - 1]) {
       e.colours.assign(PaletteBuffers[e.number - 1], PaletteBuffers[e.number - 1] + PaletteBytes);
     }

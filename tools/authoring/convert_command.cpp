@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/authoring/convert_command.h"
+#include "tools/authoring/file_bytes.h"
 #include "tools/authoring/report.h"
 #include "tools/palette_formats/palette_formats.h"
 #include "tools/wide_text.h"
@@ -17,14 +18,9 @@ bool ReadInput(const std::wstring& path, std::vector<uint8_t>* bytes) {
   HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
   if (f == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size{};
-  bool ok = GetFileSizeEx(f, &size) && size.QuadPart <= MaxInputBytes;
-  if (ok) {
-    bytes->resize(static_cast<size_t>(size.QuadPart));
-    DWORD got = 0;
-    ok = bytes->empty() || (ReadFile(f, bytes->data(), static_cast<DWORD>(bytes->size()), &got, nullptr) &&
-                            got == bytes->size());
-  }
+  // No palette or image of a palette's kind comes near the cap.
+  uint64_t size = 0;
+  const bool ok = ReadFileBytes(f, MaxInputBytes, bytes, &size) && size <= MaxInputBytes;
   CloseHandle(f);
   return ok;
 }

@@ -1,5 +1,5 @@
-// The reports as pictures: each page of the ring as the game paints it, an
-// overview of every palette a character lists, and a roster's index page.
+// The reports as pictures: each page of the ring as the game paints it, a
+// sheet of every palette a character lists, and a roster's index page.
 #include <windows.h>
 
 #include <algorithm>
@@ -132,7 +132,7 @@ void PaintTile(const CharacterReport& r, const PaletteEntry& e, int32_t x, int32
   }
 }
 
-void PaintOverview(const CharacterReport& r, Canvas16* canvas) {
+void PaintPaletteSheet(const CharacterReport& r, Canvas16* canvas) {
   const int32_t count = static_cast<int32_t>(r.palettes.size());
   const int32_t rows = std::max<int32_t>(1, (count + TileColumns - 1) / TileColumns);
   canvas->Resize(TileWidth * TileColumns, HeaderHeight + rows * TileHeight);
@@ -204,8 +204,8 @@ bool WritePictures(const std::wstring& folder, CharacterReport* r) {
     PaintPage(*r, static_cast<int32_t>(page), &canvas);
     if (!WritePicture(folder + L"\\" + Wide(pages[page]), canvas, r)) return false;
   }
-  PaintOverview(*r, &canvas);
-  return WritePicture(folder + L"\\overview.png", canvas, r);
+  PaintPaletteSheet(*r, &canvas);
+  return WritePicture(folder + L"\\palettes.png", canvas, r);
 }
 
 bool WriteIndex(const std::wstring& folder, const Run& run) {
@@ -234,8 +234,8 @@ bool WriteIndex(const std::wstring& folder, const Run& run) {
         const std::string link = Link(r->pictures, page);
         html += "<a href=\"" + link + "\"><img src=\"" + link + "\" alt=\"" + Html(r->name + " " + page) + "\"></a>\n";
       }
-      const std::string overview = Link(r->pictures, "overview.png");
-      html += "<p><a href=\"" + overview + "\">every palette of " + Html(r->name) + "</a></p>\n";
+      const std::string sheet = Link(r->pictures, "palettes.png");
+      html += "<p><a href=\"" + sheet + "\">every palette of " + Html(r->name) + "</a></p>\n";
     }
     html += "</section>\n";
   }

@@ -97,20 +97,26 @@ void CharacterFolders(const std::wstring& folder, std::vector<std::wstring>* cha
 // Each character's pictures get a folder named after its own folder (or its
 // definition file when it has none in its path), made unique in the run
 // without regard to case, as Windows compares names.
+bool Nameless(const std::wstring& name) { return name.empty() || name == L"." || name == L".."; }
+
+// The name a character's pictures folder starts from: its own folder's, or
+// its definition file's without ".def" when the path names no folder.
+std::wstring PictureBase(const Target& t) {
+  if (t.definition.empty()) return LastComponent(Wide(t.name));
+  const size_t cut = t.definition.find_last_of(L"\\/");
+  std::wstring base = cut == std::wstring::npos ? L"" : LastComponent(t.definition.substr(0, cut));
+  if (Nameless(base)) {
+    base = LastComponent(t.definition);
+    if (EndsWithDef(base)) base.resize(base.size() - 4);
+  }
+  return base;
+}
+
 void NamePictureFolders(std::vector<Target>* targets) {
   std::vector<std::wstring> taken;
   for (Target& t : *targets) {
-    std::wstring path = t.definition.empty() ? Wide(t.name) : t.definition;
-    std::wstring base = t.definition.empty() ? LastComponent(path) : L"";
-    if (!t.definition.empty()) {
-      const size_t cut = path.find_last_of(L"\\/");
-      base = cut == std::wstring::npos ? L"" : LastComponent(path.substr(0, cut));
-      if (base.empty() || base == L"." || base == L"..") {
-        base = LastComponent(path);
-        if (EndsWithDef(base)) base.resize(base.size() - 4);
-      }
-    }
-    if (base.empty() || base == L"." || base == L"..") base = L"character";
+    std::wstring base = PictureBase(t);
+    if (Nameless(base)) base = L"character";
     std::wstring name = base;
     for (int n = 2;; ++n) {
       bool clash = false;

@@ -64,8 +64,7 @@ std::vector<std::string> SummarisedProblems(const CharacterReport& r) {
     if (code == ProblemCode::HeaderNearMiss && count[code] > 1) {
       if (nearMissSaid) continue;
       nearMissSaid = true;
-      out.push_back(std::to_string(count[code]) + " palette lines never read (from line " + std::to_string(p.line) +
-                    "), because " + p.message.substr(p.message.find("is under") + 9));
+      out.push_back(std::to_string(count[code]) + " palette lines never read, the first: " + Located(p));
       continue;
     }
     if (code == ProblemCode::NoFilesSection && !cause.empty() && count[ProblemCode::BomHeader] > 0) continue;

@@ -33,7 +33,7 @@ void PrintRoster(const Run& run);
 void PrintJson(const Run& run);
 
 // Pictures of one character into `folder` (made with its parents): a picture
-// of each page of the ring as the game paints it and an overview of every
+// of each page of the ring as the game paints it and a sheet of every
 // palette it lists. Each file written is added to the report's
 // pictureFiles; false as soon as one cannot be written.
 bool WritePictures(const std::wstring& folder, CharacterReport* report);

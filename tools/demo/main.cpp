@@ -23,6 +23,7 @@
 
 #include "tools/demo/demo.h"
 #include "tools/demo/samples.h"
+#include "tools/wide_text.h"
 
 namespace {
 
@@ -32,13 +33,6 @@ std::wstring ExeFolder() {
   const DWORD n = GetModuleFileNameW(nullptr, path, 32768);
   const std::wstring s(path, n);
   return s.substr(0, s.find_last_of(L"\\/"));
-}
-
-std::string Printable(const std::wstring& text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
-  return out;
 }
 
 std::string Absolute(const std::string& path) {
@@ -106,10 +100,10 @@ int main(int argc, char** argv) {
     if (!HasSamples(chars)) {
       if (!WriteSamples(chars) || !HasSamples(chars)) {
         std::printf("the sample characters are missing from %s\\chars and cannot be made there\n",
-                    Printable(ExeFolder()).c_str());
+                    Utf8(ExeFolder()).c_str());
         return 1;
       }
-      std::printf("the sample characters were missing: made them in %s\\chars\n", Printable(ExeFolder()).c_str());
+      std::printf("the sample characters were missing: made them in %s\\chars\n", Utf8(ExeFolder()).c_str());
     }
   } else if (!HasSamples(chars)) {
     std::printf("the sample characters are missing from %s: make them with palring-demo --make-samples %s\n",
@@ -120,7 +114,7 @@ int main(int argc, char** argv) {
   if (loadPlugin) {
     const std::wstring dll = ExeFolder() + L"\\palring.dll";
     if (LoadLibraryW(dll.c_str()) == nullptr) {
-      std::fprintf(stderr, "cannot load %s\n", Printable(dll).c_str());
+      std::fprintf(stderr, "cannot load %s\n", Utf8(dll).c_str());
       return 3;
     }
   }

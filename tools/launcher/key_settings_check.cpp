@@ -39,12 +39,14 @@ std::vector<std::string> CheckKeySettings(const std::string& text, const std::st
   ParseKeySettings(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()), &settings,
                    &report);
   // The report gives line numbers; the line's own text is found again here.
+  // Line ends as the parser counts them: \n, \r\n or a lone \r.
   std::vector<std::string> lines(1);
-  for (const char c : text) {
-    if (c == '\n') {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       lines.emplace_back();
-    } else if (c != '\r') {
-      lines.back() += c;
+    } else {
+      lines.back() += text[i];
     }
   }
   for (int i = 0; i < report.count && i < MaxKeyLineReports; ++i) {
