@@ -8,25 +8,66 @@
 
 NativeHostRoutines HostRoutines;
 
-int IsReadable(const void* address, uint32_t length) {
-  const uintptr_t start = reinterpret_cast<uintptr_t>(address);
-  if (start == 0) return 0;
-  if (ReadableMemoCovers(start, length)) return 1;
+namespace {
+struct MappedRegion {
+  unsigned long low, high;
+  bool readable;
+};
+constexpr int MaxKeptRegions = 4096;
+MappedRegion KeptRegions[MaxKeptRegions];
+int KeptRegionCount = -1;  // -1: nothing kept, ask the kernel each time
+
+// Calls `visit` for each region of /proc/self/maps until it returns true.
+template <typename Visit>
+void ReadMemoryMap(Visit visit) {
   FILE* maps = std::fopen("/proc/self/maps", "r");
-  if (maps == nullptr) return 0;
-  int readable = 0;
+  if (maps == nullptr) return;
   unsigned long low, high;
   char permissions[8];
   char line[512];
   while (std::fgets(line, sizeof line, maps) != nullptr) {
     if (std::sscanf(line, "%lx-%lx %7s", &low, &high, permissions) != 3) continue;
-    if (start < low || start >= high) continue;
-    // Only the region holding the first byte is consulted.
-    readable = permissions[0] == 'r' && high - start >= length;
-    if (permissions[0] == 'r') ReadableMemoNote(low, high);
-    break;
+    if (visit(MappedRegion{low, high, permissions[0] == 'r'})) break;
   }
   std::fclose(maps);
+}
+}  // namespace
+
+void KeepMemoryMapReading(bool keep) {
+  KeptRegionCount = -1;
+  if (!keep) return;
+  KeptRegionCount = 0;
+  ReadMemoryMap([](const MappedRegion& region) {
+    if (KeptRegionCount == MaxKeptRegions) return true;
+    KeptRegions[KeptRegionCount++] = region;
+    return false;
+  });
+}
+
+int IsReadable(const void* address, uint32_t length) {
+  const uintptr_t start = reinterpret_cast<uintptr_t>(address);
+  if (start == 0) return 0;
+  if (ReadableMemoCovers(start, length)) return 1;
+  int readable = 0;
+  // Only the region holding the first byte is consulted.
+  auto consult = [&](const MappedRegion& region) {
+    if (start < region.low || start >= region.high) return false;
+    readable = region.readable && region.high - start >= length;
+    if (region.readable) ReadableMemoNote(region.low, region.high);
+    return true;
+  };
+  if (KeptRegionCount >= 0) {
+    // The kernel lists regions by address: the last one starting at or below.
+    int low = 0, high = KeptRegionCount;
+    while (high - low > 1) {
+      const int middle = (low + high) / 2;
+      if (KeptRegions[middle].low <= start) low = middle;
+      else high = middle;
+    }
+    if (KeptRegionCount > 0) consult(KeptRegions[low]);
+  } else {
+    ReadMemoryMap(consult);
+  }
   return readable;
 }
 

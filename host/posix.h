@@ -15,3 +15,9 @@ struct NativeHostRoutines {
 
 // Null entries answer -1 (select) or 0 and do nothing.
 extern NativeHostRoutines HostRoutines;
+
+// The explorer asks about the same few host records millions of times and
+// maps nothing while it runs: with this on, /proc/self/maps is read once
+// and later questions are answered from that reading (off: every question
+// reads it afresh, as VirtualQuery is asked on Windows).
+void KeepMemoryMapReading(bool keep);

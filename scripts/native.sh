@@ -3,8 +3,10 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer: its unit tests, then each
 # libFuzzer target for a fixed number of inputs from a fixed seed, starting
 # from the seed corpus in native/fuzz/corpus (new inputs go to a throw-away
-# folder; scripts/fuzz.sh keeps them). Seconds, where a fault in the core
-# shows first. scripts/test.sh runs it before the Windows tests.
+# folder; scripts/fuzz.sh keeps them), then the picker's explorer to its
+# fixpoint and its planted faults (scripts/explore.sh). About two minutes,
+# where a fault in the core shows first. scripts/test.sh runs it before the
+# Windows tests.
 #   native.sh [--build-only]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -35,3 +37,17 @@ for run in "definition 4000 4096" "ring_mask 150 64" "painter 500 1024"; do
   fi
   echo "native: fuzz_$1 ran $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$scratch/$1.log" | sed 's/Done //'), no fault"
 done
+
+# Every situation the picker can reach, every promise after every input.
+if ! "$build/explore" --failure "$build/explore-failure.txt" >"$scratch/explore.log" 2>&1; then
+  tail -n 20 "$scratch/explore.log"
+  echo "native: the explorer found a broken promise (above; scripts/explore.sh --replay $build/explore-failure.txt)"
+  exit 1
+fi
+tail -n 1 "$scratch/explore.log"
+# The explorer's strength: faults planted on purpose, each caught.
+if ! PALRING_SETUP_DONE=1 "$here/scripts/explore.sh" --planted >"$scratch/planted.log" 2>&1; then
+  cat "$scratch/planted.log"
+  exit 1
+fi
+tail -n 1 "$scratch/planted.log"

@@ -1,0 +1,256 @@
+// The canonical record, read from and written to the real plug-in state.
+#include "tests/explore/situation.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "tests/support/fake_input.h"
+
+namespace explore {
+
+World TheWorld;
+testhost::FakeHost Host;
+
+bool operator==(const Situation& a, const Situation& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+size_t SituationHash::operator()(const Situation& s) const {
+  // FNV-1a over the words: the record has no padding that is not zeroed.
+  uint64_t h = 1469598103934665603ull;
+  const uint32_t* w = reinterpret_cast<const uint32_t*>(&s);
+  for (size_t i = 0; i < sizeof s / 4; ++i) h = (h ^ w[i]) * 1099511628211ull;
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
+namespace {
+
+uint32_t Age(uint32_t now, uint32_t then, uint32_t cap) {
+  const uint32_t age = now - then;
+  return age < cap ? age : cap;
+}
+
+uint32_t Clock(const Situation& s) {
+  if (s.clockPhase == ClockBeforeWrap) return 0u - s.clockValue;
+  if (s.clockPhase == ClockSinceZero) return s.clockValue;
+  return s.clockPhase == ClockFarAfterWrap ? FarClockAfterWrap : FarClock;
+}
+
+void SetClockPhase(Situation& s, uint32_t now) {
+  if (now < FrameAgeCap) {
+    s.clockPhase = ClockSinceZero;
+    s.clockValue = static_cast<uint16_t>(now);
+  } else if (now > 0u - 1000u) {
+    s.clockPhase = ClockBeforeWrap;
+    s.clockValue = static_cast<uint16_t>(0u - now);
+  } else {
+    s.clockPhase = now < FarAfterWrapEnd ? ClockFarAfterWrap : ClockFar;
+    s.clockValue = 0;
+  }
+}
+
+}  // namespace
+
+void Tidy(Situation& s) {
+  for (PickerView& p : s.pickers) {
+    if (p.open) continue;
+    const uint8_t navAge = p.navAge, navDirection = p.navDirection, navTickZero = p.navTickZero;
+    p = PickerView{};
+    p.navAge = navAge;
+    p.navDirection = navDirection;
+    p.navTickZero = navTickZero;
+  }
+  for (PickerView& p : s.pickers) {
+    if (p.navTickZero) p.navAge = 0;
+  }
+  std::sort(s.taken, s.taken + s.takenCount, [](const HeldPalette& a, const HeldPalette& b) {
+    return std::memcmp(&a, &b, sizeof a) < 0;
+  });
+  for (int i = s.takenCount; i < TakenPaletteCount; ++i) s.taken[i] = HeldPalette{};
+  if (s.frameTickZero) s.frameAge = 0;
+}
+
+Situation CleanLoad(const World& world) {
+  Situation s{};
+  s.foreground = 1;
+  s.frameTickZero = 1;
+  SetClockPhase(s, FarClock);
+  for (PickerView& p : s.pickers) p.navTickZero = 1;
+  for (int c = 0; c < world.characterCount; ++c) s.hostPresent[c] = world.profiles[c].hostPresent;
+  return s;
+}
+
+Situation Capture(const World& world, bool* libraryStray) {
+  Situation s{};
+  const uint32_t now = fakeinput::Now;
+  *libraryStray = false;
+  for (int p = 0; p < 2; ++p) {
+    const PickerState& real = PickerStates[p];
+    PickerView& v = s.pickers[p];
+    v.open = static_cast<uint8_t>(real.open);
+    v.slot = static_cast<uint8_t>(real.slot);
+    v.page = static_cast<uint8_t>(real.page);
+    v.confirmLock = static_cast<uint8_t>(real.confirmLock);
+    v.character = static_cast<int8_t>(real.character);
+    v.heldButtons = static_cast<uint16_t>(real.heldButtons);
+    v.availableMask = static_cast<uint16_t>(real.availableMask);
+    v.selectableMask = static_cast<uint16_t>(real.selectableMask);
+    v.hostPresentMask = static_cast<uint16_t>(real.hostPresentMask);
+    v.navAge = static_cast<uint8_t>(Age(now, LastNavTick[p], NavAgeCap));
+    v.navDirection = static_cast<uint8_t>(LastNavDirection[p]);
+    v.navTickZero = LastNavTick[p] == 0;
+    if (real.open) {
+      const bool known = real.character >= 0 && real.character < world.characterCount;
+      const PaletteLibrary* load = known ? &world.loaded[real.character] : nullptr;
+      if (load == nullptr || std::memcmp(real.library.present, load->present, sizeof load->present) != 0 ||
+          real.library.pageCount != load->pageCount) {
+        *libraryStray = true;
+      }
+    }
+  }
+  for (const TakenPalette& t : TakenPalettes) {
+    if (t.used == 0) continue;
+    s.taken[s.takenCount++] = HeldPalette{static_cast<uint8_t>(t.player), static_cast<uint8_t>(t.character),
+                                          static_cast<uint8_t>(t.palette), 0};
+  }
+  s.keyEdges = static_cast<uint8_t>(KeyEdges);
+  s.keyHeld = static_cast<uint8_t>(KeyHeld);
+  for (int c = 0; c < KeyCommandCount; ++c) {
+    if (fakeinput::KeyDown[DefaultKeySettings.keys[c][0]]) s.keysDown |= static_cast<uint8_t>(1u << c);
+  }
+  s.foreground = static_cast<uint8_t>(fakeinput::Foreground);
+  s.frameTickZero = LastFrameTick == 0;
+  s.frameAge = static_cast<uint16_t>(Age(now, LastFrameTick, FrameAgeCap));
+  SetClockPhase(s, now);
+  s.loadTicks = LoadTicks;
+  for (int c = 0; c < world.characterCount; ++c) {
+    s.hostPresent[c] = testhost::FakeHost::Word(Host.Character(c), CharacterField::PresentMask);
+    s.hostUsed[c] = testhost::FakeHost::Word(Host.Character(c), CharacterField::UsedMask);
+  }
+  Tidy(s);
+  return s;
+}
+
+void Realise(const World& world, const Situation& s) {
+  const uint32_t now = Clock(s);
+  fakeinput::Now = now;
+  fakeinput::StepPerRead = 0;
+  fakeinput::Foreground = s.foreground;
+  std::memset(fakeinput::KeyDown, 0, sizeof fakeinput::KeyDown);
+  for (int c = 0; c < KeyCommandCount; ++c) {
+    if (s.keysDown & (1u << c)) fakeinput::KeyDown[DefaultKeySettings.keys[c][0]] = true;
+  }
+  for (int p = 0; p < 2; ++p) {
+    const PickerView& v = s.pickers[p];
+    PickerState& real = PickerStates[p];
+    std::memset(&real, 0, sizeof real);
+    real.open = v.open;
+    real.slot = v.slot;
+    real.page = v.page;
+    real.confirmLock = v.confirmLock;
+    real.character = v.character;
+    real.heldButtons = v.heldButtons;
+    real.availableMask = v.availableMask;
+    real.selectableMask = v.selectableMask;
+    real.hostPresentMask = v.hostPresentMask;
+    if (v.open && v.character >= 0 && v.character < world.characterCount) {
+      real.library = world.loaded[v.character];
+      real.ringX = DefaultRingX;
+      real.ringY = DefaultRingY;
+      real.ringSize = DefaultRingSize;
+    }
+    // A tick at its cap stands for any older one, but never for 0.
+    LastNavTick[p] = v.navTickZero ? 0 : now - v.navAge;
+    if (!v.navTickZero && LastNavTick[p] == 0) LastNavTick[p] = now - v.navAge - 1;
+    LastNavDirection[p] = v.navDirection;
+  }
+  std::memset(TakenPalettes, 0, sizeof TakenPalettes);
+  for (int i = 0; i < s.takenCount; ++i) {
+    TakenPalettes[i] = TakenPalette{1, s.taken[i].player, s.taken[i].character, s.taken[i].palette};
+  }
+  KeyEdges = s.keyEdges;
+  KeyHeld = s.keyHeld;
+  LastFrameTick = s.frameTickZero ? 0 : now - s.frameAge;
+  LoadTicks = s.loadTicks;
+  for (int c = 0; c < world.characterCount; ++c) {
+    testhost::FakeHost::Word(Host.Character(c), CharacterField::PresentMask) = s.hostPresent[c];
+    testhost::FakeHost::Word(Host.Character(c), CharacterField::UsedMask) = s.hostUsed[c];
+  }
+}
+
+Situation SwapCharacters(const Situation& s) {
+  Situation t = s;
+  auto swap = [](int c) { return c == 0 ? 1 : c == 1 ? 0 : c; };
+  for (PickerView& p : t.pickers) {
+    if (p.open) p.character = static_cast<int8_t>(swap(p.character));
+  }
+  for (int i = 0; i < t.takenCount; ++i) t.taken[i].character = static_cast<uint8_t>(swap(t.taken[i].character));
+  std::swap(t.hostPresent[0], t.hostPresent[1]);
+  std::swap(t.hostUsed[0], t.hostUsed[1]);
+  Tidy(t);
+  return t;
+}
+
+Situation Canonical(const World& world, const Situation& s, bool* swapped) {
+  *swapped = false;
+  Situation c = s;
+  // The plug-in only ever sets bits of the host's used masks and never reads
+  // them: every write is checked as it happens, and what has gathered there
+  // tells nothing about what comes next.
+  for (uint32_t& used : c.hostUsed) used = 0;
+  if (!world.symmetric) return c;
+  Situation t = SwapCharacters(c);
+  if (std::memcmp(&t, &c, sizeof c) < 0) {
+    *swapped = true;
+    return t;
+  }
+  return c;
+}
+
+std::string Describe(const Situation& s) {
+  std::string out;
+  char line[200];
+  for (int p = 0; p < 2; ++p) {
+    const PickerView& v = s.pickers[p];
+    if (v.open) {
+      std::snprintf(line, sizeof line, "player %d: open on character %d, page %d, slot %d, lock %d, held %04x, selectable %03x; ",
+                    p + 1, v.character, v.page, v.slot, v.confirmLock, v.heldButtons,
+                    v.availableMask & v.selectableMask);
+    } else {
+      std::snprintf(line, sizeof line, "player %d: closed; ", p + 1);
+    }
+    out += line;
+  }
+  out += "taken:";
+  for (int i = 0; i < s.takenCount; ++i) {
+    std::snprintf(line, sizeof line, " player %d character %d palette %d;", s.taken[i].player + 1,
+                  s.taken[i].character, s.taken[i].palette);
+    out += line;
+  }
+  if (s.takenCount == 0) out += " none;";
+  std::snprintf(line, sizeof line, " keyboard edges %02x held %02x down %02x%s", s.keyEdges, s.keyHeld, s.keysDown,
+                s.foreground ? "" : " (another window in front)");
+  out += line;
+  for (int p = 0; p < 2; ++p) {
+    if (s.pickers[p].navTickZero) {
+      std::snprintf(line, sizeof line, "; player %d's last direction %x, at tick 0", p + 1, s.pickers[p].navDirection);
+    } else {
+      std::snprintf(line, sizeof line, "; player %d's last direction %x, %s%d ms ago", p + 1, s.pickers[p].navDirection,
+                    s.pickers[p].navAge >= NavAgeCap ? ">= " : "", s.pickers[p].navAge);
+    }
+    out += line;
+  }
+  if (s.frameTickZero) {
+    out += "; no frame yet, or the last read the clock as 0";
+  } else {
+    std::snprintf(line, sizeof line, "; last frame %s%d ms ago", s.frameAge >= FrameAgeCap ? ">= " : "", s.frameAge);
+    out += line;
+  }
+  if (s.clockPhase == ClockBeforeWrap) std::snprintf(line, sizeof line, "; clock %d ms before its wrap", s.clockValue);
+  else if (s.clockPhase == ClockSinceZero) std::snprintf(line, sizeof line, "; clock at %d ms", s.clockValue);
+  else if (s.clockPhase == ClockFarAfterWrap) std::snprintf(line, sizeof line, "; clock far past its wrap");
+  else std::snprintf(line, sizeof line, "; clock far before its wrap");
+  out += line;
+  return out;
+}
+
+}  // namespace explore
