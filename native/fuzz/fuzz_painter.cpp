@@ -5,6 +5,7 @@
 // the rest), and PaintRing's pixels must be the reference painter's.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "overlay/overlay.h"
@@ -14,21 +15,32 @@
 namespace {
 constexpr uint16_t Padding = 0xA5A5;
 
+// The harness's own loops over pixels are not what the fuzzer should learn
+// from: left out of its coverage, they cost a plain loop's time.
+#define HARNESS __attribute__((no_sanitize("coverage")))
+
+// A view's pixels, with padding after each row; the three views an input
+// needs keep their storage from one input to the next.
 struct Bitmap {
-  int32_t width, height, pitch;
+  int32_t width = 0, height = 0, pitch = 0;
   std::vector<uint16_t> pixels;
   std::vector<uint16_t*> rows;
-  SurfaceView view;
-  Bitmap(int32_t w, int32_t h, int32_t p, uint16_t background) : width(w), height(h), pitch(p) {
-    pixels.assign(size_t(p) * size_t(h), Padding);
-    rows.resize(size_t(h) + 1);
-    for (int32_t y = 0; y < h; ++y) {
-      rows[y] = pixels.data() + size_t(y) * size_t(p);
-      for (int32_t x = 0; x < w; ++x) rows[y][x] = background;
+  SurfaceView view{};
+  HARNESS void Make(int32_t w, int32_t h, int32_t p, uint16_t background) {
+    width = w, height = h, pitch = p;
+    const size_t count = size_t(p) * size_t(h);
+    if (pixels.size() < count) pixels.resize(count);
+    if (rows.size() < size_t(h) + 1) rows.resize(size_t(h) + 1);
+    uint16_t* at = pixels.data();
+    for (int32_t y = 0; y < h; ++y, at += p) rows[y] = at;
+    if (h > 0 && p > 0) {
+      for (int32_t x = 0; x < w; ++x) rows[0][x] = background;
+      for (int32_t x = w; x < p; ++x) rows[0][x] = Padding;
+      for (int32_t y = 1; y < h; ++y) std::memcpy(rows[y], rows[0], size_t(p) * 2);
     }
     view = SurfaceView{rows.data(), w, h, 16};
   }
-  bool PaddingIntact() const {
+  HARNESS bool PaddingIntact() const {
     for (int32_t y = 0; y < height; ++y) {
       for (int32_t x = width; x < pitch; ++x) {
         if (rows[y][x] != Padding) return false;
@@ -36,7 +48,12 @@ struct Bitmap {
     }
     return true;
   }
+  HARNESS bool SameAs(const Bitmap& other) const {
+    const size_t bytes = size_t(pitch) * size_t(height) * 2;
+    return bytes == 0 || std::memcmp(pixels.data(), other.pixels.data(), bytes) == 0;
+  }
 };
+Bitmap Primitives, Painted, Reference;
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "fuzz_painter: %s\n", what);
@@ -58,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The primitives: no write outside the view, whatever they are given.
   {
-    Bitmap b(width, height, pitch, background);
+    Bitmap& b = Primitives;
+    b.Make(width, height, pitch, background);
     for (int i = 0; i < 4 && !in.Done(); ++i) {
       const int32_t x = Coordinate(in, width), y = Coordinate(in, height);
       const uint8_t which = in.Byte();
@@ -92,11 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t gameHeight = (form & 32) ? in.Int() : 240 + in.Upto(300) - 80;
   ring.player = (form >> 6) & 1;
 
-  Bitmap painted(width, height, pitch, background), reference(width, height, pitch, background);
+  Bitmap& painted = Painted;
+  Bitmap& reference = Reference;
+  painted.Make(width, height, pitch, background);
+  reference.Make(width, height, pitch, background);
   PaintRing(painted.view, ring, gameWidth, gameHeight);
   ReferencePaint(reference.view, ring, gameWidth, gameHeight);
   if (!painted.PaddingIntact()) Fail("PaintRing wrote outside the view");
-  if (painted.pixels != reference.pixels) {
+  if (!painted.SameAs(reference)) {
     int32_t differing = 0, firstX = -1, firstY = -1;
     for (int32_t y = 0; y < height; ++y) {
       for (int32_t x = 0; x < width; ++x) {
