@@ -6,7 +6,8 @@
 #   ./scripts/explore.sh --full       the largest profiles, each with its time
 #   ./scripts/explore.sh --replay F   runs a replay the explorer wrote, input by input
 #   ./scripts/explore.sh --planted    each fault in tests/explore/planted, alone, in a
-#                                     copy of the tree: the explorer must catch it
+#                                     copy of the tree: the explorer must catch it;
+#                                     and an alphabet with a dead end on purpose
 #   ./scripts/explore.sh --config NAME | --list | --verbose
 # Exit 0: every promise held (--planted: every fault caught, each with a replay
 # that breaks the promise again from a clean load); 1: a promise broke (its
@@ -66,8 +67,18 @@ for patch in "$here"/tests/explore/planted/*.patch; do
   # Back to the sources as they are, with fresh times so the next build sees them.
   for f in $files; do cp "$here/$f" "$tree/$f"; done
 done
+# The dead-end analysis against an alphabet that leaves a dead end on purpose.
+count=$((count + 1))
+if native_build "$tree" "$work/build" &&
+  "$work/build/explore" --config crippled-alphabet/twelve --failure "$work/crippled-alphabet.replay" 2>&1 |
+  grep -q 'promise broken: no-dead-end'; then
+  echo "planted crippled-alphabet (no fault, an alphabet without a way out): caught: no-dead-end; replay: $(grep -v '^#' "$work/crippled-alphabet.replay" | grep -v '^config' | tr '\n' ' ')"
+else
+  echo "planted crippled-alphabet: FAILED: the dead end was not found"
+  failed=1
+fi
 if [ "$failed" -ne 0 ]; then
   echo "explore: a planted fault was not caught (above)"
   exit 1
 fi
-echo "explore: all $count planted faults caught, each with a replay from a clean load"
+echo "explore: all $count planted faults caught (the dead end among them), each with a replay from a clean load"

@@ -127,6 +127,18 @@ Configuration Keyboard(const std::string& profile) {
   return c;
 }
 
+// Every key of the map, each tapped between two frames, into one open picker.
+Configuration Keys(const std::string& profile) {
+  Configuration c{"keys/" + profile, {profile, "one"}, {}, 0};
+  c.alphabet = {Pick(0, 0, 0), Hold(0, 0), Simple(InputKind::Window, 0), Simple(InputKind::Window, 1)};
+  for (uint32_t key = 0; key < KeyCommandCount * KeysPerCommand; ++key) {
+    if (DefaultKeySettings.keys[key / KeysPerCommand][key % KeysPerCommand] != 0) {
+      c.alphabet.push_back(Simple(InputKind::KeyTap, key));
+    }
+  }
+  return c;
+}
+
 // Every clock rule: the repeat window, the idle gap, the wrap, a tick of 0.
 Configuration Clock(const std::string& profile) {
   Configuration c{"clock/" + profile, {profile, "one"}, {}, 0};
@@ -148,6 +160,15 @@ Configuration BothPickers(const std::string& profile) {
   return c;
 }
 
+// A dead end on purpose, to show the analysis finds one: player 1 can only
+// confirm where its cursor stands, and the host can take that palette away
+// and offer another.
+Configuration CrippledAlphabet() {
+  Configuration c{"crippled-alphabet/twelve", {"twelve", "one"}, {}, 1};
+  c.alphabet = {Pick(0, 0, 0), Hold(0, 0), Hold(0, HostButton::A), Present(0, 0x002)};
+  return c;
+}
+
 }  // namespace
 
 std::vector<Configuration> DefaultConfigurations() {
@@ -156,6 +177,7 @@ std::vector<Configuration> DefaultConfigurations() {
   for (const char* p : {"none", "one", "twelve", "twentyfour", "missing"}) out.push_back(Pages(p));
   out.push_back(HostMasks("gaps"));
   out.push_back(Keyboard("twelve"));
+  out.push_back(Keys("thirteen"));
   out.push_back(Clock("twelve"));
   out.push_back(BothPickers("thirteen"));
   out.push_back(BothPickers("gaps"));
@@ -175,6 +197,7 @@ std::vector<Configuration> FullConfigurations() {
 bool FindConfiguration(const std::string& name, Configuration* out) {
   std::vector<Configuration> all = DefaultConfigurations();
   for (const Configuration& c : FullConfigurations()) all.push_back(c);
+  all.push_back(CrippledAlphabet());
   for (const Configuration& c : all) {
     if (c.name == name) return *out = c, true;
   }

@@ -21,6 +21,8 @@ struct Configuration {
 // Those the test command runs, and with --full the largest as well.
 std::vector<Configuration> DefaultConfigurations();
 std::vector<Configuration> FullConfigurations();
+// Those and crippled-alphabet/twelve, whose alphabet leaves player 1 a dead
+// end on purpose (scripts/explore.sh --planted shows it is found).
 bool FindConfiguration(const std::string& name, Configuration* out);
 
 // Writes the characters' files under `folder`, points the stand-in host's

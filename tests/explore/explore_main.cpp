@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
       std::printf("explore: %s: %llu states, %llu transitions, fixpoint, deepest %u inputs, %.1f s\n", config.name.c_str(),
                   static_cast<unsigned long long>(e.states), static_cast<unsigned long long>(e.transitions), e.deepest,
                   e.seconds);
+      std::fflush(stdout);  // a long run shows each configuration as it ends
     }
   }
   std::printf("explore: %zu configurations%s, %llu states, %llu transitions, each to its fixpoint (deepest shortest path "

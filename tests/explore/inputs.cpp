@@ -116,6 +116,14 @@ Observation Apply(const Input& in) {
       down = !down;
       break;
     }
+    case InputKind::KeyTap: {
+      bool& down = fakeinput::KeyDown[DefaultKeySettings.keys[in.value / 2][in.value % 2]];
+      down = true;
+      o.frameResult = FrameHook();
+      down = false;
+      o.frameResult = FrameHook();
+      break;
+    }
     case InputKind::Window:
       fakeinput::Foreground = static_cast<int>(in.value);
       break;
@@ -149,6 +157,8 @@ std::string Token(const Input& in) {
     case InputKind::Tick: return "+" + std::to_string(in.value);
     case InputKind::Wrap: return "wrap";
     case InputKind::Key: return std::string("key:") + CommandNames[in.value];
+    case InputKind::KeyTap:
+      return std::string("keytap:") + CommandNames[in.value / 2] + (in.value % 2 ? "/2" : "/1");
     case InputKind::Window: return in.value ? "window:ours" : "window:other";
     case InputKind::Present: {
       char mask[16];
@@ -175,6 +185,14 @@ bool ParseToken(const std::string& t, Input* in) {
     in->kind = InputKind::Tick;
     in->value = static_cast<uint32_t>(std::strtoul(t.c_str() + 1, &end, 10));
     return *end == 0;
+  }
+  if (t.rfind("keytap:", 0) == 0) {
+    in->kind = InputKind::KeyTap;
+    for (int c = 0; c < KeyCommandCount; ++c) {
+      if (t.substr(7) == std::string(CommandNames[c]) + "/1") return in->value = static_cast<uint32_t>(2 * c), true;
+      if (t.substr(7) == std::string(CommandNames[c]) + "/2") return in->value = static_cast<uint32_t>(2 * c + 1), true;
+    }
+    return false;
   }
   if (t.rfind("key:", 0) == 0) {
     in->kind = InputKind::Key;

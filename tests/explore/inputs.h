@@ -21,6 +21,7 @@ enum class InputKind : uint8_t {
   Tick,     // the clock moves on by `value` ms
   Wrap,     // the clock jumps to WrapLead ms before its wrap
   Key,      // command `value`'s first key goes down or comes up
+  KeyTap,   // key `value` of the map (command * 2 + which) down for a frame, then up for one
   Window,   // `value` 1: our window in front, 0: another
   Present,  // the host sets character's present mask to `value`
   UsedClear,  // the host clears character's used mask
@@ -32,7 +33,7 @@ struct Input {
   uint8_t character;  // Pick, Present, UsedClear
   int16_t answer;     // Pick
   uint32_t buttons;   // Hold, Other, Tap
-  uint32_t value;     // Tick, Key, Window, Present
+  uint32_t value;     // Tick, Key, KeyTap, Window, Present
 };
 
 // What the calls of one input returned and what they made the host do.

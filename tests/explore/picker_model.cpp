@@ -272,6 +272,15 @@ ModelStep ModelApply(const World& world, const Situation& before, const Input& i
       step.s.clockValue = WrapLead;
       break;
     case InputKind::Key: step.s.keysDown ^= static_cast<uint8_t>(1u << in.value); break;
+    case InputKind::KeyTap: {
+      // Either key of a command turns the command on.
+      const uint8_t command = static_cast<uint8_t>(1u << (in.value / 2)), before = step.s.keysDown;
+      step.s.keysDown |= command;
+      step.Frame();
+      step.s.keysDown = before;
+      step.Frame();
+      break;
+    }
     case InputKind::Window: step.s.foreground = static_cast<uint8_t>(in.value); break;
     case InputKind::Present: step.s.hostPresent[in.character] = in.value; break;
     case InputKind::UsedClear: step.s.hostUsed[in.character] = 0; break;
