@@ -189,7 +189,7 @@ std::vector<Configuration> FullConfigurations() {
   for (const char* p : {"none", "one", "twelve", "twentyfour", "missing", "ninetysix"}) out.push_back(OnePicker(p));
   out.push_back(Pages("ninetysix"));
   out.push_back(HostMasks("twentyfour"));
-  out.push_back(Keyboard("thirteen"));
+  out.push_back(Keys("ninetysix"));
   out.push_back(BothPickers("twentyfour"));
   return out;
 }

@@ -4,8 +4,6 @@
 #include <sanitizer/common_interface_defs.h>
 
 #include <chrono>
-#include <map>
-#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -260,15 +258,6 @@ Exploration Explore(const Configuration& config) {
     if (!result.held) break;
   }
   result.states = states.size();
-  if (getenv("X_DBG")) {
-    std::map<std::string, int> h;
-    for (const Situation& s : states) {
-      char k[64];
-      snprintf(k, sizeof k, "open%d page%d lock%d held%04x", s.pickers[0].open, s.pickers[0].page, s.pickers[0].confirmLock, s.pickers[0].heldButtons);
-      h[k]++;
-    }
-    for (auto& [k, v] : h) printf("%s: %d\n", k.c_str(), v);
-  }
   Now.nodes = nullptr;
 
   if (result.held) {
