@@ -40,9 +40,7 @@ void Report(const Configuration& config, const Exploration& e, const std::string
   for (const Input& in : e.replay) std::printf(" %s", Token(in).c_str());
   std::printf("\n");
   if (FILE* f = std::fopen(failureFile.c_str(), "w")) {
-    std::fprintf(f, "# the inputs from a clean load (scripts/explore.sh --replay FILE runs them)\nconfig %s\n",
-                 config.name.c_str());
-    for (const Input& in : e.replay) std::fprintf(f, "%s\n", Token(in).c_str());
+    WriteReplay(f, config, e.replay);
     std::fclose(f);
     std::printf("explore: replay: scripts/explore.sh --replay %s\n", failureFile.c_str());
   }

@@ -51,7 +51,7 @@ struct Whereabouts {
   uint32_t node;
   int input;
   const char* replayFile;
-} Now{};
+} Searching{};
 
 std::vector<Input> PathTo(const Configuration& config, const std::vector<Node>& nodes, uint32_t node, int last) {
   std::vector<const Node*> edges;
@@ -67,22 +67,16 @@ std::vector<Input> PathTo(const Configuration& config, const std::vector<Node>& 
   return out;
 }
 
-void WriteReplay(FILE* out, const Configuration& config, const std::vector<Input>& inputs) {
-  std::fprintf(out, "# the inputs from a clean load (scripts/explore.sh --replay FILE runs them)\nconfig %s\n",
-               config.name.c_str());
-  for (const Input& in : inputs) std::fprintf(out, "%s\n", Token(in).c_str());
-}
-
 void OnSanitizerDeath() {
-  if (Now.config == nullptr || Now.nodes == nullptr) return;
-  const std::vector<Input> path = PathTo(*Now.config, *Now.nodes, Now.node, Now.input);
-  std::fprintf(stderr, "explore: %s: promise broken: no-sanitizer-report; the replay:\n", Now.config->name.c_str());
-  WriteReplay(stderr, *Now.config, path);
-  if (Now.replayFile != nullptr) {
-    if (FILE* f = std::fopen(Now.replayFile, "w")) {
-      WriteReplay(f, *Now.config, path);
+  if (Searching.config == nullptr || Searching.nodes == nullptr) return;
+  const std::vector<Input> path = PathTo(*Searching.config, *Searching.nodes, Searching.node, Searching.input);
+  std::fprintf(stderr, "explore: %s: promise broken: no-sanitizer-report; the replay:\n", Searching.config->name.c_str());
+  WriteReplay(stderr, *Searching.config, path);
+  if (Searching.replayFile != nullptr) {
+    if (FILE* f = std::fopen(Searching.replayFile, "w")) {
+      WriteReplay(f, *Searching.config, path);
       std::fclose(f);
-      std::fprintf(stderr, "explore: replay written to %s\n", Now.replayFile);
+      std::fprintf(stderr, "explore: replay written to %s\n", Searching.replayFile);
     }
   }
 }
@@ -156,8 +150,14 @@ bool CanonicalFormHolds(const World& world, const Configuration& config, const S
 
 }  // namespace
 
+void WriteReplay(FILE* out, const Configuration& config, const std::vector<Input>& inputs) {
+  std::fprintf(out, "# the inputs from a clean load (scripts/explore.sh --replay FILE runs them)\nconfig %s\n",
+               config.name.c_str());
+  for (const Input& in : inputs) std::fprintf(out, "%s\n", Token(in).c_str());
+}
+
 void NoteSanitizerDeathReplay(const char* replayFile) {
-  Now.replayFile = replayFile;
+  Searching.replayFile = replayFile;
   __sanitizer_set_death_callback(OnSanitizerDeath);
 }
 
@@ -187,8 +187,8 @@ Exploration Explore(const Configuration& config) {
   std::vector<uint32_t> next;  // K a state: where each input leads, NoNode where it means nothing
   std::vector<uint8_t> edges;  // K a state: EdgeAllowed, EdgeConfirms*
   std::unordered_map<Situation, uint32_t, SituationHash> index;
-  Now.config = &config;
-  Now.nodes = &nodes;
+  Searching.config = &config;
+  Searching.nodes = &nodes;
 
   testhost::ResetPluginState();
   bool swapped = false;
@@ -213,8 +213,8 @@ Exploration Explore(const Configuration& config) {
         edges.push_back(0);
         continue;
       }
-      Now.node = u;
-      Now.input = static_cast<int>(k);
+      Searching.node = u;
+      Searching.input = static_cast<int>(k);
       Realise(world, before);
       Broken broken;
       const Transition t = Step(world, before, in, &broken);
@@ -258,7 +258,7 @@ Exploration Explore(const Configuration& config) {
     if (!result.held) break;
   }
   result.states = states.size();
-  Now.nodes = nullptr;
+  Searching.nodes = nullptr;
 
   if (result.held) {
     // Who can still confirm: backwards from every allowed edge that confirms,
@@ -299,7 +299,7 @@ Exploration Explore(const Configuration& config) {
       }
     }
   }
-  Now.config = nullptr;
+  Searching.config = nullptr;
 
   if (!result.held) {
     // The failure must show again from a clean load, as a person would run it.

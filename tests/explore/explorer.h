@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "tests/explore/configurations.h"
@@ -30,6 +31,9 @@ Exploration Explore(const Configuration& config);
 // Returns the number of inputs run before one broke a promise (all of them
 // when none did); `log`, when set, gets a line per input.
 size_t Replay(const Configuration& config, const std::vector<Input>& inputs, Broken* broken, std::string* log);
+
+// A replay as a file holds it: a comment, the configuration, an input a line.
+void WriteReplay(FILE* out, const Configuration& config, const std::vector<Input>& inputs);
 
 // The name of the current path, for a sanitizer report that ends the process.
 void NoteSanitizerDeathReplay(const char* replayFile);
