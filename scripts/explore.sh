@@ -69,9 +69,11 @@ for patch in "$here"/tests/explore/planted/*.patch; do
 done
 # The dead-end analysis against an alphabet that leaves a dead end on purpose.
 count=$((count + 1))
-if native_build "$tree" "$work/build" &&
-  "$work/build/explore" --config crippled-alphabet/twelve --failure "$work/crippled-alphabet.replay" 2>&1 |
-  grep -q 'promise broken: no-dead-end'; then
+output=""
+if native_build "$tree" "$work/build"; then
+  output=$("$work/build/explore" --config crippled-alphabet/twelve --failure "$work/crippled-alphabet.replay" 2>&1 || true)
+fi
+if printf '%s\n' "$output" | grep -q 'promise broken: no-dead-end'; then
   echo "planted crippled-alphabet (no fault, an alphabet without a way out): caught: no-dead-end; replay: $(grep -v '^#' "$work/crippled-alphabet.replay" | grep -v '^config' | tr '\n' ' ')"
 else
   echo "planted crippled-alphabet: FAILED: the dead end was not found"
