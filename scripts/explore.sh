@@ -57,8 +57,10 @@ for patch in "$here"/tests/explore/planted/*.patch; do
     if [ "$status" -eq 0 ] || [ -z "$promise" ]; then
       echo "planted $name: FAILED: not caught (the explorer said: $(printf '%s\n' "$output" | tail -n 1))"
       failed=1
-    elif ! printf '%s\n' "$output" | grep -q 'run again from a clean load: it breaks the same promise' || [ ! -s "$replay" ]; then
-      echo "planted $name: FAILED: caught ($promise), but its replay does not break the promise again"
+    elif ! printf '%s\n' "$output" | grep -q 'run again from a clean load: it breaks the same promise' || [ ! -s "$replay" ] ||
+      "$work/build/explore" --replay "$replay" >"$work/$name.replay.log" 2>&1 ||
+      ! grep -q "broke a promise: $promise:" "$work/$name.replay.log"; then
+      echo "planted $name: FAILED: caught ($promise), but its replay file does not break the promise again (--replay)"
       failed=1
     else
       echo "planted $name: caught: $promise; replay: $(grep -v '^#' "$replay" | grep -v '^config' | tr '\n' ' ')"

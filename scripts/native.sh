@@ -4,7 +4,7 @@
 # libFuzzer target for a fixed number of inputs from a fixed seed, starting
 # from the seed corpus in native/fuzz/corpus (new inputs go to a throw-away
 # folder; scripts/fuzz.sh keeps them), then the picker's explorer to its
-# fixpoint and its planted faults (scripts/explore.sh). About two minutes,
+# fixpoint and its planted faults (scripts/explore.sh). A few minutes,
 # where a fault in the core shows first. scripts/test.sh runs it before the
 # Windows tests.
 #   native.sh [--build-only]
