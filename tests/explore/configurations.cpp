@@ -11,7 +11,7 @@ namespace explore {
 
 namespace {
 
-struct ProfileSpec {
+struct ProfileRecipe {
   const char* name;
   std::vector<int> keys;     // pal<n> keys the definition names
   std::vector<int> missing;  // of those, files not written
@@ -24,8 +24,8 @@ std::vector<int> Range(int from, int to) {
   return out;
 }
 
-const std::vector<ProfileSpec>& Specs() {
-  static const std::vector<ProfileSpec> specs = {
+const std::vector<ProfileRecipe>& Recipes() {
+  static const std::vector<ProfileRecipe> recipes = {
       {"none", {}, {}, 0xfff},
       {"one", {1}, {}, 0x001},
       {"twelve", Range(1, 12), {}, 0xfff},
@@ -36,7 +36,7 @@ const std::vector<ProfileSpec>& Specs() {
       {"gaps", {2, 5, 14, 37}, {}, 0x0a5},
       {"missing", Range(1, 24), {20, 24}, 0xfff},
   };
-  return specs;
+  return recipes;
 }
 
 bool Contains(const std::vector<int>& list, int n) {
@@ -57,7 +57,7 @@ Input Present(int character, uint32_t mask) { return Input{InputKind::Present, 0
 Input UsedClear(int character) { return Input{InputKind::UsedClear, 0, uint8_t(character), 0, 0, 0}; }
 
 uint32_t HostPresentOf(const std::string& profile) {
-  for (const ProfileSpec& p : Specs()) {
+  for (const ProfileRecipe& p : Recipes()) {
     if (profile == p.name) return p.hostPresent;
   }
   return 0;
@@ -212,23 +212,23 @@ bool BuildWorld(const Configuration& config, const std::string& folder, std::str
   Host.Build(w.characterCount);
   mkdir(folder.c_str(), 0700);
   for (int c = 0; c < w.characterCount; ++c) {
-    const ProfileSpec* spec = nullptr;
-    for (const ProfileSpec& p : Specs()) {
-      if (config.profiles[c] == p.name) spec = &p;
+    const ProfileRecipe* recipe = nullptr;
+    for (const ProfileRecipe& p : Recipes()) {
+      if (config.profiles[c] == p.name) recipe = &p;
     }
-    if (spec == nullptr) return *why = "no profile named " + config.profiles[c], false;
+    if (recipe == nullptr) return *why = "no profile named " + config.profiles[c], false;
     const std::string dir = folder + "/c" + std::to_string(c);
     mkdir(dir.c_str(), 0700);
     std::ofstream def(dir + "/fighter.def", std::ios::binary);
     def << "[Files]\n";
     Profile& profile = w.profiles[c];
-    profile.name = spec->name;
-    profile.hostPresent = spec->hostPresent;
+    profile.name = recipe->name;
+    profile.hostPresent = recipe->hostPresent;
     int last = 0;
-    for (int n : spec->keys) {
+    for (int n : recipe->keys) {
       const std::string file = "pal" + std::to_string(n) + ".act";
       def << "pal" << n << " = " << file << "\n";
-      if (Contains(spec->missing, n)) continue;
+      if (Contains(recipe->missing, n)) continue;
       std::ofstream palette(dir + "/" + file, std::ios::binary);
       for (int i = 0; i < 256; ++i) palette.put(char(i)).put(char(n * 7)).put(char(255 - i));
       profile.present[n - 1] = 1;
@@ -238,7 +238,7 @@ bool BuildWorld(const Configuration& config, const std::string& folder, std::str
     profile.pageCount = last == 0 ? 1 : (last + SlotsPerPage - 1) / SlotsPerPage;
     def.close();
     Host.SetCharacterFiles(c, dir.c_str(), "fighter.def");
-    Host.SetPresentMask(c, spec->hostPresent);
+    Host.SetPresentMask(c, recipe->hostPresent);
     LoadPaletteLibrary(w.loaded[c], c);
   }
   return true;
