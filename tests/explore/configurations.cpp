@@ -56,11 +56,16 @@ Input Simple(InputKind kind, uint32_t value = 0) { return Input{kind, 0, 0, 0, 0
 Input Present(int character, uint32_t mask) { return Input{InputKind::Present, 0, uint8_t(character), 0, 0, mask}; }
 Input UsedClear(int character) { return Input{InputKind::UsedClear, 0, uint8_t(character), 0, 0, 0}; }
 
-uint32_t HostPresentOf(const std::string& profile) {
+const ProfileRecipe* FindRecipe(const std::string& profile) {
   for (const ProfileRecipe& p : Recipes()) {
-    if (profile == p.name) return p.hostPresent;
+    if (profile == p.name) return &p;
   }
-  return 0;
+  return nullptr;
+}
+
+uint32_t HostPresentOf(const std::string& profile) {
+  const ProfileRecipe* recipe = FindRecipe(profile);
+  return recipe != nullptr ? recipe->hostPresent : 0;
 }
 
 // Player 1 in full: every held word that matters, picks whose slot is there
@@ -212,17 +217,13 @@ bool BuildWorld(const Configuration& config, const std::string& folder, std::str
   Host.Build(w.characterCount);
   mkdir(folder.c_str(), 0700);
   for (int c = 0; c < w.characterCount; ++c) {
-    const ProfileRecipe* recipe = nullptr;
-    for (const ProfileRecipe& p : Recipes()) {
-      if (config.profiles[c] == p.name) recipe = &p;
-    }
+    const ProfileRecipe* recipe = FindRecipe(config.profiles[c]);
     if (recipe == nullptr) return *why = "no profile named " + config.profiles[c], false;
     const std::string dir = folder + "/c" + std::to_string(c);
     mkdir(dir.c_str(), 0700);
     std::ofstream def(dir + "/fighter.def", std::ios::binary);
     def << "[Files]\n";
     Profile& profile = w.profiles[c];
-    profile.name = recipe->name;
     profile.hostPresent = recipe->hostPresent;
     int last = 0;
     for (int n : recipe->keys) {

@@ -106,8 +106,6 @@ struct Step {
     return -1;
   }
 
-  void Close(PickerView& v) { v.open = 0; }
-
   int32_t ClosedPath(int player, int character, int32_t answer) {
     ++seen.hostSelects;
     if (answer < 0) return answer;
@@ -145,7 +143,7 @@ struct Step {
       command &= ~ConfirmCmd;
     }
     if (command & CancelCmd) {
-      Close(v);
+      v.open = 0;
       return -1;
     }
     const int pages = world.profiles[v.character].pageCount;
@@ -181,7 +179,7 @@ struct Step {
     s.taken[s.takenCount++] = HeldPalette{static_cast<uint8_t>(player), static_cast<uint8_t>(v.character),
                                           static_cast<uint8_t>(palette), 0};
     if (palette < SlotsPerPage) s.hostUsed[v.character] |= 1u << palette;
-    Close(v);
+    v.open = 0;
     return palette;
   }
 
@@ -195,8 +193,8 @@ struct Step {
 
   void ResetAll() {
     reset = true;
-    Close(s.pickers[0]);
-    Close(s.pickers[1]);
+    s.pickers[0].open = 0;
+    s.pickers[1].open = 0;
     s.keyEdges = 0;
     s.keyHeld = 0;
     for (PickerView& v : s.pickers) v.navTickZero = 1;

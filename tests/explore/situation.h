@@ -72,7 +72,6 @@ struct SituationHash {
 // as written (for the model), and what the real load made of them (to put
 // back into a picker the explorer sets up).
 struct Profile {
-  const char* name;
   uint8_t present[MaxPalettes];  // palette files written and readable
   int32_t pageCount;             // what the rules say a load gives
   uint32_t hostPresent;          // the host record's present mask at start
