@@ -5,6 +5,9 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
+// Paths are UTF-8: the tests read pictures from folders of any name.
+#define STBI_WINDOWS_UTF8
+#define STBIW_WINDOWS_UTF8
 #include "stb_image.h"
 #include "stb_image_write.h"
 

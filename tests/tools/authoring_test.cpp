@@ -215,6 +215,21 @@ TEST(Inspector, ReadsAFolderWithAnyName) {
   EXPECT_EQ(lossy ? 1 : 0, RunProgram(Program("palring-inspect.exe") + " " + Quoted(tree.Path(folder)), &output)) << output;
   EXPECT_NE(std::string::npos, output.find("palettes loaded: 1 (13)")) << output;
   EXPECT_EQ(lossy, output.find("outside this system's code page") != std::string::npos) << output;
+
+  // Its pictures and a conversion written there, named from inside it as a
+  // person there would.
+  const std::string previews = "\xD0\x9F\xD1\x80\xD0\xB5\xD0\xB2\xD1\x8C\xD1\x8E";  // Превью
+  EXPECT_EQ(lossy ? 1 : 0, RunProgram(Inspect("c.def --png " + Quoted(previews)), &output, tree.Path(folder))) << output;
+  for (const char* picture : {"page-1.png", "page-2.png", "palettes.png"}) {
+    Canvas c(1, 1);
+    EXPECT_TRUE(ReadPng(tree.Path(folder + "/" + previews + "/" + picture), &c)) << picture << "\n" << output;
+  }
+  tree.Write(folder + "/a.pal", "JASC-PAL\r\n0100\r\n2\r\n255 0 0\r\n0 0 255\r\n");
+  EXPECT_EQ(0, RunProgram(Inspect("--convert a.pal " + Quoted(previews + "/\xD0\xB1.act")), &output, tree.Path(folder)))
+      << output;
+  const std::string converted = ReadFileBytes(tree.Path(folder + "/" + previews + "/\xD0\xB1.act"));  // б.act
+  ASSERT_EQ(768u, converted.size()) << output;
+  EXPECT_EQ(std::string("\xFF\x00\x00\x00\x00\xFF", 6), converted.substr(0, 6));
 }
 
 namespace {

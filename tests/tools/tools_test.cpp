@@ -143,10 +143,11 @@ TEST(Launcher, SaysWhyThePickerIsNotActive) {
 }
 
 // A game in a folder whose name the system's 8-bit code page may not hold,
-// named without ".exe", started by a launcher that lies there too.
+// named without ".exe", started by a launcher that lies there too: the whole
+// session plays and its pictures are written there, as a player finds them.
 TEST(Launcher, WorksInAFolderWithAnyName) {
   TempTree tree;
-  const std::string folder = "\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B/\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0";  // Игры/ゲーム
+  const std::string folder = "\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B/\xD0\x91\xD0\xBE\xD0\xB9";  // Игры/Бой
   tree.Folder(folder);
   for (const char* file : {"palring-launch.exe", "palring.dll", "palring-demo.exe"}) {
     ASSERT_TRUE(CopyFileW(TempTree::Wide(Bin + "/" + file).c_str(),
@@ -160,14 +161,35 @@ TEST(Launcher, WorksInAFolderWithAnyName) {
       << output;
   EXPECT_NE(std::string::npos, output.find("the picker is active")) << output;
   EXPECT_NE(std::string::npos, output.find("patched sites: 9 of 9")) << output;
-  // Started directly, copied without its sample characters: it loads the
-  // plug-in from its own folder and makes the characters there.
-  EXPECT_EQ(0, RunProgram(Quoted(tree.Path(folder + "/game.exe")) + " --press 1:a --out " + Quoted(tree.Path("shots")),
-                          &output, tree.Path(folder)))
+
+  // The scripted session through the launcher, copied without its sample
+  // characters: it makes them beside itself, and every picture lands in the
+  // folder's screenshots.
+  EXPECT_EQ(0, RunProgram(Quoted(tree.Path(folder + "/palring-launch.exe")) + " game.exe", &output, tree.Path(folder)))
       << output;
   EXPECT_NE(std::string::npos, output.find("the sample characters were missing: made them in")) << output;
-  EXPECT_NE(std::string::npos, output.find("plug-in: 9 of 9 sites patched")) << output;
+  EXPECT_NE(std::string::npos, output.find("checked: every step happened as its caption says")) << output;
+  EXPECT_EQ(std::string::npos, output.find("!!")) << output;
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(TempTree::Wide(tree.Path(folder + "/chars/gaps/gaps.def")).c_str()));
+  Canvas shot(1, 1);
+  for (int step = 1; step <= 14; ++step) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/screenshots/step%02d.png", step);
+    EXPECT_TRUE(ReadPng(tree.Path(folder + name), &shot)) << name;
+    EXPECT_EQ(640, shot.width) << name;
+  }
+  EXPECT_TRUE(ReadPng(tree.Path(folder + "/screenshots/contact-sheet.png"), &shot));
+
+  // Started directly, with its pictures and its characters in folders of
+  // such names too.
+  const std::string shots = folder + "/\xD0\xBA\xD0\xB0\xD0\xB4\xD1\x80\xD1\x8B";  // кадры
+  EXPECT_EQ(0, RunProgram(Quoted(tree.Path(folder + "/game.exe")) + " --press 1:a --chars " +
+                              Quoted(tree.Path(folder + "/chars")) + " --out " + Quoted(tree.Path(shots)),
+                          &output, tree.Path(folder)))
+      << output;
+  EXPECT_NE(std::string::npos, output.find("plug-in: 9 of 9 sites patched")) << output;
+  EXPECT_TRUE(ReadPng(tree.Path(shots + "/pressed.png"), &shot)) << output;
+  EXPECT_GT(shot.Count(0xF800), 100) << "player 1's ring, opened on the characters found there";
 }
 
 // --check reads the palring.ini beside the plug-in and names every line it

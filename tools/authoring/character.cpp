@@ -59,12 +59,15 @@ std::string DefinitionFacts::RawValue(int32_t number) const {
 
 FileFacts ReadFileFacts(const std::string& path) {
   FileFacts facts;
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  // The code page's bytes turned wide here, as the system's narrow calls
+  // would turn them: the same file the game opens.
+  const std::wstring wide = Wide(AnsiToUtf8(path));
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return facts;
   facts.exists = true;
   facts.folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   if (facts.folder) return facts;
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  HANDLE f = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) return facts;
   // A file too short to read counts as opened; its size says the rest.

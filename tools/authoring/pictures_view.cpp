@@ -8,6 +8,7 @@
 #include "overlay/overlay.h"
 #include "tools/authoring/views.h"
 #include "tools/pictures/pictures.h"
+#include "tools/wide_files.h"
 #include "tools/wide_text.h"
 
 namespace {
@@ -16,34 +17,6 @@ const uint16_t Background = Rgb(24, 28, 48);
 const uint16_t Title = Rgb(255, 230, 120);
 const uint16_t Label = Rgb(230, 230, 230);
 const uint16_t Broken = Rgb(220, 60, 60);
-
-// Makes `folder` and every missing folder above it.
-bool MakeFolders(const std::wstring& folder) {
-  for (size_t i = 0; i <= folder.size(); ++i) {
-    if (i < folder.size() && folder[i] != L'\\' && folder[i] != L'/') continue;
-    const std::wstring prefix = folder.substr(0, i);
-    if (prefix.empty() || prefix.back() == L':') continue;
-    const DWORD attributes = GetFileAttributesW(prefix.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-      if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-      continue;
-    }
-    if (!CreateDirectoryW(prefix.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
-  }
-  return true;
-}
-
-bool WriteBytes(const std::wstring& file, const void* bytes, size_t size) {
-  HANDLE out = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool ok = WriteFile(out, bytes, static_cast<DWORD>(size), &written, nullptr) && written == size;
-  if (!CloseHandle(out) || !ok) {
-    DeleteFileW(file.c_str());
-    return false;
-  }
-  return true;
-}
 
 bool WritePicture(const std::wstring& file, const Canvas16& canvas, CharacterReport* r) {
   std::vector<uint8_t> png;

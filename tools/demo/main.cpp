@@ -20,9 +20,11 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tools/demo/demo.h"
 #include "tools/demo/samples.h"
+#include "tools/wide_files.h"
 #include "tools/wide_text.h"
 
 namespace {
@@ -35,17 +37,11 @@ std::wstring ExeFolder() {
   return s.substr(0, s.find_last_of(L"\\/"));
 }
 
-std::string Absolute(const std::string& path) {
-  char full[MAX_PATH * 4];
-  const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return n > 0 && n < sizeof full ? std::string(full, n) : path;
-}
-
 bool HasSamples(const std::string& chars) {
   for (const SampleCharacter& c : Samples) {
     if (*c.folder == 0) continue;
     const std::string definition = chars + "/" + c.folder + "/" + c.definition;
-    if (GetFileAttributesA(definition.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    if (AttributesOf(definition) == INVALID_FILE_ATTRIBUTES) return false;
   }
   return true;
 }
@@ -64,12 +60,15 @@ void SayTimer() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Wide arguments, kept as UTF-8: folders of any name Windows can hold.
+int wmain(int argc, wchar_t** wideArgv) {
+  std::vector<std::string> argv(static_cast<size_t>(argc));
+  for (int i = 0; i < argc; ++i) argv[i] = Utf8(wideArgv[i]);
   std::string out = "screenshots", chars;
   std::string presses;
   bool pressing = false, window = false, loadPlugin = true, expectPatched = false, actualSize = false;
   for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
+    const std::string& a = argv[i];
     if (a == "--make-samples" && i + 1 < argc) return WriteSamples(argv[i + 1]) ? 0 : 1;
     if (a == "--window") window = true;
     else if (a == "--actual-size") actualSize = true;
@@ -91,7 +90,7 @@ int main(int argc, char** argv) {
     std::printf("patched sites: %d of 9\n", patched);
     return patched == 9 ? 0 : 1;
   }
-  out = Absolute(out);
+  out = AbsolutePath(out);
   if (chars.empty()) {
     // The game's records hold 8-bit folder names, relative to the game's
     // folder as a game's own are: so the demo works in a folder of any name.
@@ -109,6 +108,13 @@ int main(int argc, char** argv) {
     std::printf("the sample characters are missing from %s: make them with palring-demo --make-samples %s\n",
                 chars.c_str(), chars.c_str());
     return 1;
+  } else {
+    // Entered, so that the records name it "." whatever its name.
+    if (!SetCurrentDirectoryW(Wide(chars).c_str())) {
+      std::printf("the characters folder %s cannot be entered\n", chars.c_str());
+      return 1;
+    }
+    chars = ".";
   }
   demo::BuildGame(chars, window);
   if (loadPlugin) {

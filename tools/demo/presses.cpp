@@ -5,6 +5,7 @@
 
 #include "tools/demo/demo.h"
 #include "tools/pictures/pictures.h"
+#include "tools/wide_files.h"
 
 namespace demo {
 
@@ -16,7 +17,8 @@ int RunPresses(const std::string& out, const std::string& list) {
                  bad.c_str());
     return 2;
   }
-  CreateDirectoryA(out.c_str(), nullptr);
+  // Its writes below say whether the folder could be made.
+  MakeFolders(Wide(out));
   Frames(2);
   for (const ButtonPress& p : presses) {
     Press(p.player, p.button);

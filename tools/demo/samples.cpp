@@ -1,8 +1,8 @@
 #include "tools/demo/samples.h"
 
-#include <windows.h>
-
 #include <cstdio>
+
+#include "tools/wide_files.h"
 
 const SampleCharacter Samples[SampleCount] = {
     {"TWELVE", "twelve", "twelve.def", 0xfff},  // the twelve host palettes, each with a file
@@ -25,11 +25,8 @@ void Hue(int degrees, int* r, int* g, int* b) {
   }
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+bool WriteSampleFile(const std::string& path, const std::string& bytes) {
+  return WriteBytes(Wide(path), bytes.data(), bytes.size());
 }
 
 std::string PaletteName(int number) {
@@ -59,20 +56,18 @@ std::string SamplePalette(int sample, int number) {
 }
 
 bool WriteSamples(const std::string& folder) {
-  CreateDirectoryA(folder.c_str(), nullptr);
-  bool ok = true;
+  bool ok = MakeFolders(Wide(folder));
   for (int s = 0; s < SampleCount; ++s) {
     const SampleCharacter& c = Samples[s];
     if (*c.folder == 0) continue;
     const std::string dir = folder + "/" + c.folder;
-    CreateDirectoryA(dir.c_str(), nullptr);
-    CreateDirectoryA((dir + "/pal").c_str(), nullptr);
+    ok = ok && MakeFolders(Wide(dir + "/pal"));
     std::string def = std::string("; sample character for the palette ring demo\n[Info]\nname = ") + c.name + "\n";
     auto key = [](int n, const std::string& value) { return "pal" + std::to_string(n) + " = " + value + "\n"; };
     if (s == 0) {
       def += "\n[Files]\n";
       for (int n = 1; n <= 12; ++n) def += key(n, PaletteName(n));
-      for (int n = 1; n <= 12; ++n) ok = ok && WriteFile(dir + "/" + PaletteName(n), SamplePalette(s, n));
+      for (int n = 1; n <= 12; ++n) ok = ok && WriteSampleFile(dir + "/" + PaletteName(n), SamplePalette(s, n));
     } else if (s == 1) {
       // Pages 1 to 3 with gaps: 15 is named but missing, 16 is too short,
       // 40 stands outside the files section, and 14 is named twice.
@@ -85,15 +80,15 @@ bool WriteSamples(const std::string& folder) {
         if (n > 12 && n != 14 && n != 16 && n != 17 && n != 20 && n != 25 && n != 30 && n != 33) continue;
         std::string bytes = SamplePalette(s, n);
         if (n == 16) bytes.resize(500);
-        ok = ok && WriteFile(dir + "/" + PaletteName(n), bytes);
+        ok = ok && WriteSampleFile(dir + "/" + PaletteName(n), bytes);
       }
-      ok = ok && WriteFile(dir + "/" + PaletteName(40), SamplePalette(s, 40));
+      ok = ok && WriteSampleFile(dir + "/" + PaletteName(40), SamplePalette(s, 40));
     } else {
       def += "\n[Files]\n";
       for (int n = 1; n <= 96; ++n) def += key(n, PaletteName(n));
-      for (int n = 1; n <= 96; ++n) ok = ok && WriteFile(dir + "/" + PaletteName(n), SamplePalette(s, n));
+      for (int n = 1; n <= 96; ++n) ok = ok && WriteSampleFile(dir + "/" + PaletteName(n), SamplePalette(s, n));
     }
-    ok = ok && WriteFile(dir + "/" + c.definition, def);
+    ok = ok && WriteSampleFile(dir + "/" + c.definition, def);
   }
   return ok;
 }

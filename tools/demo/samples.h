@@ -18,5 +18,6 @@ extern const SampleCharacter Samples[SampleCount];
 // whose two most vivid entries (200 and 120) become the ring's swatches.
 std::string SamplePalette(int sample, int number);
 
-// Writes every sample character below `folder`. Returns false on a write error.
+// Writes every sample character below `folder` (UTF-8, made when missing).
+// Returns false on a write error.
 bool WriteSamples(const std::string& folder);

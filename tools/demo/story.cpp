@@ -8,6 +8,7 @@
 #include "tools/demo/demo.h"
 #include "tools/demo/samples.h"
 #include "tools/pictures/pictures.h"
+#include "tools/wide_files.h"
 
 namespace demo {
 namespace {
@@ -76,7 +77,8 @@ std::string ChoiceOf(const Player& p) {
 }  // namespace
 
 int RunSession(const std::string& out) {
-  CreateDirectoryA(out.c_str(), nullptr);
+  // Its writes below say whether the folder could be made.
+  MakeFolders(Wide(out));
   // The claims are checked once the session is over: checking reads files
   // and paints, and that time between frames must not become the game's.
   std::vector<Shot> shots;

@@ -38,7 +38,8 @@ void PutName(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t
 int32_t TextWidth(const std::string& text, int32_t scale);
 int32_t NameWidth(const std::string& text, int32_t scale);
 
-// Writes RGB565 pixels as a PNG, each pixel `zoom` x `zoom`. False on failure.
+// Writes RGB565 pixels as a PNG to the file named `path` (UTF-8, any name
+// Windows can hold), each pixel `zoom` x `zoom`. False on failure.
 bool SavePng(const std::string& path, const uint16_t* pixels, int32_t width, int32_t height, int32_t zoom);
 // The same PNG as bytes, for callers that write the file themselves.
 bool EncodePng(const uint16_t* pixels, int32_t width, int32_t height, int32_t zoom, std::vector<uint8_t>* png);

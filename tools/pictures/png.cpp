@@ -2,8 +2,11 @@
 #include <cstring>
 
 #include "tools/pictures/pictures.h"
+#include "tools/wide_files.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
+// No narrow file output: pictures leave as bytes, written by their wide names.
+#define STBI_WRITE_NO_STDIO
 #include "stb_image_write.h"
 
 namespace {
@@ -31,9 +34,12 @@ void Append(void* context, void* data, int size) {
 
 }  // namespace
 
+// Encoded in memory and written by the file's wide name: the image library's
+// own file output takes a narrow name, which a folder outside the system's
+// code page cannot pass through.
 bool SavePng(const std::string& path, const uint16_t* pixels, int32_t width, int32_t height, int32_t zoom) {
-  const std::vector<uint8_t> rgb = ToRgb(pixels, width, height, zoom);
-  return stbi_write_png(path.c_str(), width * zoom, height * zoom, 3, rgb.data(), width * zoom * 3) != 0;
+  std::vector<uint8_t> png;
+  return EncodePng(pixels, width, height, zoom, &png) && WriteBytes(Wide(path), png.data(), png.size());
 }
 
 bool EncodePng(const uint16_t* pixels, int32_t width, int32_t height, int32_t zoom, std::vector<uint8_t>* png) {
