@@ -53,7 +53,10 @@ struct Whereabouts {
   const char* replayFile;
 } Searching{};
 
-std::vector<Input> PathTo(const Configuration& config, const std::vector<Node>& nodes, uint32_t node, int last) {
+// `realSwapped` (may be null): at the path's end, the real situation is
+// the stored one with characters 0 and 1 exchanged.
+std::vector<Input> PathTo(const Configuration& config, const std::vector<Node>& nodes, uint32_t node, int last,
+                          bool* realSwapped = nullptr) {
   std::vector<const Node*> edges;
   for (uint32_t n = node; nodes[n].parent != NoNode; n = nodes[n].parent) edges.push_back(&nodes[n]);
   std::vector<Input> out;
@@ -64,6 +67,7 @@ std::vector<Input> PathTo(const Configuration& config, const std::vector<Node>& 
     if (edges[i]->swapped) swapped = !swapped;
   }
   if (last >= 0) out.push_back(swapped ? SwapInput(config.alphabet[last]) : config.alphabet[last]);
+  if (realSwapped != nullptr) *realSwapped = swapped;
   return out;
 }
 
@@ -114,32 +118,40 @@ bool FreePalette(const World& world, const Situation& s, int player) {
 
 // The concrete situation a transition reached (the plug-in holds it now)
 // against the canonical one that stands for it: a few inputs must show the
-// same from both. The next transition sets the plug-in up afresh.
+// same from both. `inputs` empty: they are drawn from `seed` among those
+// that apply, and handed back (a failure's replay holds them); else those
+// given are run (a replay). The next transition sets the plug-in up afresh.
 bool CanonicalFormHolds(const World& world, const Configuration& config, const Situation& canonical, bool swapped,
-                        uint64_t seed, Broken* broken) {
-  Input inputs[SoundnessSteps];
-  Observation seen[SoundnessSteps];
-  Situation reached[SoundnessSteps];
+                        uint64_t seed, std::vector<Input>* inputs, Broken* broken) {
+  const bool given = !inputs->empty();
+  const size_t steps = given ? inputs->size() : SoundnessSteps;
+  std::vector<Observation> seen(steps);
+  std::vector<Situation> reached(steps);
   bool stray = false;
   Situation at = canonical;
-  for (int i = 0; i < SoundnessSteps; ++i) {
-    do {
-      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-      inputs[i] = config.alphabet[(seed >> 33) % config.alphabet.size()];
-    } while (!Applicable(inputs[i], at));
-    seen[i] = Apply(inputs[i]);
+  for (size_t i = 0; i < steps; ++i) {
+    if (!given) {
+      Input drawn;
+      do {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        drawn = config.alphabet[(seed >> 33) % config.alphabet.size()];
+      } while (!Applicable(drawn, at));
+      inputs->push_back(drawn);
+    }
+    seen[i] = Apply((*inputs)[i]);
     bool unused = false;
     at = reached[i] = Canonical(world, Capture(world, &stray), &unused);
   }
 
   Realise(world, canonical);
-  for (int i = 0; i < SoundnessSteps; ++i) {
-    const Observation o = Apply(swapped ? SwapInput(inputs[i]) : inputs[i]);
+  for (size_t i = 0; i < steps; ++i) {
+    const Input& in = (*inputs)[i];
+    const Observation o = Apply(swapped ? SwapInput(in) : in);
     bool unused = false;
     const Situation s = Canonical(world, Capture(world, &stray), &unused);
     if (!(o == seen[i]) || !(s == reached[i])) {
       broken->promise = "canonical-form-sound";
-      broken->detail = "after " + Token(inputs[i]) + " a concrete situation and its canonical one differ:\n  concrete:  " +
+      broken->detail = "after " + Token(in) + " a concrete situation and its canonical one differ:\n  concrete:  " +
                        Describe(seen[i]) + "; " + Describe(reached[i]) + "\n  canonical: " + Describe(o) + "; " +
                        Describe(s);
       return false;
@@ -168,6 +180,20 @@ size_t Replay(const Configuration& config, const std::vector<Input>& inputs, Bro
   for (size_t i = 0; i < inputs.size(); ++i) {
     bool stray = false;
     const Situation before = Capture(world, &stray);
+    if (inputs[i].kind == InputKind::CanonicalCheck) {
+      // The rest of the replay is the sampled check: from here, and from the
+      // canonical situation that stands for here.
+      bool swapped = false;
+      const Situation canonical = Canonical(world, before, &swapped);
+      std::vector<Input> sampled(inputs.begin() + static_cast<std::ptrdiff_t>(i) + 1, inputs.end());
+      const bool held = CanonicalFormHolds(world, config, canonical, swapped, 0, &sampled, broken);
+      if (log != nullptr) {
+        *log += "  " + Token(inputs[i]) + ": the " + std::to_string(sampled.size()) +
+                " inputs below, from here and from its canonical situation: " + (held ? "the same" : "they differ") + "\n";
+        for (const Input& in : sampled) *log += "      " + Token(in) + "\n";
+      }
+      return held ? inputs.size() : i;
+    }
     const Transition t = Step(world, before, inputs[i], broken);
     if (log != nullptr) *log += "  " + Token(inputs[i]) + ": " + Describe(t.seen) + "\n      " + Describe(t.after) + "\n";
     if (!t.held) return i;
@@ -221,14 +247,21 @@ Exploration Explore(const Configuration& config) {
       ++result.transitions;
       bool held = t.held;
       const Situation after = Canonical(world, t.after, &swapped);
+      std::vector<Input> sampled;
       if (held && result.transitions % SoundnessEvery == 0) {
         ++result.soundnessSamples;
-        held = CanonicalFormHolds(world, config, after, swapped, result.transitions, &broken);
+        held = CanonicalFormHolds(world, config, after, swapped, result.transitions, &sampled, &broken);
       }
       if (!held) {
         result.held = false;
         result.broken = broken;
-        result.replay = PathTo(config, nodes, u, static_cast<int>(k));
+        bool realSwapped = false;
+        result.replay = PathTo(config, nodes, u, static_cast<int>(k), &realSwapped);
+        if (std::string(broken.promise) == "canonical-form-sound") {
+          // The sampled inputs, in the real path's terms, after the marker.
+          result.replay.push_back(Input{InputKind::CanonicalCheck, 0, 0, 0, 0, 0});
+          for (const Input& in : sampled) result.replay.push_back(realSwapped ? SwapInput(in) : in);
+        }
         break;
       }
       auto found = index.find(after);
@@ -306,9 +339,13 @@ Exploration Explore(const Configuration& config) {
     Broken again;
     const size_t at = Replay(config, result.replay, &again, nullptr);
     const std::string promise = result.broken.promise;
+    size_t breaksAt = result.replay.size() - 1;  // the input that breaks it: the last, or the check's marker
+    for (size_t i = 0; i < result.replay.size(); ++i) {
+      if (result.replay[i].kind == InputKind::CanonicalCheck) breaksAt = i;
+    }
     result.replayConfirmed = promise == "no-dead-end" || promise == "fixpoint"
                                  ? at == result.replay.size()
-                                 : at + 1 == result.replay.size() && again.promise == promise;
+                                 : at == breaksAt && again.promise == promise;
     if (!result.replayConfirmed && at < result.replay.size()) result.replay.resize(at + 1);
   }
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -71,6 +71,7 @@ int32_t Select(uint32_t buttons, int32_t owner, int32_t character, int32_t playe
 bool operator==(const Observation& a, const Observation& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool Applicable(const Input& input, const Situation& s) {
+  if (input.kind == InputKind::CanonicalCheck) return false;
   if (input.kind == InputKind::Pick) return s.pickers[input.player].open == 0;
   if (input.kind == InputKind::Wrap) return s.clockPhase == ClockFar;
   return true;
@@ -133,6 +134,8 @@ Observation Apply(const Input& in) {
     case InputKind::UsedClear:
       testhost::FakeHost::Word(Host.Character(in.character), CharacterField::UsedMask) = 0;
       break;
+    case InputKind::CanonicalCheck:
+      break;  // the replay runs the check itself
   }
   o.frameCalls = static_cast<uint8_t>(testhost::Recorder.frameCalls);
   for (int i = 0; i < testhost::Recorder.soundCalls && i < 4; ++i) {
@@ -166,6 +169,7 @@ std::string Token(const Input& in) {
       return "host:c" + std::to_string(in.character) + ".present=" + mask;
     }
     case InputKind::UsedClear: return "host:c" + std::to_string(in.character) + ".used=0";
+    case InputKind::CanonicalCheck: return "check:canonical";
   }
   return "?";
 }
@@ -175,6 +179,7 @@ bool ParseToken(const std::string& t, Input* in) {
   if (t == "frame") return in->kind = InputKind::Frame, true;
   if (t == "reset") return in->kind = InputKind::Reset, true;
   if (t == "wrap") return in->kind = InputKind::Wrap, true;
+  if (t == "check:canonical") return in->kind = InputKind::CanonicalCheck, true;
   if (t == "window:ours" || t == "window:other") {
     in->kind = InputKind::Window;
     in->value = t == "window:ours";

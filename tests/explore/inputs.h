@@ -25,6 +25,10 @@ enum class InputKind : uint8_t {
   Window,   // `value` 1: our window in front, 0: another
   Present,  // the host sets character's present mask to `value`
   UsedClear,  // the host clears character's used mask
+  // Not a call: in a replay, the situation reached here and its canonical
+  // one must show the same through the inputs that follow (the sampled
+  // check of the canonical form, written out so that it replays).
+  CanonicalCheck,
 };
 
 struct Input {

@@ -20,11 +20,16 @@ namespace {
 
 bool Fail(Broken* broken, const char* promise, const char* format, ...) __attribute__((format(printf, 3, 4)));
 bool Fail(Broken* broken, const char* promise, const char* format, ...) {
-  char text[400];
-  va_list args;
+  // Measured first, then written whole: both sides of a disagreement are
+  // what the reader needs.
+  va_list args, again;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
   va_end(args);
+  std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(&text[0], text.size() + 1, format, again);
+  va_end(again);
   broken->promise = promise;
   broken->detail = text;
   return false;
