@@ -69,10 +69,62 @@ int32_t NumberAfter(const uint8_t* text, uint32_t length, const char* prefix) {
 
 bool Blank(uint8_t c) { return c == ' ' || c == '\t'; }
 
-void Report(KeyFileReport* report, int32_t line, KeyLineFault fault, uint32_t column, uint32_t length) {
+// Where a line lies in the text.
+struct LineSpan {
+  int32_t number;
+  uint32_t start, length;
+};
+
+void Report(KeyFileReport* report, const LineSpan& at, KeyLineFault fault, uint32_t column, uint32_t length,
+            int32_t command, int32_t sectionLine = 0, int32_t nearKeyboard = 0) {
   if (report == nullptr) return;
-  if (report->count < MaxKeyLineReports) report->lines[report->count] = KeyLineReport{line, fault, column, length};
+  if (report->count < MaxKeyLineReports) {
+    report->lines[report->count] =
+        KeyLineReport{at.number, fault, at.start, at.length, column, length, command, sectionLine, nearKeyboard};
+  }
   ++report->count;
+}
+
+// The command or "enabled" that `name` is, else KeyLineNoCommand.
+int32_t CommandNamed(const uint8_t* name, uint32_t length) {
+  if (Same(name, length, "enabled")) return KeyLineEnabled;
+  for (int32_t c = 0; c < KeyCommandCount; ++c) {
+    if (Same(name, length, KeyCommandNames[c])) return c;
+  }
+  return KeyLineNoCommand;
+}
+
+// The name before '=' (or the first word, on a line without one), trimmed.
+void NameOfLine(const uint8_t* l, uint32_t s, uint32_t n, uint32_t* nameEnd) {
+  uint32_t e = s;
+  while (e < n && l[e] != '=') ++e;
+  if (e == n) {
+    e = s;
+    while (e < n && !Blank(l[e])) ++e;
+  }
+  while (e > s && Blank(l[e - 1])) --e;
+  *nameEnd = e;
+}
+
+// A section name that is "Keyboard" misspelt: at most two letters added,
+// dropped or changed, letter case aside.
+constexpr uint32_t LongestNearName = 16;
+int32_t NearKeyboard(const uint8_t* name, uint32_t length) {
+  const char word[] = "keyboard";
+  constexpr uint32_t w = sizeof word - 1;
+  if (length == 0 || length > LongestNearName || Same(name, length, word)) return 0;
+  uint32_t previous[w + 1], current[w + 1];
+  for (uint32_t j = 0; j <= w; ++j) previous[j] = j;
+  for (uint32_t i = 1; i <= length; ++i) {
+    current[0] = i;
+    for (uint32_t j = 1; j <= w; ++j) {
+      const uint32_t change = previous[j - 1] + (Lower(name[i - 1]) == static_cast<uint8_t>(word[j - 1]) ? 0 : 1);
+      const uint32_t drop = previous[j] + 1, add = current[j - 1] + 1;
+      current[j] = change < drop ? (change < add ? change : add) : (drop < add ? drop : add);
+    }
+    for (uint32_t j = 0; j <= w; ++j) previous[j] = current[j];
+  }
+  return previous[w] <= 2 ? 1 : 0;
 }
 
 }  // namespace
@@ -112,11 +164,35 @@ const char* KeyName(int32_t key) {
   return nullptr;
 }
 
+uint32_t DecodeKeySettingsText(uint8_t* bytes, uint32_t length, KeyFileEncoding* encoding) {
+  KeyFileEncoding found = KeyFileEncoding::Plain;
+  uint32_t out = length;
+  if (length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+    found = KeyFileEncoding::Utf8Mark;
+    for (uint32_t i = 3; i < length; ++i) bytes[i - 3] = bytes[i];
+    out = length - 3;
+  } else if (length >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+    const bool little = bytes[0] == 0xFF;
+    found = little ? KeyFileEncoding::Utf16Little : KeyFileEncoding::Utf16Big;
+    // Character k lies at 2 + 2k and is written to k: the write never
+    // overtakes the read. A last odd byte is no character.
+    out = (length - 2) / 2;
+    for (uint32_t k = 0; k < out; ++k) {
+      const uint8_t a = bytes[2 + 2 * k], b = bytes[3 + 2 * k];
+      const uint32_t unit = little ? (a | uint32_t(b) << 8) : (b | uint32_t(a) << 8);
+      bytes[k] = unit < 0x80 ? static_cast<uint8_t>(unit) : static_cast<uint8_t>('?');
+    }
+  }
+  if (encoding != nullptr) *encoding = found;
+  return out;
+}
+
 void ParseKeySettings(const uint8_t* text, uint32_t length, KeySettings* settings, KeyFileReport* report) {
   if (report != nullptr) report->count = 0;
   int32_t givenOn[KeyCommandCount] = {};
   int32_t enabledOn = 0;
   bool inKeyboard = false;
+  int32_t sectionLine = 0;  // the line of the last header; 0: none yet
   int32_t line = 0;
   uint32_t at = 0;
   while (at < length) {
@@ -124,6 +200,7 @@ void ParseKeySettings(const uint8_t* text, uint32_t length, KeySettings* setting
     uint32_t end = at;
     while (end < length && text[end] != '\n' && text[end] != '\r') ++end;
     const uint8_t* l = text + at;
+    const LineSpan span{line, at, end - at};
     uint32_t n = end - at;
     const uint32_t next = end < length && text[end] == '\r' && end + 1 < length && text[end + 1] == '\n' ? end + 2
                                                                                                              : end + 1;
@@ -142,37 +219,48 @@ void ParseKeySettings(const uint8_t* text, uint32_t length, KeySettings* setting
       uint32_t a = s + 1, b = close;
       while (a < b && Blank(l[a])) ++a;
       while (b > a && Blank(l[b - 1])) --b;
-      inKeyboard = Same(l + a, b - a, "keyboard");
+      sectionLine = line;
+      // An unclosed header opens no section, not even the one it names:
+      // its lines are reported, not guessed at.
+      inKeyboard = close < n && Same(l + a, b - a, "keyboard");
+      if (close == n) {
+        Report(report, span, KeyLineFault::UnclosedHeader, s, n - s, KeyLineNoCommand, 0,
+               Same(l + a, b - a, "keyboard") ? 1 : NearKeyboard(l + a, b - a));
+      } else if (!inKeyboard) {
+        Report(report, span, KeyLineFault::OtherSection, a, b - a, KeyLineNoCommand, 0, NearKeyboard(l + a, b - a));
+      }
       continue;
     }
-    if (!inKeyboard) continue;
+    uint32_t nameEnd = s;
+    NameOfLine(l, s, n, &nameEnd);
+    const int32_t named = CommandNamed(l + s, nameEnd - s);
+    if (!inKeyboard) {
+      Report(report, span, sectionLine == 0 ? KeyLineFault::BeforeAnySection : KeyLineFault::UnderOtherSection, s,
+             n - s, named, sectionLine);
+      continue;
+    }
     uint32_t eq = s;
     while (eq < n && l[eq] != '=') ++eq;
     if (eq == n) {
-      Report(report, line, KeyLineFault::NoEquals, s, n - s);
+      Report(report, span, KeyLineFault::NoEquals, s, n - s, named);
       continue;
     }
-    uint32_t nameEnd = eq;
-    while (nameEnd > s && Blank(l[nameEnd - 1])) --nameEnd;
     uint32_t v = eq + 1;
     while (v < n && Blank(l[v])) ++v;
-    if (Same(l + s, nameEnd - s, "enabled")) {
+    if (named == KeyLineEnabled) {
       if (n - v != 1 || (l[v] != '0' && l[v] != '1')) {
-        Report(report, line, KeyLineFault::BadEnabled, v, n - v);
+        Report(report, span, KeyLineFault::BadEnabled, v, n - v, named);
       } else if (enabledOn != 0) {
-        Report(report, line, KeyLineFault::Repeated, s, nameEnd - s);
+        Report(report, span, KeyLineFault::Repeated, s, nameEnd - s, named);
       } else {
         enabledOn = line;
         settings->enabled = l[v] - '0';
       }
       continue;
     }
-    int32_t command = -1;
-    for (int32_t c = 0; c < KeyCommandCount; ++c) {
-      if (Same(l + s, nameEnd - s, KeyCommandNames[c])) command = c;
-    }
+    const int32_t command = named;
     if (command < 0) {
-      Report(report, line, KeyLineFault::UnknownName, s, nameEnd - s);
+      Report(report, span, KeyLineFault::UnknownName, s, nameEnd - s, command);
       continue;
     }
     // One or two keys, apart by blanks or a comma. Nothing changes unless
@@ -204,7 +292,7 @@ void ParseKeySettings(const uint8_t* text, uint32_t length, KeySettings* setting
       faultLength = nameEnd - s;
     }
     if (fault != KeyLineFault::None) {
-      Report(report, line, fault, faultAt, faultLength);
+      Report(report, span, fault, faultAt, faultLength, command);
       continue;
     }
     givenOn[command] = line;

@@ -26,23 +26,51 @@ struct KeySettings {
 // Page Up, E and Page Down.
 extern const KeySettings DefaultKeySettings;
 
+// How the file's bytes were saved. Windows editors write a byte-order mark:
+// Notepad's UTF-8 for years, its "Unicode" as UTF-16 little-endian.
+enum class KeyFileEncoding : int32_t {
+  Plain,          // 8-bit text or UTF-8 without a mark
+  Utf8Mark,       // UTF-8 after the mark EF BB BF
+  Utf16Little,    // UTF-16 little-endian after the mark FF FE
+  Utf16Big,       // UTF-16 big-endian after the mark FE FF
+};
+
+// Turns the file's bytes, as an editor saved them, into the 8-bit text the
+// parser reads, in place: the mark goes, and UTF-16 becomes one byte per
+// character ('?' for a character beyond ASCII, which no key or command name
+// holds). Returns the text's length; `encoding` (may be null) says what was read.
+uint32_t DecodeKeySettingsText(uint8_t* bytes, uint32_t length, KeyFileEncoding* encoding);
+
 // Why a line of the file is not used.
 enum class KeyLineFault : int32_t {
   None,
-  NoEquals,       // a line in [Keyboard] without '='
-  UnknownName,    // the name before '=' is no command and not "enabled"
-  UnknownKey,     // a key the parser cannot name
-  NoKey,          // nothing after '='
-  TooManyKeys,    // more than two keys
-  BadEnabled,     // enabled is not 0 or 1
-  Repeated,       // the command was given on an earlier line, which counts
+  NoEquals,           // a line in [Keyboard] without '='
+  UnknownName,        // the name before '=' is no command and not "enabled"
+  UnknownKey,         // a key the parser cannot name
+  NoKey,              // nothing after '='
+  TooManyKeys,        // more than two keys
+  BadEnabled,         // enabled is not 0 or 1
+  Repeated,           // the command was given on an earlier line, which counts
+  OtherSection,       // a header of a section that is not [Keyboard]
+  UnclosedHeader,     // a '[' with no ']': no section begins there
+  BeforeAnySection,   // a line before the first header
+  UnderOtherSection,  // a line under another section's header, or an unclosed one
 };
+
+// The name of what a line speaks of, when it names one.
+constexpr int32_t KeyLineNoCommand = -1;
+constexpr int32_t KeyLineEnabled = KeyCommandCount;  // "enabled"
 
 struct KeyLineReport {
   int32_t line;
   KeyLineFault fault;
-  uint32_t column;  // offset of the offending word in the line
-  uint32_t length;  // and its length
+  uint32_t lineStart;    // offset of the line in the text
+  uint32_t lineLength;   // its length, without the line end
+  uint32_t column;       // offset of the offending word in the line
+  uint32_t length;       // and its length
+  int32_t command;       // 0-7, KeyLineEnabled, or KeyLineNoCommand
+  int32_t sectionLine;   // UnderOtherSection: the line of the header it stands under
+  int32_t nearKeyboard;  // OtherSection, UnclosedHeader: 1 when the name looks like a misspelt "Keyboard"
 };
 
 constexpr int MaxKeyLineReports = 32;
@@ -52,7 +80,8 @@ struct KeyFileReport {
 };
 
 // Starts from `settings` as it is and applies every usable line of the
-// [Keyboard] section of `text` (not terminated). `report` may be null.
+// [Keyboard] section of `text` (not terminated, already decoded). Every line
+// that is not used goes into `report`, which may be null.
 void ParseKeySettings(const uint8_t* text, uint32_t length, KeySettings* settings, KeyFileReport* report);
 
 // The virtual-key code of a key's printed name ("W", "Up", "PageUp", "F5",

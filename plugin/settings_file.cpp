@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "palettes/palettes.h"
+#include "picker/key_settings.h"
 #include "picker/picker.h"
 #include "plugin/plugin.h"
 
@@ -31,5 +32,7 @@ void ReadSettingsFile(void* module) {
   const bool read = GetFileType(file) == FILE_TYPE_DISK &&
                     ReadFile(file, DefinitionBuffer, MaxDefinitionBytes, &got, nullptr) != 0;
   CloseHandle(file);
-  if (read) UseKeySettings(DefinitionBuffer, got);
+  // Decoded as --check decodes it: a file Notepad saved with a byte-order
+  // mark, UTF-8 or UTF-16, means what it says.
+  if (read) UseKeySettings(DefinitionBuffer, DecodeKeySettingsText(DefinitionBuffer, got, nullptr));
 }

@@ -387,19 +387,32 @@ bool RouteImport(HMODULE module, const char* function, void* to) {
   return false;
 }
 
+// The palring.ini of each keys child, as a player's editor saved it.
+std::string SettingsFile(const std::string& settings) {
+  if (settings == "remap") return "[Keyboard]\nconfirm = F5\n";
+  if (settings == "off") return "[Keyboard]\nenabled = 0\n";
+  // Notepad's UTF-8 with its byte-order mark, and its "Unicode": UTF-16
+  // little-endian with its mark, CR LF.
+  if (settings == "remap-utf8-mark") return "\xEF\xBB\xBF[Keyboard]\r\nconfirm = F5\r\n";
+  if (settings == "remap-utf16") {
+    std::string text = "\xFF\xFE";
+    for (char c : std::string("[Keyboard]\r\nconfirm = F5\r\n")) text += std::string(1, c) + '\0';
+    return text;
+  }
+  return "[Keyboard]\nconfirm = Retrun Space\n";
+}
+
 // --child keys:SETTINGS DLL: a copy of the plug-in beside a palring.ini of
-// SETTINGS ("remap": confirm = F5; "off": enabled = 0; "damaged": a line it
-// cannot use), player 0's picker open on palette 3, and keys held one at a
-// time, each followed by a frame and a select call. Exits with 0x1000 and a
-// bit for each key that confirmed palette 3: 0x2000 Return, 0x4000 F5, and
-// 0x8000 when the game's own confirm button still did.
+// SETTINGS ("remap": confirm = F5, also saved with a UTF-8 mark or as UTF-16;
+// "off": enabled = 0; "damaged": a line it cannot use), player 0's picker
+// open on palette 3, and keys held one at a time, each followed by a frame
+// and a select call. Exits with 0x1000 and a bit for each key that confirmed
+// palette 3: 0x2000 Return, 0x4000 F5, and 0x8000 when the game's own
+// confirm button still did.
 int RunKeysChild(const std::string& settings, const char* dll) {
   LayOutHostCode();
   TempTree tree;
-  const char* text = settings == "remap" ? "[Keyboard]\nconfirm = F5\n"
-                     : settings == "off" ? "[Keyboard]\nenabled = 0\n"
-                                         : "[Keyboard]\nconfirm = Retrun Space\n";
-  tree.Write("palring.ini", text);
+  tree.Write("palring.ini", SettingsFile(settings));
   if (!CopyFileA(dll, tree.Path("palring.dll").c_str(), FALSE)) return 2;
   HMODULE module = LoadLibraryA(tree.Path("palring.dll").c_str());
   if (module == nullptr) return 3;
@@ -448,6 +461,8 @@ TEST_F(EndToEnd, TheKeyboardFollowsPalringIni) {
     DWORD confirmedBy;
   } cases[] = {
       {"keys:remap", 0x4000 | 0x8000},
+      {"keys:remap-utf8-mark", 0x4000 | 0x8000},
+      {"keys:remap-utf16", 0x4000 | 0x8000},
       {"keys:off", 0x8000},
       {"keys:damaged", 0x2000 | 0x8000},
   };

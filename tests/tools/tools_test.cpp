@@ -209,10 +209,43 @@ TEST(Launcher, ChecksTheKeySettings) {
   EXPECT_NE(std::string::npos,
             output.find("D is a key of both right (D, Right) and confirm (D): pressing it does both"))
       << output;
-  tree.Write("palring.ini", "[Keyboard]\nconfirm = F5\n");
-  EXPECT_EQ(0, RunProgram(Quoted(tree.Path("palring-launch.exe")) + " --check " + Program("palring-demo.exe"), &output))
-      << output;
-  EXPECT_NE(std::string::npos, output.find("palring.ini: every line is used")) << output;
+
+  // The file as players' editors save it: what --check says of each, and
+  // "every line is used" only where that is true.
+  const auto utf16 = [](const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) out += std::string(1, c) + '\0';
+    return out;
+  };
+  struct Case {
+    const char* editor;
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {"plain", "[Keyboard]\nconfirm = F5\n", "palring.ini: every line is used"},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF[Keyboard]\r\nconfirm = F5\r\n", "palring.ini: every line is used"},
+      {"UTF-16 (Notepad's Unicode)", utf16("[Keyboard]\r\nconfirm = F5\r\n"), "palring.ini: every line is used"},
+      {"misspelt section", "[Keybaord]\r\nconfirm = F5\r\n",
+       "palring.ini: line 1 not used: 'Keybaord': a misspelt [Keyboard]? the plug-in reads only [Keyboard]"},
+      {"misspelt section's line", "[Keybaord]\r\nconfirm = F5\r\n",
+       "palring.ini: line 2 not used: 'confirm = F5': under [Keybaord] (line 1), not under [Keyboard]; confirm keeps "
+       "its keys (Return, Space)"},
+      {"unclosed section", utf16("[Keyboard\r\nconfirm = F5\r\n"),
+       "palring.ini: line 1 not used: '[Keyboard': a header without ']': no section begins here (write [Keyboard])"},
+      {"no section", "enabled = 0\n",
+       "palring.ini: line 1 not used: 'enabled = 0': before any section; the plug-in reads only lines under "
+       "[Keyboard]; the keyboard stays on"},
+      {"enabled misspelt", "[Keyboard]\nenabled = no\n",
+       "palring.ini: line 2 not used: 'no': enabled is 0 or 1; the keyboard stays on"},
+  };
+  for (const Case& c : cases) {
+    tree.Write("palring.ini", c.bytes);
+    EXPECT_EQ(0, RunProgram(Quoted(tree.Path("palring-launch.exe")) + " --check " + Program("palring-demo.exe"), &output))
+        << c.editor << "\n" << output;
+    EXPECT_NE(std::string::npos, output.find(c.says)) << c.editor << "\n" << output;
+    const bool clean = std::string(c.says).find("every line is used") != std::string::npos;
+    EXPECT_EQ(clean, output.find("every line is used") != std::string::npos) << c.editor << "\n" << output;
+  }
 }
 
 // The drop-in loader in the game's folder as winmm.dll: the game started

@@ -25,39 +25,61 @@ const char* Why(KeyLineFault fault) {
     case KeyLineFault::TooManyKeys: return "more than two keys";
     case KeyLineFault::BadEnabled: return "enabled is 0 or 1";
     case KeyLineFault::Repeated: return "given on an earlier line, which counts";
+    case KeyLineFault::OtherSection: return "a section the plug-in does not read; it reads only [Keyboard]";
+    case KeyLineFault::UnclosedHeader: return "a header without ']': no section begins here";
+    case KeyLineFault::BeforeAnySection: return "before any section; the plug-in reads only lines under [Keyboard]";
+    case KeyLineFault::UnderOtherSection: return "not under [Keyboard]";
     case KeyLineFault::None: break;
   }
   return "";
 }
 
+// What the plug-in does instead of what the line asks.
+std::string Instead(const KeyLineReport& r, const KeySettings& settings) {
+  if (r.command == KeyLineEnabled) {
+    return settings.enabled ? "the keyboard stays on" : "the keyboard is off, as another line says";
+  }
+  if (r.command >= 0 && r.command < KeyCommandCount) {
+    return std::string(KeyCommandNames[r.command]) + " keeps its keys (" + Keys(settings, r.command) + ")";
+  }
+  return "nothing changes";
+}
+
 }  // namespace
 
-std::vector<std::string> CheckKeySettings(const std::string& text, const std::string& shown) {
+std::vector<std::string> CheckKeySettings(std::string bytes, const std::string& shown) {
   std::vector<std::string> out;
+  // Read as the plug-in reads it: the same decoding, the same parser, and
+  // each line quoted from the text the parser saw.
+  uint8_t* raw = reinterpret_cast<uint8_t*>(&bytes[0]);
+  const std::string text(bytes.data(), DecodeKeySettingsText(raw, static_cast<uint32_t>(bytes.size()), nullptr));
   KeySettings settings = DefaultKeySettings;
   static KeyFileReport report;
   ParseKeySettings(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()), &settings,
                    &report);
-  // The report gives line numbers; the line's own text is found again here.
-  // Line ends as the parser counts them: \n, \r\n or a lone \r.
-  std::vector<std::string> lines(1);
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.emplace_back();
-    } else {
-      lines.back() += text[i];
-    }
-  }
-  for (int i = 0; i < report.count && i < MaxKeyLineReports; ++i) {
+  const int kept = report.count < MaxKeyLineReports ? report.count : MaxKeyLineReports;
+  const auto word = [&](const KeyLineReport& r) { return text.substr(r.lineStart + r.column, r.length); };
+  for (int i = 0; i < kept; ++i) {
     const KeyLineReport& r = report.lines[i];
-    const std::string line = r.line - 1 < static_cast<int32_t>(lines.size()) ? lines[r.line - 1] : "";
-    const std::string word = r.column < line.size() ? line.substr(r.column, r.length) : "";
-    out.push_back(shown + ": line " + std::to_string(r.line) + " not used: '" + word + "': " + Why(r.fault));
+    std::string why = Why(r.fault);
+    if (r.fault == KeyLineFault::UnderOtherSection) {
+      std::string header = "the header";
+      for (int h = 0; h < kept; ++h) {
+        const KeyLineReport& above = report.lines[h];
+        if (above.line != r.sectionLine) continue;
+        header = above.fault == KeyLineFault::OtherSection ? "[" + word(above) + "]" : "'" + word(above) + "'";
+      }
+      why = "under " + header + " (line " + std::to_string(r.sectionLine) + "), " + why;
+    }
+    if (r.nearKeyboard && r.fault == KeyLineFault::OtherSection) why = "a misspelt [Keyboard]? the plug-in reads only [Keyboard]";
+    if (r.nearKeyboard && r.fault == KeyLineFault::UnclosedHeader) why += " (write [Keyboard])";
+    out.push_back(shown + ": line " + std::to_string(r.line) + " not used: '" + word(r) + "': " + why + "; " +
+                  Instead(r, settings));
   }
   if (report.count > MaxKeyLineReports) {
     out.push_back(shown + ": and " + std::to_string(report.count - MaxKeyLineReports) + " more lines not used");
   }
+  if (report.count == 0) out.push_back(shown + ": every line is used");
   if (!settings.enabled) {
     out.push_back(shown + ": the keyboard is off (enabled = 0): only the game's buttons move the ring");
     return out;

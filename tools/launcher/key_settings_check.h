@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
-// The lines to print for the settings text of the file named `shown`; empty
-// when every line is used and no key is shared.
-std::vector<std::string> CheckKeySettings(const std::string& text, const std::string& shown);
+// The lines to print for the bytes of the file named `shown`, as an editor
+// saved them: every line not used with why and what the plug-in does
+// instead, or that every line is used; and every key two commands share.
+std::vector<std::string> CheckKeySettings(std::string bytes, const std::string& shown);

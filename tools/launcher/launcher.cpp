@@ -295,9 +295,7 @@ void CheckSettingsFiles(const std::wstring& game) {
     ReadFile(f, &text[0], static_cast<DWORD>(text.size()), &got, nullptr);
     CloseHandle(f);
     text.resize(got);
-    const std::vector<std::string> lines = CheckKeySettings(text, Utf8(ini));
-    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
-    if (lines.empty()) std::printf("%s: every line is used\n", Utf8(ini).c_str());
+    for (const std::string& line : CheckKeySettings(text, Utf8(ini))) std::printf("%s\n", line.c_str());
   }
 }
 
