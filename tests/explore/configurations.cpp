@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "tests/explore/bridge.h"
+
 namespace explore {
 
 namespace {
@@ -240,7 +242,7 @@ bool BuildWorld(const Configuration& config, const std::string& folder, std::str
     def.close();
     Host.SetCharacterFiles(c, dir.c_str(), "fighter.def");
     Host.SetPresentMask(c, recipe->hostPresent);
-    LoadPaletteLibrary(w.loaded[c], c);
+    LoadPaletteLibrary(Loaded[c], c);
   }
   return true;
 }

@@ -14,6 +14,7 @@
 
 #include "host/posix.h"
 #include "tests/explore/explorer.h"
+#include "tests/support/test_host.h"
 
 using namespace explore;
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "frame/frame.h"
+#include "tests/explore/bridge.h"
 #include "tests/explore/picker_model.h"
 #include "tests/support/fake_input.h"
 
@@ -279,7 +280,7 @@ Exploration Explore(const Configuration& config) {
       uint8_t flags = 0;
       const bool hostDoing = in.kind == InputKind::Reset || in.kind == InputKind::Wrap ||
                              in.kind == InputKind::Present || in.kind == InputKind::UsedClear ||
-                             (in.kind == InputKind::Tick && in.value > IdleResetMs);
+                             (in.kind == InputKind::Tick && in.value > rules::IdleGapMs);
       if (!hostDoing && !t.model.idleGap) flags |= EdgeAllowed;
       if (in.kind == InputKind::Hold || in.kind == InputKind::Other || in.kind == InputKind::Tap) {
         for (int call = 0; call < t.seen.selectCalls && call < 2; ++call) {

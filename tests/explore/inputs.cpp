@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "frame/frame.h"
+#include "tests/explore/bridge.h"
 #include "tests/support/fake_input.h"
 
 namespace explore {

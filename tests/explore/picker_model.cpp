@@ -1,26 +1,26 @@
 // The picker's rules, restated over the canonical record.
 #include "tests/explore/picker_model.h"
 
-#include <climits>
-
-#include "clockface/clockface.h"
-#include "frame/frame.h"
+#include "tests/explore/directions.h"
+#include "tests/explore/rules.h"
 
 namespace explore {
 
 namespace {
+
+using namespace rules;
 
 // Newly pressed host buttons and the command each gives.
 struct ButtonCommand {
   uint32_t buttons, command;
 };
 constexpr ButtonCommand Decoding[] = {
-    {0x001, 0x01}, {0x002, 0x02}, {0x004, 0x04}, {0x008, 0x08}, {0x070, 0x10},
-    {0x080, 0x20}, {0x100, 0x40}, {0x200, 0x80},
+    {ButtonUp, Up},         {ButtonRight, Right},        {ButtonDown, Down},
+    {ButtonLeft, Left},     {ButtonA | ButtonB | ButtonC, Confirm},
+    {ButtonCancel, Cancel}, {ButtonPageBack, Back},      {ButtonPageForward, Forward},
 };
-constexpr uint32_t Up = 0x01, Right = 0x02, Down = 0x04, Left = 0x08, ConfirmCmd = 0x10, CancelCmd = 0x20,
-                   Back = 0x40, Forward = 0x80;
-constexpr uint32_t LockGroup = 0x7f0;
+constexpr uint32_t ConfirmCmd = Confirm, CancelCmd = Cancel;
+constexpr int SlotsPerPage = Slots;
 
 uint32_t Commands(uint32_t newly) {
   uint32_t out = 0;
@@ -56,7 +56,7 @@ struct Step {
 
   // The masks of a picker's current page, from the host record and the files.
   void Masks(PickerView& v) {
-    v.hostPresentMask = static_cast<uint16_t>(s.hostPresent[v.character] & 0xfff);
+    v.hostPresentMask = static_cast<uint16_t>(s.hostPresent[v.character] & HostPaletteBits);
     uint16_t available = 0, selectable = 0;
     for (int k = 0; k < SlotsPerPage; ++k) {
       const int palette = v.page * SlotsPerPage + k;
@@ -82,22 +82,11 @@ struct Step {
 
   static int Navigate(const PickerView& v, uint32_t direction) {
     const int from = v.slot;
-    int dx = 0, dy = 0;
-    if (direction == Up) dy = -1;
-    else if (direction == Down) dy = 1;
-    else if (direction == Left) dx = -1;
-    else dx = 1;
-    int bestScore = INT_MAX, best = -1;
-    for (int k = 0; k < SlotsPerPage; ++k) {
-      if (k == from || !Selectable(v, k)) continue;
-      const int ox = RingSin[k] - RingSin[from];
-      const int oy = RingCos[from] - RingCos[k];  // screen y grows downwards
-      if (ox * dx + oy * dy <= 0) continue;
-      const int side = ox * dy - oy * dx;
-      const int score = ox * ox + oy * oy + 2 * side * side;
-      if (score < bestScore) bestScore = score, best = k;
+    const int d = direction == Up ? 0 : direction == Down ? 2 : direction == Left ? 3 : 1;
+    for (const char* k = AheadOf[from][d]; *k != 0; ++k) {
+      const int slot = *k <= '9' ? *k - '0' : *k - 'a' + 10;
+      if (Selectable(v, slot)) return slot;
     }
-    if (best >= 0) return best;
     const bool clockwise = direction == Right || direction == Down;
     for (int j = 1; j < SlotsPerPage; ++j) {
       const int k = clockwise ? (from + j) % SlotsPerPage : (from + SlotsPerPage - j) % SlotsPerPage;
@@ -109,11 +98,11 @@ struct Step {
   int32_t ClosedPath(int player, int character, int32_t answer) {
     ++seen.hostSelects;
     if (answer < 0) return answer;
-    if ((s.hostPresent[character] & 0xfff) == 0) return answer;
+    if ((s.hostPresent[character] & HostPaletteBits) == 0) return answer;
     PickerView& v = s.pickers[player];
     v.open = 1;
     v.confirmLock = 1;
-    v.heldButtons = 0xffff;
+    v.heldButtons = static_cast<uint16_t>(AllButtons);
     v.page = 0;
     v.character = static_cast<int8_t>(character);
     // Opening gives up the player's earlier choice.
@@ -178,7 +167,7 @@ struct Step {
     const int palette = v.page * SlotsPerPage + v.slot;
     s.taken[s.takenCount++] = HeldPalette{static_cast<uint8_t>(player), static_cast<uint8_t>(v.character),
                                           static_cast<uint8_t>(palette), 0};
-    if (palette < SlotsPerPage) s.hostUsed[v.character] |= 1u << palette;
+    if (palette < HostPalettes) s.hostUsed[v.character] |= 1u << palette;
     v.open = 0;
     return palette;
   }
@@ -228,7 +217,7 @@ struct Step {
 
   void Frame() {
     const uint32_t now = Now();
-    if (!s.frameTickZero && s.frameAge > IdleResetMs) {
+    if (!s.frameTickZero && s.frameAge > IdleGapMs) {
       idleGap = true;
       ResetAll();
     }
@@ -245,8 +234,8 @@ struct Step {
 }  // namespace
 
 bool ModelPaletteExists(const World& world, const Situation& s, int character, int palette) {
-  if (palette < SlotsPerPage) return ((s.hostPresent[character] & 0xfff) >> palette & 1) != 0;
-  return palette < MaxPalettes && world.profiles[character].present[palette] != 0;
+  if (palette < rules::HostPalettes) return ((s.hostPresent[character] & rules::HostPaletteBits) >> palette & 1) != 0;
+  return palette < rules::Palettes && world.profiles[character].present[palette] != 0;
 }
 
 ModelStep ModelApply(const World& world, const Situation& before, const Input& in) {
@@ -254,7 +243,7 @@ ModelStep ModelApply(const World& world, const Situation& before, const Input& i
   step.seen.results[0] = step.seen.results[1] = -1;
   switch (in.kind) {
     case InputKind::Hold: step.Select(in.player, in.buttons, true, 0, -1); break;
-    case InputKind::Pick: step.Select(in.player, HostButton::A, true, in.character, in.answer); break;
+    case InputKind::Pick: step.Select(in.player, rules::ButtonA, true, in.character, in.answer); break;
     case InputKind::Other: step.Select(in.player, in.buttons, false, 0, -1); break;
     case InputKind::Tap:
       step.Select(in.player, in.buttons, true, 0, -1);
@@ -282,6 +271,7 @@ ModelStep ModelApply(const World& world, const Situation& before, const Input& i
     case InputKind::Window: step.s.foreground = static_cast<uint8_t>(in.value); break;
     case InputKind::Present: step.s.hostPresent[in.character] = in.value; break;
     case InputKind::UsedClear: step.s.hostUsed[in.character] = 0; break;
+    case InputKind::CanonicalCheck: break;
   }
   Tidy(step.s);
   return ModelStep{step.s, step.seen, step.reset, step.idleGap};

@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "tests/explore/bridge.h"
+
 namespace explore {
 
 const char* const PromiseNames[] = {

@@ -1,16 +1,15 @@
-// The canonical record, read from and written to the real plug-in state.
+// The canonical record: what it means, apart from the plug-in that it is
+// read from (bridge.cpp).
 #include "tests/explore/situation.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "tests/support/fake_input.h"
 
 namespace explore {
 
 World TheWorld;
-testhost::FakeHost Host;
 
 bool operator==(const Situation& a, const Situation& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -22,14 +21,7 @@ size_t SituationHash::operator()(const Situation& s) const {
   return static_cast<size_t>(h ^ (h >> 29));
 }
 
-namespace {
-
-uint32_t Age(uint32_t now, uint32_t then, uint32_t cap) {
-  const uint32_t age = now - then;
-  return age < cap ? age : cap;
-}
-
-uint32_t Clock(const Situation& s) {
+uint32_t ClockReading(const Situation& s) {
   if (s.clockPhase == ClockBeforeWrap) return 0u - s.clockValue;
   if (s.clockPhase == ClockSinceZero) return s.clockValue;
   return s.clockPhase == ClockFarAfterWrap ? FarClockAfterWrap : FarClock;
@@ -48,8 +40,6 @@ void SetClockPhase(Situation& s, uint32_t now) {
   }
 }
 
-}  // namespace
-
 void Tidy(Situation& s) {
   for (PickerView& p : s.pickers) {
     if (p.open) continue;
@@ -65,7 +55,7 @@ void Tidy(Situation& s) {
   std::sort(s.taken, s.taken + s.takenCount, [](const HeldPalette& a, const HeldPalette& b) {
     return std::memcmp(&a, &b, sizeof a) < 0;
   });
-  for (int i = s.takenCount; i < TakenPaletteCount; ++i) s.taken[i] = HeldPalette{};
+  for (int i = s.takenCount; i < rules::TakenEntries; ++i) s.taken[i] = HeldPalette{};
   if (s.frameTickZero) s.frameAge = 0;
 }
 
@@ -77,104 +67,6 @@ Situation CleanLoad(const World& world) {
   for (PickerView& p : s.pickers) p.navTickZero = 1;
   for (int c = 0; c < world.characterCount; ++c) s.hostPresent[c] = world.profiles[c].hostPresent;
   return s;
-}
-
-Situation Capture(const World& world, bool* libraryStray) {
-  Situation s{};
-  const uint32_t now = fakeinput::Now;
-  *libraryStray = false;
-  for (int p = 0; p < 2; ++p) {
-    const PickerState& real = PickerStates[p];
-    PickerView& v = s.pickers[p];
-    v.open = static_cast<uint8_t>(real.open);
-    v.slot = static_cast<uint8_t>(real.slot);
-    v.page = static_cast<uint8_t>(real.page);
-    v.confirmLock = static_cast<uint8_t>(real.confirmLock);
-    v.character = static_cast<int8_t>(real.character);
-    v.heldButtons = static_cast<uint16_t>(real.heldButtons);
-    v.availableMask = static_cast<uint16_t>(real.availableMask);
-    v.selectableMask = static_cast<uint16_t>(real.selectableMask);
-    v.hostPresentMask = static_cast<uint16_t>(real.hostPresentMask);
-    v.navAge = static_cast<uint8_t>(Age(now, LastNavTick[p], NavAgeCap));
-    v.navDirection = static_cast<uint8_t>(LastNavDirection[p]);
-    v.navTickZero = LastNavTick[p] == 0;
-    if (real.open) {
-      const bool known = real.character >= 0 && real.character < world.characterCount;
-      const PaletteLibrary* load = known ? &world.loaded[real.character] : nullptr;
-      if (load == nullptr || std::memcmp(real.library.present, load->present, sizeof load->present) != 0 ||
-          real.library.pageCount != load->pageCount) {
-        *libraryStray = true;
-      }
-    }
-  }
-  for (const TakenPalette& t : TakenPalettes) {
-    if (t.used == 0) continue;
-    s.taken[s.takenCount++] = HeldPalette{static_cast<uint8_t>(t.player), static_cast<uint8_t>(t.character),
-                                          static_cast<uint8_t>(t.palette), 0};
-  }
-  s.keyEdges = static_cast<uint8_t>(KeyEdges);
-  s.keyHeld = static_cast<uint8_t>(KeyHeld);
-  for (int c = 0; c < KeyCommandCount; ++c) {
-    if (fakeinput::KeyDown[DefaultKeySettings.keys[c][0]]) s.keysDown |= static_cast<uint8_t>(1u << c);
-  }
-  s.foreground = static_cast<uint8_t>(fakeinput::Foreground);
-  s.frameTickZero = LastFrameTick == 0;
-  s.frameAge = static_cast<uint16_t>(Age(now, LastFrameTick, FrameAgeCap));
-  SetClockPhase(s, now);
-  s.loadTicks = LoadTicks;
-  for (int c = 0; c < world.characterCount; ++c) {
-    s.hostPresent[c] = testhost::FakeHost::Word(Host.Character(c), CharacterField::PresentMask);
-    s.hostUsed[c] = testhost::FakeHost::Word(Host.Character(c), CharacterField::UsedMask);
-  }
-  Tidy(s);
-  return s;
-}
-
-void Realise(const World& world, const Situation& s) {
-  const uint32_t now = Clock(s);
-  fakeinput::Now = now;
-  fakeinput::StepPerRead = 0;
-  fakeinput::Foreground = s.foreground;
-  std::memset(fakeinput::KeyDown, 0, sizeof fakeinput::KeyDown);
-  for (int c = 0; c < KeyCommandCount; ++c) {
-    if (s.keysDown & (1u << c)) fakeinput::KeyDown[DefaultKeySettings.keys[c][0]] = true;
-  }
-  for (int p = 0; p < 2; ++p) {
-    const PickerView& v = s.pickers[p];
-    PickerState& real = PickerStates[p];
-    std::memset(&real, 0, sizeof real);
-    real.open = v.open;
-    real.slot = v.slot;
-    real.page = v.page;
-    real.confirmLock = v.confirmLock;
-    real.character = v.character;
-    real.heldButtons = v.heldButtons;
-    real.availableMask = v.availableMask;
-    real.selectableMask = v.selectableMask;
-    real.hostPresentMask = v.hostPresentMask;
-    if (v.open && v.character >= 0 && v.character < world.characterCount) {
-      real.library = world.loaded[v.character];
-      real.ringX = DefaultRingX;
-      real.ringY = DefaultRingY;
-      real.ringSize = DefaultRingSize;
-    }
-    // A tick at its cap stands for any older one, but never for 0.
-    LastNavTick[p] = v.navTickZero ? 0 : now - v.navAge;
-    if (!v.navTickZero && LastNavTick[p] == 0) LastNavTick[p] = now - v.navAge - 1;
-    LastNavDirection[p] = v.navDirection;
-  }
-  std::memset(TakenPalettes, 0, sizeof TakenPalettes);
-  for (int i = 0; i < s.takenCount; ++i) {
-    TakenPalettes[i] = TakenPalette{1, s.taken[i].player, s.taken[i].character, s.taken[i].palette};
-  }
-  KeyEdges = s.keyEdges;
-  KeyHeld = s.keyHeld;
-  LastFrameTick = s.frameTickZero ? 0 : now - s.frameAge;
-  LoadTicks = s.loadTicks;
-  for (int c = 0; c < world.characterCount; ++c) {
-    testhost::FakeHost::Word(Host.Character(c), CharacterField::PresentMask) = s.hostPresent[c];
-    testhost::FakeHost::Word(Host.Character(c), CharacterField::UsedMask) = s.hostUsed[c];
-  }
 }
 
 Situation SwapCharacters(const Situation& s) {

@@ -13,16 +13,13 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/frame.h"
-#include "palettes/palettes.h"
-#include "picker/picker.h"
-#include "tests/support/test_host.h"
+#include "tests/explore/rules.h"
 
 namespace explore {
 
 constexpr int WorldCharacters = 3;
-constexpr uint32_t NavAgeCap = NavigationRepeatMs;  // 90 or more: the same direction acts again
-constexpr uint32_t FrameAgeCap = 701;               // more than 700: the idle reset
+constexpr uint32_t NavAgeCap = rules::RepeatWindowMs;  // 90 or more: the same direction acts again
+constexpr uint32_t FrameAgeCap = rules::IdleGapMs + 1;  // more than 700: the idle reset
 // Where the clock stands: far from 0 on both sides, a little before its
 // wrap, a little after it passed 0, or far again after that. The wrap comes
 // once: a tick taken after it is never met again from the far side, so an
@@ -48,7 +45,7 @@ struct HeldPalette {
 
 struct Situation {
   PickerView pickers[2];
-  HeldPalette taken[TakenPaletteCount];  // the used entries, sorted; the rest zero
+  HeldPalette taken[rules::TakenEntries];  // the used entries, sorted; the rest zero
   uint8_t takenCount;
   uint8_t keyEdges, keyHeld;
   uint8_t keysDown;  // command i's first key is down
@@ -68,30 +65,25 @@ struct SituationHash {
   size_t operator()(const Situation& s) const;
 };
 
-// The fixed facts of one configuration: its characters, their palette files
-// as written (for the model), and what the real load made of them (to put
-// back into a picker the explorer sets up).
+// The fixed facts of one configuration: its characters and their palette
+// files as written (what the real load made of them is the bridge's).
 struct Profile {
-  uint8_t present[MaxPalettes];  // palette files written and readable
+  uint8_t present[rules::Palettes];  // palette files written and readable
   int32_t pageCount;             // what the rules say a load gives
   uint32_t hostPresent;          // the host record's present mask at start
 };
 struct World {
   int characterCount;
   Profile profiles[WorldCharacters];
-  PaletteLibrary loaded[WorldCharacters];  // LoadPaletteLibrary's result, per character
-  bool symmetric;                          // characters 0 and 1 are interchangeable
+  bool symmetric;  // characters 0 and 1 are interchangeable
 };
 extern World TheWorld;
-extern testhost::FakeHost Host;  // character c sits in cell (c, 0)
 
 // The clean load: what the plug-in and the stand-in host hold before any call.
 Situation CleanLoad(const World& world);
-// Reads the plug-in's globals, the fakes and the host records. A picker whose
-// library is not its character's load sets `libraryStray`.
-Situation Capture(const World& world, bool* libraryStray);
-// Writes a situation into the plug-in's globals, the fakes and the host records.
-void Realise(const World& world, const Situation& s);
+// The clock reading a situation stands for, and the phase and value of one.
+uint32_t ClockReading(const Situation& s);
+void SetClockPhase(Situation& s, uint32_t now);
 // The same situation with characters 0 and 1 exchanged.
 Situation SwapCharacters(const Situation& s);
 // The representative of s's class, without the host's used masks; `swapped`

@@ -1,0 +1,123 @@
+// The explorer's one bridge between the canonical record and the real
+// plug-in: the only file of the record's side that sees the plug-in's
+// globals, the fakes and the stand-in host's records.
+#include "tests/explore/bridge.h"
+
+#include <cstring>
+
+#include "frame/frame.h"
+#include "tests/support/fake_input.h"
+
+namespace explore {
+
+testhost::FakeHost Host;
+PaletteLibrary Loaded[WorldCharacters];
+
+namespace {
+
+uint32_t Age(uint32_t now, uint32_t then, uint32_t cap) {
+  const uint32_t age = now - then;
+  return age < cap ? age : cap;
+}
+
+}  // namespace
+
+Situation Capture(const World& world, bool* libraryStray) {
+  Situation s{};
+  const uint32_t now = fakeinput::Now;
+  *libraryStray = false;
+  for (int p = 0; p < 2; ++p) {
+    const PickerState& real = PickerStates[p];
+    PickerView& v = s.pickers[p];
+    v.open = static_cast<uint8_t>(real.open);
+    v.slot = static_cast<uint8_t>(real.slot);
+    v.page = static_cast<uint8_t>(real.page);
+    v.confirmLock = static_cast<uint8_t>(real.confirmLock);
+    v.character = static_cast<int8_t>(real.character);
+    v.heldButtons = static_cast<uint16_t>(real.heldButtons);
+    v.availableMask = static_cast<uint16_t>(real.availableMask);
+    v.selectableMask = static_cast<uint16_t>(real.selectableMask);
+    v.hostPresentMask = static_cast<uint16_t>(real.hostPresentMask);
+    v.navAge = static_cast<uint8_t>(Age(now, LastNavTick[p], NavAgeCap));
+    v.navDirection = static_cast<uint8_t>(LastNavDirection[p]);
+    v.navTickZero = LastNavTick[p] == 0;
+    if (real.open) {
+      const bool known = real.character >= 0 && real.character < world.characterCount;
+      const PaletteLibrary* load = known ? &Loaded[real.character] : nullptr;
+      if (load == nullptr || std::memcmp(real.library.present, load->present, sizeof load->present) != 0 ||
+          real.library.pageCount != load->pageCount) {
+        *libraryStray = true;
+      }
+    }
+  }
+  for (const TakenPalette& t : TakenPalettes) {
+    if (t.used == 0) continue;
+    s.taken[s.takenCount++] = HeldPalette{static_cast<uint8_t>(t.player), static_cast<uint8_t>(t.character),
+                                          static_cast<uint8_t>(t.palette), 0};
+  }
+  s.keyEdges = static_cast<uint8_t>(KeyEdges);
+  s.keyHeld = static_cast<uint8_t>(KeyHeld);
+  for (int c = 0; c < KeyCommandCount; ++c) {
+    if (fakeinput::KeyDown[DefaultKeySettings.keys[c][0]]) s.keysDown |= static_cast<uint8_t>(1u << c);
+  }
+  s.foreground = static_cast<uint8_t>(fakeinput::Foreground);
+  s.frameTickZero = LastFrameTick == 0;
+  s.frameAge = static_cast<uint16_t>(Age(now, LastFrameTick, FrameAgeCap));
+  SetClockPhase(s, now);
+  s.loadTicks = LoadTicks;
+  for (int c = 0; c < world.characterCount; ++c) {
+    s.hostPresent[c] = testhost::FakeHost::Word(Host.Character(c), CharacterField::PresentMask);
+    s.hostUsed[c] = testhost::FakeHost::Word(Host.Character(c), CharacterField::UsedMask);
+  }
+  Tidy(s);
+  return s;
+}
+
+void Realise(const World& world, const Situation& s) {
+  const uint32_t now = ClockReading(s);
+  fakeinput::Now = now;
+  fakeinput::StepPerRead = 0;
+  fakeinput::Foreground = s.foreground;
+  std::memset(fakeinput::KeyDown, 0, sizeof fakeinput::KeyDown);
+  for (int c = 0; c < KeyCommandCount; ++c) {
+    if (s.keysDown & (1u << c)) fakeinput::KeyDown[DefaultKeySettings.keys[c][0]] = true;
+  }
+  for (int p = 0; p < 2; ++p) {
+    const PickerView& v = s.pickers[p];
+    PickerState& real = PickerStates[p];
+    std::memset(&real, 0, sizeof real);
+    real.open = v.open;
+    real.slot = v.slot;
+    real.page = v.page;
+    real.confirmLock = v.confirmLock;
+    real.character = v.character;
+    real.heldButtons = v.heldButtons;
+    real.availableMask = v.availableMask;
+    real.selectableMask = v.selectableMask;
+    real.hostPresentMask = v.hostPresentMask;
+    if (v.open && v.character >= 0 && v.character < world.characterCount) {
+      real.library = Loaded[v.character];
+      real.ringX = DefaultRingX;
+      real.ringY = DefaultRingY;
+      real.ringSize = DefaultRingSize;
+    }
+    // A tick at its cap stands for any older one, but never for 0.
+    LastNavTick[p] = v.navTickZero ? 0 : now - v.navAge;
+    if (!v.navTickZero && LastNavTick[p] == 0) LastNavTick[p] = now - v.navAge - 1;
+    LastNavDirection[p] = v.navDirection;
+  }
+  std::memset(TakenPalettes, 0, sizeof TakenPalettes);
+  for (int i = 0; i < s.takenCount; ++i) {
+    TakenPalettes[i] = TakenPalette{1, s.taken[i].player, s.taken[i].character, s.taken[i].palette};
+  }
+  KeyEdges = s.keyEdges;
+  KeyHeld = s.keyHeld;
+  LastFrameTick = s.frameTickZero ? 0 : now - s.frameAge;
+  LoadTicks = s.loadTicks;
+  for (int c = 0; c < world.characterCount; ++c) {
+    testhost::FakeHost::Word(Host.Character(c), CharacterField::PresentMask) = s.hostPresent[c];
+    testhost::FakeHost::Word(Host.Character(c), CharacterField::UsedMask) = s.hostUsed[c];
+  }
+}
+
+}  // namespace explore
