@@ -38,6 +38,9 @@ Situation Capture(const World& world, bool* libraryStray) {
     v.availableMask = static_cast<uint16_t>(real.availableMask);
     v.selectableMask = static_cast<uint16_t>(real.selectableMask);
     v.hostPresentMask = static_cast<uint16_t>(real.hostPresentMask);
+    v.ringX = static_cast<int16_t>(real.ringX);
+    v.ringY = static_cast<int16_t>(real.ringY);
+    v.ringSize = static_cast<uint8_t>(real.ringSize);
     v.navAge = static_cast<uint8_t>(Age(now, LastNavTick[p], NavAgeCap));
     v.navDirection = static_cast<uint8_t>(LastNavDirection[p]);
     v.navTickZero = LastNavTick[p] == 0;
@@ -62,9 +65,24 @@ Situation Capture(const World& world, bool* libraryStray) {
   }
   s.foreground = static_cast<uint8_t>(fakeinput::Foreground);
   s.frameTickZero = LastFrameTick == 0;
-  s.frameAge = static_cast<uint16_t>(Age(now, LastFrameTick, FrameAgeCap));
+  // The idle rule reads the gap less the loads' time, which it never
+  // exceeds: that difference is all the record keeps of either.
+  const uint32_t sinceFrame = now - LastFrameTick, loads = LoadTicks < sinceFrame ? LoadTicks : sinceFrame;
+  s.frameAge = static_cast<uint16_t>(Age(sinceFrame - loads, 0, FrameAgeCap));
+  s.loadTicks = static_cast<uint16_t>(Age(loads, 0, FrameAgeCap));
   SetClockPhase(s, now);
-  s.loadTicks = LoadTicks;
+  // The host's placements: a bit for each character's cell recorded at the
+  // world's position for it; anything else recorded is stray.
+  for (int32_t i = 0; i < CellPositionsUsed && i < CellPositionCount; ++i) {
+    const CellPosition& p = CellPositions[i];
+    bool known = false;
+    for (int c = 0; c < world.characterCount; ++c) {
+      if (p.key != testhost::FakeHost::Word(Host.Cell(c, 0), GridField::PlacementKey)) continue;
+      known = std::memcmp(&p.x, &world.layout.placedX[c], 4) == 0 && std::memcmp(&p.y, &world.layout.placedY[c], 4) == 0;
+      if (known) s.placed |= static_cast<uint8_t>(1u << c);
+    }
+    if (!known) *libraryStray = true;
+  }
   for (int c = 0; c < world.characterCount; ++c) {
     s.hostPresent[c] = testhost::FakeHost::Word(Host.Character(c), CharacterField::PresentMask);
     s.hostUsed[c] = testhost::FakeHost::Word(Host.Character(c), CharacterField::UsedMask);
@@ -95,12 +113,10 @@ void Realise(const World& world, const Situation& s) {
     real.availableMask = v.availableMask;
     real.selectableMask = v.selectableMask;
     real.hostPresentMask = v.hostPresentMask;
-    if (v.open && v.character >= 0 && v.character < world.characterCount) {
-      real.library = Loaded[v.character];
-      real.ringX = DefaultRingX;
-      real.ringY = DefaultRingY;
-      real.ringSize = DefaultRingSize;
-    }
+    if (v.open && v.character >= 0 && v.character < world.characterCount) real.library = Loaded[v.character];
+    real.ringX = v.ringX;
+    real.ringY = v.ringY;
+    real.ringSize = v.ringSize;
     // A tick at its cap stands for any older one, but never for 0.
     LastNavTick[p] = v.navTickZero ? 0 : now - v.navAge;
     if (!v.navTickZero && LastNavTick[p] == 0) LastNavTick[p] = now - v.navAge - 1;
@@ -112,8 +128,15 @@ void Realise(const World& world, const Situation& s) {
   }
   KeyEdges = s.keyEdges;
   KeyHeld = s.keyHeld;
-  LastFrameTick = s.frameTickZero ? 0 : now - s.frameAge;
+  LastFrameTick = s.frameTickZero ? 0 : now - s.frameAge - s.loadTicks;
   LoadTicks = s.loadTicks;
+  CellPositionsUsed = 0;
+  std::memset(CellPositions, 0, sizeof CellPositions);
+  for (int c = 0; c < world.characterCount; ++c) {
+    if (!(s.placed & (1u << c))) continue;
+    CellPositions[CellPositionsUsed++] = CellPosition{testhost::FakeHost::Word(Host.Cell(c, 0), GridField::PlacementKey),
+                                                      world.layout.placedX[c], world.layout.placedY[c]};
+  }
   for (int c = 0; c < world.characterCount; ++c) {
     testhost::FakeHost::Word(Host.Character(c), CharacterField::PresentMask) = s.hostPresent[c];
     testhost::FakeHost::Word(Host.Character(c), CharacterField::UsedMask) = s.hostUsed[c];

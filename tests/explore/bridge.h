@@ -14,7 +14,8 @@ extern testhost::FakeHost Host;                // character c sits in cell (c, 0
 extern PaletteLibrary Loaded[WorldCharacters];  // LoadPaletteLibrary's result, per character
 
 // Reads the plug-in's globals, the fakes and the host records. A picker whose
-// library is not its character's load sets `libraryStray`.
+// library is not its character's load, or a placement the host never made,
+// sets `libraryStray`.
 Situation Capture(const World& world, bool* libraryStray);
 // Writes a situation into the plug-in's globals, the fakes and the host records.
 void Realise(const World& world, const Situation& s);

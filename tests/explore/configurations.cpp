@@ -37,6 +37,10 @@ const std::vector<ProfileRecipe>& Recipes() {
       // host palettes at 12, 2, 5 and 7 o'clock; page 2 empty; 4 pages
       {"gaps", {2, 5, 14, 37}, {}, 0x0a5},
       {"missing", Range(1, 24), {20, 24}, 0xfff},
+      // the last palette of page 2 missing, then page 3 whole
+      {"page-end", Range(1, 36), {24}, 0xfff},
+      // the only palette named on page 3 missing: two pages, not three
+      {"boundary", Range(1, 25), {25}, 0xfff},
   };
   return recipes;
 }
@@ -57,6 +61,10 @@ Input Pick(int player, int character, int answer) {
 Input Simple(InputKind kind, uint32_t value = 0) { return Input{kind, 0, 0, 0, 0, value}; }
 Input Present(int character, uint32_t mask) { return Input{InputKind::Present, 0, uint8_t(character), 0, 0, mask}; }
 Input UsedClear(int character) { return Input{InputKind::UsedClear, 0, uint8_t(character), 0, 0, 0}; }
+Input Place(int character) { return Input{InputKind::Place, 0, uint8_t(character), 0, 0, 0}; }
+Input SlowPick(int player, int character, uint32_t loadMs) {
+  return Input{InputKind::Pick, uint8_t(player), uint8_t(character), 0, 0, loadMs};
+}
 
 const ProfileRecipe* FindRecipe(const std::string& profile) {
   for (const ProfileRecipe& p : Recipes()) {
@@ -146,12 +154,29 @@ Configuration Keys(const std::string& profile) {
   return c;
 }
 
-// Every clock rule: the repeat window, the idle gap, the wrap, a tick of 0.
+// Every clock rule: the repeat window, the idle gap, the wrap, a tick of 0,
+// and openings whose palette load takes time below, at and past the gap.
 Configuration Clock(const std::string& profile) {
   Configuration c{"clock/" + profile, {profile, "one"}, {}, 0};
   c.alphabet = {Pick(0, 0, 0), Hold(0, 0), Hold(0, HostButton::Up), Simple(InputKind::Key, 0), Simple(InputKind::Frame),
                 Simple(InputKind::Reset), Simple(InputKind::Wrap)};
   for (uint32_t ms : {89u, 90u, 700u, 701u}) c.alphabet.push_back(Simple(InputKind::Tick, ms));
+  for (uint32_t ms : {600u, 700u, 701u}) c.alphabet.push_back(SlowPick(0, 0, ms));
+  return c;
+}
+
+// Where each opening puts its ring: the grid, and the cell's position once
+// the host has placed it, for both players on two characters.
+Configuration Placement(const std::string& profile) {
+  Configuration c{"placement/" + profile, {profile, "one"}, {}, 0};
+  using namespace HostButton;
+  for (int player = 0; player < 2; ++player) {
+    for (int character = 0; character < 2; ++character) c.alphabet.push_back(Pick(player, character, 0));
+    c.alphabet.push_back(Hold(player, 0));
+    c.alphabet.push_back(Hold(player, Cancel));
+  }
+  c.alphabet.push_back(Place(0));
+  c.alphabet.push_back(Place(1));
   return c;
 }
 
@@ -181,11 +206,12 @@ Configuration CrippledAlphabet() {
 std::vector<Configuration> DefaultConfigurations() {
   std::vector<Configuration> out;
   for (const char* p : {"thirteen", "gaps"}) out.push_back(OnePicker(p));
-  for (const char* p : {"none", "one", "twelve", "twentyfour", "missing"}) out.push_back(Pages(p));
+  for (const char* p : {"none", "one", "twelve", "twentyfour", "missing", "page-end", "boundary"}) out.push_back(Pages(p));
   out.push_back(HostMasks("gaps"));
   out.push_back(Keyboard("twelve"));
   out.push_back(Keys("thirteen"));
   out.push_back(Clock("twelve"));
+  out.push_back(Placement("thirteen"));
   out.push_back(BothPickers("thirteen"));
   out.push_back(BothPickers("gaps"));
   return out;
@@ -216,7 +242,17 @@ bool BuildWorld(const Configuration& config, const std::string& folder, std::str
   w = World{};
   w.characterCount = static_cast<int>(config.profiles.size());
   w.symmetric = w.characterCount >= 2 && config.profiles[0] == config.profiles[1];
+  // The stand-in host's grid with offsets of its own, and a place for each
+  // cell's graphic that is off the grid (one with a fraction, one negative).
+  w.layout = Layout{10, 20, 4, 40, 30, 5, 6, {100.9f, 150.5f, 200.25f}, {-3.7f, 40.2f, 80.75f}};
   Host.Build(w.characterCount);
+  for (const auto& [field, value] :
+       {std::pair{LayoutField::OriginX, w.layout.originX}, {LayoutField::OriginY, w.layout.originY},
+        {LayoutField::Spacing, w.layout.spacing}, {LayoutField::CellWidth, w.layout.cellWidth},
+        {LayoutField::CellHeight, w.layout.cellHeight}, {LayoutField::RecordedOffsetX, w.layout.recordedOffsetX},
+        {LayoutField::RecordedOffsetY, w.layout.recordedOffsetY}}) {
+    testhost::FakeHost::Word(Host.layout, field) = static_cast<uint32_t>(value);
+  }
   mkdir(folder.c_str(), 0700);
   for (int c = 0; c < w.characterCount; ++c) {
     const ProfileRecipe* recipe = FindRecipe(config.profiles[c]);
@@ -238,7 +274,7 @@ bool BuildWorld(const Configuration& config, const std::string& folder, std::str
       last = n > last ? n : last;
     }
     // A page for every twelve palettes up to the last one there.
-    profile.pageCount = last == 0 ? 1 : (last + SlotsPerPage - 1) / SlotsPerPage;
+    profile.pageCount = last == 0 ? 1 : (last + rules::Slots - 1) / rules::Slots;
     def.close();
     Host.SetCharacterFiles(c, dir.c_str(), "fighter.def");
     Host.SetPresentMask(c, recipe->hostPresent);

@@ -39,7 +39,8 @@ constexpr uint8_t EdgeConfirms0 = 2;   // player 1 confirmed a palette
 constexpr uint8_t EdgeConfirms1 = 4;   // player 2 confirmed a palette
 
 Input SwapInput(Input in) {
-  if (in.kind == InputKind::Pick || in.kind == InputKind::Present || in.kind == InputKind::UsedClear) {
+  if (in.kind == InputKind::Pick || in.kind == InputKind::Present || in.kind == InputKind::UsedClear ||
+      in.kind == InputKind::Place) {
     if (in.character < 2) in.character = static_cast<uint8_t>(1 - in.character);
   }
   return in;

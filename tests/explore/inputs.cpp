@@ -91,7 +91,11 @@ Observation Apply(const Input& in) {
       break;
     case InputKind::Pick:
       testhost::Recorder.selectResult = in.answer;
+      // The load is the first thing an opening times: the clock moves on
+      // by the load's time between its two readings.
+      fakeinput::StepAfterNextRead = in.value;
       Select(HostButton::A, player, in.character, player, o);
+      fakeinput::StepAfterNextRead = 0;
       break;
     case InputKind::Other:
       Select(in.buttons, 1 - player, 0, player, o);
@@ -135,6 +139,14 @@ Observation Apply(const Input& in) {
     case InputKind::UsedClear:
       testhost::FakeHost::Word(Host.Character(in.character), CharacterField::UsedMask) = 0;
       break;
+    case InputKind::Place: {
+      const uint32_t key = testhost::FakeHost::Word(Host.Cell(in.character, 0), GridField::PlacementKey);
+      uint32_t x, y;
+      std::memcpy(&x, &TheWorld.layout.placedX[in.character], 4);
+      std::memcpy(&y, &TheWorld.layout.placedY[in.character], 4);
+      PlacementHook(key, 0, x, y, 0, 0);
+      break;
+    }
     case InputKind::CanonicalCheck:
       break;  // the replay runs the check itself
   }
@@ -153,7 +165,9 @@ std::string Token(const Input& in) {
   const std::string who = std::to_string(in.player + 1);
   switch (in.kind) {
     case InputKind::Hold: return who + ".hold:" + Buttons(in.buttons);
-    case InputKind::Pick: return who + ".pick:c" + std::to_string(in.character) + "/" + std::to_string(in.answer);
+    case InputKind::Pick:
+      return who + ".pick:c" + std::to_string(in.character) + "/" + std::to_string(in.answer) +
+             (in.value ? "/load=" + std::to_string(in.value) : "");
     case InputKind::Other: return who + ".other:" + Buttons(in.buttons);
     case InputKind::Tap: return who + ".tap:" + Buttons(in.buttons);
     case InputKind::Frame: return "frame";
@@ -170,6 +184,7 @@ std::string Token(const Input& in) {
       return "host:c" + std::to_string(in.character) + ".present=" + mask;
     }
     case InputKind::UsedClear: return "host:c" + std::to_string(in.character) + ".used=0";
+    case InputKind::Place: return "host:c" + std::to_string(in.character) + ".placed";
     case InputKind::CanonicalCheck: return "check:canonical";
   }
   return "?";
@@ -216,6 +231,11 @@ bool ParseToken(const std::string& t, Input* in) {
     in->value = mask;
     return character >= 0 && character < WorldCharacters;
   }
+  if (std::sscanf(t.c_str(), "host:c%d.placed%7s", &character, tail) == 1) {
+    in->kind = InputKind::Place;
+    in->character = static_cast<uint8_t>(character);
+    return character >= 0 && character < WorldCharacters;
+  }
   if (std::sscanf(t.c_str(), "host:c%d.used=0%7s", &character, tail) == 1) {
     in->kind = InputKind::UsedClear;
     in->character = static_cast<uint8_t>(character);
@@ -228,7 +248,12 @@ bool ParseToken(const std::string& t, Input* in) {
   const std::string verb = t.substr(2, colon - 2), rest = t.substr(colon + 1);
   if (verb == "pick") {
     int answer = 0;
-    if (std::sscanf(rest.c_str(), "c%d/%d%7s", &character, &answer, tail) != 2) return false;
+    unsigned load = 0;
+    if (std::sscanf(rest.c_str(), "c%d/%d/load=%u%7s", &character, &answer, &load, tail) != 3 &&
+        std::sscanf(rest.c_str(), "c%d/%d%7s", &character, &answer, tail) != 2) {
+      return false;
+    }
+    in->value = load;
     in->kind = InputKind::Pick;
     in->character = static_cast<uint8_t>(character);
     in->answer = static_cast<int16_t>(answer);
@@ -246,7 +271,7 @@ bool DemoPresses(const std::vector<Input>& inputs, std::string* presses) {
   for (const Input& in : inputs) {
     if (in.kind == InputKind::Tick) continue;  // the demo waits out the repeat time after each press
     const char* name = nullptr;
-    if (in.kind == InputKind::Pick) name = "a";
+    if (in.kind == InputKind::Pick && in.value == 0) name = "a";
     for (const ButtonName& b : ButtonNames) {
       if (in.kind == InputKind::Tap && in.buttons == b.bits) name = b.demo;
     }

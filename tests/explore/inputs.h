@@ -13,7 +13,8 @@ namespace explore {
 
 enum class InputKind : uint8_t {
   Hold,     // player's select call with these host buttons held (owner: the player)
-  Pick,     // closed picker: the host's routine answers `answer` for `character`'s cell
+  Pick,     // closed picker: the host's routine answers `answer` for `character`'s cell; an
+            // opening's palette load takes `value` ms
   Other,    // player's select call with these buttons, owner the other player
   Tap,      // two calls, the buttons pressed then nothing held, and the repeat time waited out
   Frame,    // the frame hook
@@ -25,6 +26,7 @@ enum class InputKind : uint8_t {
   Window,   // `value` 1: our window in front, 0: another
   Present,  // the host sets character's present mask to `value`
   UsedClear,  // the host clears character's used mask
+  Place,      // the host places character's cell graphic at the world's position for it
   // Not a call: in a replay, the situation reached here and its canonical
   // one must show the same through the inputs that follow (the sampled
   // check of the canonical form, written out so that it replays).
@@ -37,7 +39,7 @@ struct Input {
   uint8_t character;  // Pick, Present, UsedClear
   int16_t answer;     // Pick
   uint32_t buttons;   // Hold, Other, Tap
-  uint32_t value;     // Tick, Key, KeyTap, Window, Present
+  uint32_t value;     // Pick (load ms), Tick, Key, KeyTap, Window, Present
 };
 
 // What the calls of one input returned and what they made the host do.

@@ -95,7 +95,7 @@ struct Step {
     return -1;
   }
 
-  int32_t ClosedPath(int player, int character, int32_t answer) {
+  int32_t ClosedPath(int player, int character, int32_t answer, uint32_t loadMs) {
     ++seen.hostSelects;
     if (answer < 0) return answer;
     if ((s.hostPresent[character] & HostPaletteBits) == 0) return answer;
@@ -111,6 +111,12 @@ struct Step {
       if (s.taken[i].player != player) s.taken[kept++] = s.taken[i];
     }
     s.takenCount = static_cast<uint8_t>(kept);
+    const RingPlace ring = PlaceOf(world, character, (s.placed >> character & 1) != 0);
+    v.ringX = ring.x, v.ringY = ring.y, v.ringSize = ring.size;
+    // The load takes its time off nobody's idle clock: the frame's rule
+    // counts the gap without it.
+    Advance(loadMs, false);
+    s.loadTicks = static_cast<uint16_t>(s.loadTicks + loadMs < FrameAgeCap ? s.loadTicks + loadMs : FrameAgeCap);
     Masks(v);
     int slot = answer % SlotsPerPage;
     if (!Selectable(v, slot)) slot = FirstSelectable(v);
@@ -172,9 +178,9 @@ struct Step {
     return palette;
   }
 
-  int32_t Select(int player, uint32_t buttons, bool own, int character, int32_t answer) {
+  int32_t Select(int player, uint32_t buttons, bool own, int character, int32_t answer, uint32_t loadMs = 0) {
     const int32_t result = s.pickers[player].open ? OpenPath(player, buttons, own)
-                                                  : ClosedPath(player, character, answer);
+                                                  : ClosedPath(player, character, answer, loadMs);
     if (seen.selectCalls < 2) seen.results[seen.selectCalls] = result;
     ++seen.selectCalls;
     return result;
@@ -190,11 +196,11 @@ struct Step {
     s.takenCount = 0;
   }
 
-  void Advance(uint32_t ms) {
+  void Advance(uint32_t ms, bool idleToo = true) {
     for (PickerView& v : s.pickers) {
       if (!v.navTickZero) v.navAge = static_cast<uint8_t>(v.navAge + ms < NavAgeCap ? v.navAge + ms : NavAgeCap);
     }
-    if (!s.frameTickZero) s.frameAge = static_cast<uint16_t>(s.frameAge + ms < FrameAgeCap ? s.frameAge + ms : FrameAgeCap);
+    if (!s.frameTickZero && idleToo) s.frameAge = static_cast<uint16_t>(s.frameAge + ms < FrameAgeCap ? s.frameAge + ms : FrameAgeCap);
     uint64_t sinceZero = 0;
     if (s.clockPhase == ClockFar || s.clockPhase == ClockFarAfterWrap) return;
     if (s.clockPhase == ClockBeforeWrap) {
@@ -223,6 +229,7 @@ struct Step {
     }
     s.frameTickZero = now == 0;
     s.frameAge = 0;
+    s.loadTicks = 0;
     uint8_t on = s.foreground ? s.keysDown : 0;
     s.keyEdges |= static_cast<uint8_t>(on & ~s.keyHeld);
     s.keyHeld = on;
@@ -243,7 +250,7 @@ ModelStep ModelApply(const World& world, const Situation& before, const Input& i
   step.seen.results[0] = step.seen.results[1] = -1;
   switch (in.kind) {
     case InputKind::Hold: step.Select(in.player, in.buttons, true, 0, -1); break;
-    case InputKind::Pick: step.Select(in.player, rules::ButtonA, true, in.character, in.answer); break;
+    case InputKind::Pick: step.Select(in.player, rules::ButtonA, true, in.character, in.answer, in.value); break;
     case InputKind::Other: step.Select(in.player, in.buttons, false, 0, -1); break;
     case InputKind::Tap:
       step.Select(in.player, in.buttons, true, 0, -1);
@@ -271,6 +278,7 @@ ModelStep ModelApply(const World& world, const Situation& before, const Input& i
     case InputKind::Window: step.s.foreground = static_cast<uint8_t>(in.value); break;
     case InputKind::Present: step.s.hostPresent[in.character] = in.value; break;
     case InputKind::UsedClear: step.s.hostUsed[in.character] = 0; break;
+    case InputKind::Place: step.s.placed |= static_cast<uint8_t>(1u << in.character); break;
     case InputKind::CanonicalCheck: break;
   }
   Tidy(step.s);

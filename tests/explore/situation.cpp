@@ -56,7 +56,10 @@ void Tidy(Situation& s) {
     return std::memcmp(&a, &b, sizeof a) < 0;
   });
   for (int i = s.takenCount; i < rules::TakenEntries; ++i) s.taken[i] = HeldPalette{};
-  if (s.frameTickZero) s.frameAge = 0;
+  if (s.frameTickZero) s.frameAge = 0, s.loadTicks = 0;
+  for (PickerView& p : s.pickers) {
+    for (uint8_t& b : p.pad) b = 0;
+  }
 }
 
 Situation CleanLoad(const World& world) {
@@ -69,12 +72,41 @@ Situation CleanLoad(const World& world) {
   return s;
 }
 
-Situation SwapCharacters(const Situation& s) {
+RingPlace PlaceOf(const World& world, int character, bool recorded) {
+  const Layout& l = world.layout;
+  const int32_t w = l.cellWidth, h = l.cellHeight, gap = l.spacing;
+  if (w < 3 || w > 299 || h < 3 || h > 299 || gap < -49 || gap > 99) {
+    return RingPlace{int16_t(rules::DefaultRingX), int16_t(rules::DefaultRingY), uint8_t(rules::DefaultRingSize)};
+  }
+  const int32_t column = character, row = 0;
+  int32_t x = (w + gap) * column + l.originX + w / 2, y = (h + gap) * row + l.originY + h / 2;
+  if (recorded) {
+    // The recorded position less the layout's offsets is the cell's top-left
+    // corner (the world's positions are finite and small).
+    x = static_cast<int32_t>(l.placedX[character]) - l.recordedOffsetX + w / 2;
+    y = static_cast<int32_t>(l.placedY[character]) - l.recordedOffsetY + h / 2;
+  }
+  return RingPlace{int16_t(x), int16_t(y), uint8_t((w < h ? w : h) / 2)};
+}
+
+Situation SwapCharacters(const World& world, const Situation& s) {
   Situation t = s;
   auto swap = [](int c) { return c == 0 ? 1 : c == 1 ? 0 : c; };
   for (PickerView& p : t.pickers) {
-    if (p.open) p.character = static_cast<int8_t>(swap(p.character));
+    if (!p.open) continue;
+    // The ring moves with the character to the other cell: placed as it was,
+    // from the grid or from the host's record.
+    const int from = p.character, to = swap(from);
+    for (bool recorded : {false, true}) {
+      const RingPlace was = PlaceOf(world, from, recorded);
+      if (p.ringX != was.x || p.ringY != was.y || p.ringSize != was.size) continue;
+      const RingPlace now = PlaceOf(world, to, recorded);
+      p.ringX = now.x, p.ringY = now.y, p.ringSize = now.size;
+      break;
+    }
+    p.character = static_cast<int8_t>(to);
   }
+  t.placed = static_cast<uint8_t>((t.placed & ~3u) | (t.placed & 1) << 1 | (t.placed >> 1 & 1));
   for (int i = 0; i < t.takenCount; ++i) t.taken[i].character = static_cast<uint8_t>(swap(t.taken[i].character));
   std::swap(t.hostPresent[0], t.hostPresent[1]);
   std::swap(t.hostUsed[0], t.hostUsed[1]);
@@ -90,7 +122,7 @@ Situation Canonical(const World& world, const Situation& s, bool* swapped) {
   // tells nothing about what comes next.
   for (uint32_t& used : c.hostUsed) used = 0;
   if (!world.symmetric) return c;
-  Situation t = SwapCharacters(c);
+  Situation t = SwapCharacters(world, c);
   if (std::memcmp(&t, &c, sizeof c) < 0) {
     *swapped = true;
     return t;
@@ -100,13 +132,15 @@ Situation Canonical(const World& world, const Situation& s, bool* swapped) {
 
 std::string Describe(const Situation& s) {
   std::string out;
-  char line[200];
+  char line[400];
   for (int p = 0; p < 2; ++p) {
     const PickerView& v = s.pickers[p];
     if (v.open) {
-      std::snprintf(line, sizeof line, "player %d: open on character %d, page %d, slot %d, lock %d, held %04x, selectable %03x; ",
+      std::snprintf(line, sizeof line,
+                    "player %d: open on character %d, page %d, slot %d, lock %d, held %04x, selectable %03x, ring at "
+                    "%d,%d size %d; ",
                     p + 1, v.character, v.page, v.slot, v.confirmLock, v.heldButtons,
-                    v.availableMask & v.selectableMask);
+                    v.availableMask & v.selectableMask, v.ringX, v.ringY, v.ringSize);
     } else {
       std::snprintf(line, sizeof line, "player %d: closed; ", p + 1);
     }
@@ -134,7 +168,13 @@ std::string Describe(const Situation& s) {
   if (s.frameTickZero) {
     out += "; no frame yet, or the last read the clock as 0";
   } else {
-    std::snprintf(line, sizeof line, "; last frame %s%d ms ago", s.frameAge >= FrameAgeCap ? ">= " : "", s.frameAge);
+    std::snprintf(line, sizeof line, "; last frame %s%d ms ago, less %s%d ms of loads since",
+                  s.frameAge >= FrameAgeCap ? ">= " : "", s.frameAge, s.loadTicks >= FrameAgeCap ? ">= " : "",
+                  s.loadTicks);
+    out += line;
+  }
+  if (s.placed != 0) {
+    std::snprintf(line, sizeof line, "; cells placed by the host %x", s.placed);
     out += line;
   }
   if (s.clockPhase == ClockBeforeWrap) std::snprintf(line, sizeof line, "; clock %d ms before its wrap", s.clockValue);

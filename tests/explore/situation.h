@@ -37,6 +37,8 @@ struct PickerView {
   uint8_t navDirection;  // kept while closed: the repeat rule reads it
   uint8_t navTickZero;   // the last direction's tick is 0 (a reset's): its age is the clock's own reading
   uint16_t heldButtons, availableMask, selectableMask, hostPresentMask;
+  int16_t ringX, ringY;  // where the opening placed the ring, game-screen pixels
+  uint8_t ringSize, pad[3];
 };
 
 struct HeldPalette {
@@ -52,10 +54,16 @@ struct Situation {
   uint8_t foreground;
   uint8_t frameTickZero;  // the last frame read the clock as 0, or there was none
   uint8_t clockPhase;
-  uint8_t pad;
-  uint16_t frameAge;    // capped at FrameAgeCap; 0 when frameTickZero
+  uint8_t placed;       // bit c: the host has placed character c's cell, at the world's position for it
+  // The idle clock: the time since the last frame less the time palette
+  // loads took since, capped at FrameAgeCap; 0 when frameTickZero. The
+  // frame hook's rule reads only that difference; the loads' own time is
+  // kept too (capped alike), so that a hook that forgot to take it off
+  // shows.
+  uint16_t frameAge;
+  uint16_t loadTicks;
   uint16_t clockValue;  // before the wrap: ms to 0; since zero: ms since 0
-  uint32_t loadTicks;
+  uint16_t pad2;
   uint32_t hostPresent[WorldCharacters], hostUsed[WorldCharacters];
 };
 static_assert(sizeof(Situation) % 4 == 0, "no tail padding to compare");
@@ -72,12 +80,29 @@ struct Profile {
   int32_t pageCount;             // what the rules say a load gives
   uint32_t hostPresent;          // the host record's present mask at start
 };
+// The host's select layout, as the world's records hold it: character c
+// sits in cell (c, 0), and the host's placement input puts its graphic at
+// (placedX[c], placedY[c]).
+struct Layout {
+  int32_t originX, originY, spacing, cellWidth, cellHeight, recordedOffsetX, recordedOffsetY;
+  float placedX[WorldCharacters], placedY[WorldCharacters];
+};
 struct World {
   int characterCount;
+  Layout layout;
   Profile profiles[WorldCharacters];
   bool symmetric;  // characters 0 and 1 are interchangeable
 };
 extern World TheWorld;
+
+// Where the rules put the ring of an opening on character c's cell: from
+// the host's recorded position for it when `recorded`, else from the grid;
+// the defaults when the layout's cell size or spacing is out of range.
+struct RingPlace {
+  int16_t x, y;
+  uint8_t size;
+};
+RingPlace PlaceOf(const World& world, int character, bool recorded);
 
 // The clean load: what the plug-in and the stand-in host hold before any call.
 Situation CleanLoad(const World& world);
@@ -85,7 +110,7 @@ Situation CleanLoad(const World& world);
 uint32_t ClockReading(const Situation& s);
 void SetClockPhase(Situation& s, uint32_t now);
 // The same situation with characters 0 and 1 exchanged.
-Situation SwapCharacters(const Situation& s);
+Situation SwapCharacters(const World& world, const Situation& s);
 // The representative of s's class, without the host's used masks; `swapped`
 // tells whether characters were exchanged.
 Situation Canonical(const World& world, const Situation& s, bool* swapped);

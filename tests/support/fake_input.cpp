@@ -7,12 +7,14 @@
 namespace fakeinput {
 uint32_t Now;
 uint32_t StepPerRead;
+uint32_t StepAfterNextRead;
 int Foreground;
 int ForegroundQueries;
 bool KeyDown[256];
 void Reset() {
   Now = 100000;
   StepPerRead = 0;
+  StepAfterNextRead = 0;
   Foreground = 1;
   ForegroundQueries = 0;
   std::memset(KeyDown, 0, sizeof KeyDown);
@@ -22,7 +24,8 @@ void Reset() {
 // The seams: the plug-in's clock and keyboard, as the tests set them.
 uint32_t PlatformTickCount() {
   const uint32_t now = fakeinput::Now;
-  fakeinput::Now += fakeinput::StepPerRead;
+  fakeinput::Now += fakeinput::StepPerRead + fakeinput::StepAfterNextRead;
+  fakeinput::StepAfterNextRead = 0;
   return now;
 }
 int PlatformForegroundIsOurs() {
