@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -70,9 +71,9 @@ TEST(Inspector, ExplainsTheBundledCharacters) {
     int code;
     std::vector<const char*> says;
   } cases[] = {
-      {"chars/gaps", 1, {"pal15  = pal/15.act", "missing", "only 500 bytes (768 needed)",
+      {"chars/gaps", 1, {"pal15 = pal/15.act", "missing", "only 500 bytes (768 needed)",
                       "never read: outside a files section", "never read: line 19 gives pal14 first",
-                      "palettes loaded: 18 (1-12, 14, 17, 20, 25, 30, 33)", "pages: 3 (highest palette loaded: 33)",
+                      "palettes loaded: 18 (1-12, 14, 17, 20, 25, 30, 33)", "pages: 3 (highest palette read: 33)",
                       "chosen on palette 1: colour 200"}},
       {"chars/full/full.def", 0, {"palettes loaded: 96 (1-96)", "pages: 8", "problems: none"}},
       {"chars/twelve", 0, {"palettes loaded: 12 (1-12)", "pages: 1"}},
@@ -234,6 +235,118 @@ TEST(Inspector, ReadsAFolderWithAnyName) {
 
 namespace {
 
+// The problem lines of a text report, "path:line: code message", as
+// (line, code, message) with the text view's "(because ...)" kept apart.
+struct TextProblem {
+  int line;
+  std::string code, message, because;
+};
+std::vector<TextProblem> TextProblems(const std::string& output, const std::string& path) {
+  std::vector<TextProblem> out;
+  size_t at = 0;
+  while ((at = output.find(path + ":", at)) != std::string::npos) {
+    const size_t end = output.find('\n', at);
+    std::string rest = output.substr(at + path.size() + 1, end - at - path.size() - 1);
+    if (!rest.empty() && rest.back() == '\r') rest.pop_back();
+    TextProblem p{0, "", "", ""};
+    if (!rest.empty() && rest[0] >= '0' && rest[0] <= '9') {
+      p.line = std::atoi(rest.c_str());
+      rest = rest.substr(rest.find(": ") + 2);
+    } else {
+      rest = rest.substr(1);
+    }
+    p.code = rest.substr(0, rest.find(' '));
+    p.message = rest.substr(rest.find(' ') + 1);
+    const size_t because = p.message.rfind(" (because ");
+    if (because != std::string::npos) {
+      p.because = p.message.substr(because + 10, p.message.size() - because - 11);
+      p.message = p.message.substr(0, because);
+    }
+    out.push_back(p);
+    at = end == std::string::npos ? output.size() : end;
+  }
+  return out;
+}
+
+}  // namespace
+
+// One character seen three ways: the text, the JSON and the palette sheet's
+// words are printed from one report, so every problem, count and line is the
+// same in each, a mistyped key and files of other formats included.
+TEST(Inspector, TextJsonAndPicturesSayTheSame) {
+  TempTree tree;
+  const std::string from = Source + "/tests/tools/palettes/";
+  for (const char* file : {"first20.act", "indexed.bmp", "indexed.pcx", "indexed.png", "jasc.pal"}) {
+    tree.Write(std::string("mixed/") + file, ReadFileBytes(from + file));
+  }
+  tree.Write("mixed/mixed.def",
+             "[Files]\r\npal13 = first20.act\r\npal14 = indexed.bmp\r\npal15 = indexed.pcx\r\npal16 = indexed.png\r\n"
+             "pal17 = jasc.pal\r\npla19 = first20.act\r\npal24 first20.act\r\nsprite = mixed.sff\r\n");
+  std::string text, json, roster;
+  const std::string character = Quoted(tree.Path("mixed"));
+  EXPECT_EQ(1, RunProgram(Inspect(character), &text)) << text;
+  EXPECT_EQ(1, RunProgram(Inspect(character + " --json --png " + Quoted(tree.Path("pictures"))), &json)) << json;
+  EXPECT_EQ(1, RunProgram(Inspect(character + " " + character + " --json"), &roster)) << roster;
+  const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << json;
+  const nlohmann::json& c = doc["characters"][0];
+
+  // Every problem of the text, with its code, line, message and cause.
+  const std::vector<TextProblem> problems = TextProblems(text, Backslashed(tree.Path("mixed/mixed.def")));
+  ASSERT_EQ(problems.size(), c["problems"].size()) << text << json;
+  for (size_t i = 0; i < problems.size(); ++i) {
+    const nlohmann::json& p = c["problems"][i];
+    EXPECT_EQ(problems[i].code, p["code"]);
+    EXPECT_EQ(problems[i].line, p["line"].is_null() ? 0 : p["line"].get<int>()) << problems[i].code;
+    EXPECT_EQ(problems[i].message, p["message"]);
+    EXPECT_EQ(problems[i].because, p["because"].is_null() ? "" : p["because"].get<std::string>());
+  }
+  std::set<std::string> codes;
+  for (const TextProblem& p : problems) codes.insert(p.code);
+  EXPECT_EQ((std::set<std::string>{"key-typo", "no-equals", "wrong-format"}), codes) << text;
+
+  // The same counts: 5 palettes listed, 1 loads, 3 images read as junk colours.
+  EXPECT_EQ(5, c["palettesListed"]);
+  EXPECT_EQ(1, c["palettesLoaded"]);
+  EXPECT_EQ(3, c["palettesInJunkColours"]);
+  EXPECT_NE(std::string::npos, text.find("palettes loaded: 1 (13)")) << text;
+  EXPECT_NE(std::string::npos, text.find("in junk colours: 3 (14-16)")) << text;
+  const std::string caption = c["sheet"]["caption"];
+  EXPECT_EQ(0u, caption.find("mixed: 5 palettes listed, 1 load, 3 in junk colours")) << caption;
+
+  // The mistyped key and the line without '=' in every view, as written.
+  for (const char* line : {"pla19 = first20.act", "pal24 first20.act", "sprite = mixed.sff"}) {
+    EXPECT_NE(std::string::npos, text.find(line)) << line << "\n" << text;
+    bool listed = false;
+    for (const nlohmann::json& l : c["listing"]) listed = listed || l["text"] == line;
+    EXPECT_TRUE(listed) << line;
+  }
+  EXPECT_NE(std::string::npos, text.find("'pla19' names no palette; did you mean pal19?")) << text;
+  bool onSheet = false;
+  for (const nlohmann::json& note : c["sheet"]["notes"]) {
+    onSheet = onSheet || note.get<std::string>().find("pla19 = first20.act") != std::string::npos;
+  }
+  EXPECT_TRUE(onSheet) << c["sheet"].dump();
+  Canvas sheet(1, 1);
+  EXPECT_TRUE(ReadPng(tree.Path("pictures/palettes.png"), &sheet));
+
+  // What only the text used to say: notes, the ring's lines, swatch colours,
+  // dark slots, the pictures written; and one name for the character.
+  EXPECT_EQ(c["ring"].size(), static_cast<size_t>(std::count_if(c["ring"].begin(), c["ring"].end(), [&](const nlohmann::json& l) {
+              return text.find(l.get<std::string>()) != std::string::npos;
+            })));
+  EXPECT_EQ(13, c["swatches"]["palette"]);
+  EXPECT_EQ(3u, c["swatches"]["colours"][0]["rgb"].size());
+  EXPECT_EQ(std::vector<int>({17, 18, 19, 20, 21, 22, 23, 24}), c["darkSlots"].get<std::vector<int>>());
+  EXPECT_EQ(3u, c["pictures"].size());
+  EXPECT_EQ("mixed", c["name"]);
+  const nlohmann::json both = nlohmann::json::parse(roster, nullptr, false);
+  ASSERT_FALSE(both.is_discarded()) << roster;
+  EXPECT_EQ("mixed", both["characters"][0]["name"]) << "named alike alone and in a list";
+}
+
+namespace {
+
 // What the fixture roster's characters must show: each one kind of
 // character an author or a maintainer brings.
 struct Expected {
@@ -325,7 +438,7 @@ TEST(Inspector, NamesEveryProblemOfTheFixtureRoster) {
   const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << json;
   EXPECT_EQ("palring-inspect", doc["schema"]);
-  EXPECT_EQ(1, doc["version"]);
+  EXPECT_EQ(2, doc["version"]);
   EXPECT_EQ(1, doc["exitCode"]);
   ASSERT_EQ(expected.size(), doc["characters"].size());
   for (size_t i = 0; i < expected.size(); ++i) {
@@ -383,7 +496,7 @@ TEST(Inspector, ReportsOneCharacterAsAnEditorReadsIt) {
        {"no palette file loads: the ring shows one page, the game's own twelve palettes, each slot in the ring's "
         "default colour",
         "nothing.def:2: file-missing pal13 file missing", "nothing.def:3: file-too-short pal14 only 500 bytes"}},
-      {"gaps", 0, {"pages: 3 (highest palette loaded: 25)", "dark slots (nothing to choose there): 14-24, 26-36"}},
+      {"gaps", 0, {"pages: 3 (highest palette read: 25)", "dark slots (nothing to choose there): 14-24, 26-36"}},
       {"long", 1,
        {"size: 65580 bytes; the game reads only the first 65,535", "long.def:1494: past-limit",
         "long.def:1495: past-limit 'pal15 = a.act' never read: past byte 65,535"}},

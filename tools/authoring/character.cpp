@@ -164,8 +164,5 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report) {
   LoadPaletteFiles(r.library, directory.c_str(), fileName.c_str());
 
   for (int i = 0; i < CharacterCheckCount; ++i) CharacterChecks[i].run(facts, &r);
-  // In the order of the file, as an editor lists them; the file's own first.
-  std::stable_sort(r.problems.begin(), r.problems.end(),
-                   [](const Problem& a, const Problem& b) { return a.line < b.line; });
   r.code = r.problems.empty() ? ExitClean : ExitProblems;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "palettes/palettes.h"
@@ -82,6 +83,7 @@ void CheckEncoding(DefinitionFacts& f, CharacterReport* r) {
   if (length >= 2 && ((text[0] == 0xFF && text[1] == 0xFE) || (text[0] == 0xFE && text[1] == 0xFF) || text[0] == 0 ||
                       text[1] == 0)) {
     r->encoding = "utf-16";
+    f.utf16 = true;
     r->notes.push_back("encoding: UTF-16 text; the game reads 8-bit text and finds no key in it. Save the file as "
                        "ANSI or as UTF-8 without a byte-order mark");
     AddProblem(r, Utf16, 0, "saved as UTF-16 (save it as ANSI or UTF-8 without a byte-order mark)");
@@ -97,6 +99,7 @@ void CheckEncoding(DefinitionFacts& f, CharacterReport* r) {
                        "on line 1. Save it without the mark (UTF-8 without BOM, or ANSI), or start the file with a "
                        "comment line");
     AddProblem(r, BomHeader, 1, "UTF-8 byte-order mark hides the header on line 1 (save without the mark)");
+    r->problems.back().because = "the byte-order mark hides the header on line 1";
   } else {
     r->notes.push_back("encoding: UTF-8 with a byte-order mark; harmless here, since line 1 is no header");
   }
@@ -143,6 +146,10 @@ void VisitLine(const DefinitionLine& line, void* context) {
   CharacterReport* r = w.report;
   const int32_t at = f.LineAt(line.offset);
   const std::string text = Span(f, line.offset, line.length);
+  if (static_cast<size_t>(at) < f.visited.size()) f.visited[at] = 1;
+  if (line.role == LineRole::Header && line.offset < f.gameLength) {
+    f.filesHeaders.push_back(line.opensFiles ? at : -at);
+  }
   if (PastTheLimit(w, line, at, text)) return;
   if (line.role == LineRole::Header) {
     f.anySection = f.anySection || line.opensFiles;
@@ -167,8 +174,7 @@ void VisitLine(const DefinitionLine& line, void* context) {
   }
   const std::string key = "pal" + std::to_string(line.number);
   std::string value = Span(f, line.valueOffset, line.valueLength);
-  const std::string shown = Printf("%-6s = %-30s", key.c_str(),
-                                   (line.verdict == KeyVerdict::TooLong ? value.substr(0, 20) + "..." : value).c_str());
+  const std::string& shown = text;
   const auto skip = [&](const char* code, const std::string& verdict, const std::string& problem) {
     r->listing.push_back(ListedLine{at, shown, verdict});
     Unused(r, at, text, verdict, code);
@@ -206,14 +212,84 @@ void VisitLine(const DefinitionLine& line, void* context) {
 // Every header and key line of the whole file, with the game's verdict.
 void CheckLines(DefinitionFacts& f, CharacterReport* r) {
   LineWalk walk{&f, r, 0, ""};
+  f.visited.assign(f.lineStarts.size() + 1, 0);
   VisitDefinitionLines(f.text.data(), static_cast<uint32_t>(f.text.size()), VisitLine, &walk);
+  std::sort(r->listing.begin(), r->listing.end(),
+            [](const ListedLine& a, const ListedLine& b) { return a.line < b.line; });
+}
+
+// "pla19", "apl19", "pl19", "paal19": a key whose letters are "pal" with
+// one letter added, dropped, changed or two swapped, then a palette number;
+// the key it looks like in `nearest`.
+bool LooksLikePaletteKey(const std::string& key, std::string* nearest) {
+  size_t digits = key.size();
+  while (digits > 0 && key[digits - 1] >= '0' && key[digits - 1] <= '9') --digits;
+  if (digits == key.size() || key.size() - digits > 2 || key[digits] == '0') return false;
+  const int number = std::atoi(key.c_str() + digits);
+  if (number < 1 || number > MaxPalettes) return false;
+  std::string letters;
+  for (size_t i = 0; i < digits; ++i) letters += static_cast<char>(key[i] >= 'A' && key[i] <= 'Z' ? key[i] + 32 : key[i]);
+  const std::string pal = "pal";
+  if (letters == pal || letters.size() < 2 || letters.size() > 4) return false;
+  // Optimal string alignment distance, at most 1.
+  const size_t n = letters.size(), m = pal.size();
+  std::vector<std::vector<int>> d(n + 1, std::vector<int>(m + 1));
+  for (size_t i = 0; i <= n; ++i) d[i][0] = static_cast<int>(i);
+  for (size_t j = 0; j <= m; ++j) d[0][j] = static_cast<int>(j);
+  for (size_t i = 1; i <= n; ++i) {
+    for (size_t j = 1; j <= m; ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (letters[i - 1] != pal[j - 1])});
+      if (i > 1 && j > 1 && letters[i - 1] == pal[j - 2] && letters[i - 2] == pal[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  if (d[n][m] > 1) return false;
+  *nearest = "pal" + std::to_string(number);
+  return true;
+}
+
+// The lines of a files section that the walk did not list, as they are: a
+// mistyped palette key is a problem, any other key is the character's own
+// business and only listed.
+void CheckOtherLines(DefinitionFacts& f, CharacterReport* r) {
+  if (f.utf16) return;
+  size_t header = 0;
+  bool inFiles = false;
+  for (int32_t at = 1; at <= static_cast<int32_t>(f.lineStarts.size()); ++at) {
+    while (header < f.filesHeaders.size() && std::abs(f.filesHeaders[header]) <= at) {
+      inFiles = f.filesHeaders[header++] > 0;
+    }
+    const uint32_t start = f.lineStarts[at - 1];
+    if (!inFiles || f.visited[at] || start >= f.gameLength) continue;
+    uint32_t end = start;
+    while (end < f.text.size() && f.text[end] != '\n' && f.text[end] != '\r') ++end;
+    std::string text = Span(f, start, end - start);
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos || text[first] == ';') continue;
+    text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+    const size_t equals = text.find('=');
+    std::string key = text.substr(0, std::min(equals, text.find(';')));
+    key = key.substr(0, key.find_last_not_of(" \t") + 1);
+    std::string nearest;
+    if (LooksLikePaletteKey(key, &nearest)) {
+      const std::string why = "not a key the game reads: '" + key + "' looks like " + nearest;
+      r->listing.push_back(ListedLine{at, text, "never read: " + why});
+      Unused(r, at, text, why, KeyTypo);
+      AddProblem(r, KeyTypo, at, "'" + key + "' names no palette; did you mean " + nearest + "?");
+    } else {
+      r->listing.push_back(ListedLine{at, text, "not a palette key"});
+    }
+  }
+  std::stable_sort(r->listing.begin(), r->listing.end(),
+                   [](const ListedLine& a, const ListedLine& b) { return a.line < b.line; });
 }
 
 void CheckFilesSection(DefinitionFacts& f, CharacterReport* r) {
-  if (f.anySection || r->encoding == "utf-16") return;
+  if (f.anySection || f.utf16) return;
   r->notes.push_back("no files section: a header line starting with [Files] is needed");
-  AddProblem(r, NoFilesSection, 0,
-             f.bomHidesHeader ? "no files section (the byte-order mark hides it)" : "no files section");
+  AddProblem(r, NoFilesSection, 0, "no files section");
+  r->problems.back().because = "no header opens a files section";
 }
 
 // What the game finds at each palette line's path, and whether the plug-in's
@@ -284,59 +360,99 @@ void CheckPaletteFiles(DefinitionFacts& f, CharacterReport* r) {
   }
 }
 
-std::string Ranges(const PaletteLibrary& library, bool present) {
+std::string Numbers(const std::vector<int32_t>& numbers) {
   std::string out;
-  for (int k = 0; k < MaxPalettes; ++k) {
-    if ((library.present[k] != 0) != present) continue;
-    int end = k;
-    while (end + 1 < MaxPalettes && (library.present[end + 1] != 0) == present) ++end;
-    out += (out.empty() ? "" : ", ") + std::to_string(k + 1) + (end > k ? "-" + std::to_string(end + 1) : "");
-    k = end;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    size_t end = i;
+    while (end + 1 < numbers.size() && numbers[end + 1] == numbers[end] + 1) ++end;
+    out += (out.empty() ? "" : ", ") + std::to_string(numbers[i]) +
+           (end > i ? "-" + std::to_string(numbers[end]) : "");
+    i = end;
   }
   return out;
 }
 
-// The ring as the plug-in paints it (the previews show the same).
+// The ring as the plug-in paints it (the previews show the same), and the
+// counts every view gives.
 void DescribeRing(DefinitionFacts&, CharacterReport* r) {
   const PaletteLibrary& lib = r->library;
-  int first = 0, last = 0;
+  std::vector<int32_t> loads, junk;
+  r->listed = static_cast<int>(r->palettes.size());
+  for (const PaletteEntry& e : r->palettes) {
+    // A file of another format is read all the same: the ring offers it in
+    // the colours its first 768 bytes make.
+    if (e.loads) loads.push_back(e.number);
+    else if (lib.present[e.number - 1]) junk.push_back(e.number);
+  }
+  std::sort(loads.begin(), loads.end());
+  std::sort(junk.begin(), junk.end());
+  r->loaded = static_cast<int>(loads.size());
+  r->junk = static_cast<int>(junk.size());
+  int first = 0;
   for (int k = 0; k < MaxPalettes; ++k) {
     if (!lib.present[k]) continue;
-    ++r->loaded;
-    last = k + 1;
+    r->highest = k + 1;
     if (first == 0) first = k + 1;
   }
-  r->closing.push_back("palettes loaded: " + std::to_string(r->loaded) +
-                       (r->loaded ? " (" + Ranges(lib, true) + ")" : ""));
-  if (r->loaded == 0) {
+  r->closing.push_back("palettes loaded: " + std::to_string(r->loaded) + (r->loaded ? " (" + Numbers(loads) + ")" : ""));
+  if (r->junk > 0) {
+    r->closing.push_back("files of another format the ring still offers, in junk colours: " + std::to_string(r->junk) +
+                         " (" + Numbers(junk) + ")");
+  }
+  std::stable_sort(r->unused.begin(), r->unused.end(),
+                   [](const UnusedLine& a, const UnusedLine& b) { return a.line < b.line; });
+  for (const UnusedLine& u : r->unused) {
+    r->sheetNotes.push_back("line " + std::to_string(u.line) + ": " + u.text + " - " + u.reason);
+  }
+  r->sheetCaption = r->name + ": " + std::to_string(r->listed) + " palettes listed, " + std::to_string(r->loaded) +
+                    " load" + (r->junk ? ", " + std::to_string(r->junk) + " in junk colours" : "");
+  if (first == 0) {
     r->closing.push_back("no palette file loads: the ring shows one page, the game's own twelve palettes, each slot "
                          "in the ring's default colour (no swatches of this character)");
   } else {
     int32_t c0, c1;
     ChooseSwatchIndices(PaletteBuffers[first - 1], &c0, &c1);
     r->swatchPalette = first;
-    r->swatchColours[0] = c0, r->swatchColours[1] = c1;
     const uint8_t* p = PaletteBuffers[first - 1];
+    for (int i = 0; i < 2; ++i) {
+      const int32_t k = i == 0 ? c0 : c1;
+      r->swatches[i].index = k;
+      for (int c = 0; c < 3; ++c) r->swatches[i].rgb[c] = p[3 * k + c];
+    }
+    r->sheetCaption += "; ring colours " + std::to_string(c0) + " and " + std::to_string(c1);
     r->closing.push_back(Printf("swatch colours: chosen on palette %d: colour %d (%d, %d, %d) and colour %d (%d, %d, "
                                 "%d)",
                                 first, c0, p[3 * c0], p[3 * c0 + 1], p[3 * c0 + 2], c1, p[3 * c1], p[3 * c1 + 1],
                                 p[3 * c1 + 2]));
-    r->closing.push_back(Printf("pages: %d (highest palette loaded: %d)", lib.pageCount, last));
+    r->closing.push_back(Printf("pages: %d (highest palette read: %d)", lib.pageCount, r->highest));
     // Slots past the first page whose palette does not load are painted dark
     // and the cursor passes them by.
-    std::string gaps;
     for (int k = SlotsPerPage; k < lib.pageCount * SlotsPerPage; ++k) {
-      if (lib.present[k]) continue;
-      int end = k;
-      while (end + 1 < lib.pageCount * SlotsPerPage && !lib.present[end + 1]) ++end;
-      gaps += (gaps.empty() ? "" : ", ") + std::to_string(k + 1) + (end > k ? "-" + std::to_string(end + 1) : "");
-      k = end;
+      if (!lib.present[k]) r->darkSlots.push_back(k + 1);
     }
-    if (!gaps.empty()) {
-      r->closing.push_back("dark slots (nothing to choose there): " + gaps);
+    if (!r->darkSlots.empty()) {
+      r->closing.push_back("dark slots (nothing to choose there): " + Numbers(r->darkSlots));
     }
   }
   r->closing.push_back("palettes 1-12 are offered when the game itself has them; their files only give their swatches");
+}
+
+// The problems in the order of the file, as an editor lists them (the
+// file's own first), and which follow from which: palette lines outside a
+// files section, and the missing section itself, from a byte-order mark
+// that hides the header, or from there being no files header at all.
+void LinkCauses(DefinitionFacts&, CharacterReport* r) {
+  std::stable_sort(r->problems.begin(), r->problems.end(),
+                   [](const Problem& a, const Problem& b) { return a.line < b.line; });
+  int32_t bom = -1, noSection = -1;
+  for (size_t i = 0; i < r->problems.size(); ++i) {
+    if (r->problems[i].code == std::string(BomHeader)) bom = static_cast<int32_t>(i);
+    if (r->problems[i].code == std::string(NoFilesSection)) noSection = static_cast<int32_t>(i);
+  }
+  for (Problem& p : r->problems) {
+    if (p.code == std::string(NoFilesSection)) p.cause = bom;
+    if (p.code == std::string(OutsideFiles)) p.cause = bom >= 0 ? bom : noSection;
+  }
 }
 
 }  // namespace
@@ -346,8 +462,10 @@ const NamedCheck CharacterChecks[] = {
     {"encoding", CheckEncoding},
     {"byte-limit", CheckByteLimit},
     {"lines", CheckLines},
+    {"other-lines", CheckOtherLines},
     {"files-section", CheckFilesSection},
     {"palette-files", CheckPaletteFiles},
     {"ring", DescribeRing},
+    {"order-and-causes", LinkCauses},
 };
 const int CharacterCheckCount = sizeof CharacterChecks / sizeof CharacterChecks[0];

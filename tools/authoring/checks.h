@@ -20,6 +20,9 @@ struct DefinitionFacts {
   bool namesInCodePage = true;
   bool anySection = false;             // a files section opens within the bytes the game reads
   bool bomHidesHeader = false;
+  bool utf16 = false;                  // saved as UTF-16: the game finds no key in it
+  std::vector<int32_t> filesHeaders;   // lines of headers, negative where one closes any files section
+  std::vector<uint8_t> visited;        // per line (1-based): the line walk listed it already
 
   int32_t LineAt(uint32_t offset) const;
   std::string RawValue(int32_t number) const;  // the 8-bit bytes of pal<number>'s value

@@ -1,5 +1,6 @@
-// The reports as JSON for scripts, CI jobs and mod managers. The schema is
-// "palring-inspect" version 1: fields may be added, none renamed or removed
+// The reports as JSON for scripts, CI jobs and mod managers: everything the
+// text and the pictures show, printed from the same report. The schema is
+// "palring-inspect" version 2: fields may be added, none renamed or removed
 // without a new version.
 #include <cstdio>
 
@@ -10,7 +11,7 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-constexpr int SchemaVersion = 1;
+constexpr int SchemaVersion = 2;
 
 Json Character(const CharacterReport& r) {
   Json c;
@@ -20,11 +21,27 @@ Json Character(const CharacterReport& r) {
   c["exitCode"] = r.code;
   c["encoding"] = r.encoding.empty() ? Json() : Json(r.encoding);
   c["bytes"] = r.bytes;
+  c["notes"] = r.notes;
+  c["listing"] = Json::array();
+  for (const ListedLine& l : r.listing) {
+    c["listing"].push_back(Json{{"line", l.line}, {"text", l.text}, {"verdict", l.verdict}});
+  }
+  c["palettesListed"] = r.listed;
   c["palettesLoaded"] = r.loaded;
+  c["palettesInJunkColours"] = r.junk;
   c["pages"] = r.checked ? r.library.pageCount : 0;
-  c["swatches"] = r.swatchPalette == 0
-                      ? Json()
-                      : Json{{"palette", r.swatchPalette}, {"colours", {r.swatchColours[0], r.swatchColours[1]}}};
+  c["highestPalette"] = r.highest > 0 ? Json(r.highest) : Json();
+  c["darkSlots"] = r.darkSlots;
+  if (r.swatchPalette == 0) {
+    c["swatches"] = Json();
+  } else {
+    Json colours = Json::array();
+    for (const SwatchColour& s : r.swatches) {
+      colours.push_back(Json{{"index", s.index}, {"rgb", {s.rgb[0], s.rgb[1], s.rgb[2]}}});
+    }
+    c["swatches"] = Json{{"palette", r.swatchPalette}, {"colours", colours}};
+  }
+  c["ring"] = r.closing;
   c["palettes"] = Json::array();
   for (const PaletteEntry& e : r.palettes) {
     c["palettes"].push_back(Json{{"number", e.number},
@@ -41,9 +58,14 @@ Json Character(const CharacterReport& r) {
     c["unusedLines"].push_back(Json{{"line", u.line}, {"text", u.text}, {"reason", u.reason}, {"code", u.code}});
   }
   c["pictures"] = r.pictureFiles;
+  c["sheet"] = r.checked ? Json{{"caption", r.sheetCaption}, {"notes", r.sheetNotes}} : Json();
   c["problems"] = Json::array();
   for (const Problem& p : r.problems) {
-    c["problems"].push_back(Json{{"code", p.code}, {"line", p.line > 0 ? Json(p.line) : Json()}, {"message", p.message}});
+    c["problems"].push_back(Json{{"code", p.code},
+                                 {"line", p.line > 0 ? Json(p.line) : Json()},
+                                 {"message", p.message},
+                                 {"causedBy", p.cause >= 0 ? Json(p.cause) : Json()},
+                                 {"because", p.cause >= 0 ? Json(r.problems[size_t(p.cause)].because) : Json()}});
   }
   return c;
 }
@@ -57,6 +79,7 @@ void PrintJson(const Run& run) {
   out["exitCode"] = run.code;
   out["roster"] = run.plan.roster;
   out["note"] = run.plan.note.empty() ? Json() : Json(run.plan.note);
+  out["index"] = run.indexFile.empty() ? Json() : Json(run.indexFile);
   int ok = 0, problems = 0, unchecked = 0;
   out["characters"] = Json::array();
   for (const CharacterReport& r : run.characters) {

@@ -98,7 +98,7 @@ int Inspect(const Options& o) {
     r.name = t.name;
     r.pictures = t.pictures;
     if (t.definition.empty()) {
-      r.definition = t.name;
+      r.definition = t.shown;
       RefuseCharacter(t.refusalCode, t.refusal, t.refusalExit, &r);
     } else {
       CheckCharacter(t.definition, &r);
@@ -116,6 +116,7 @@ int Inspect(const Options& o) {
   if (!o.png.empty() && run.plan.roster) {
     indexWritten = WriteIndex(o.png, run);
     if (!indexWritten) run.code = ExitPreviewFailed;
+    if (indexWritten) run.indexFile = OneSeparator(Utf8(o.png)) + "\\index.html";
   }
 
   if (o.json) {
@@ -131,7 +132,7 @@ int Inspect(const Options& o) {
       size_t files = 0;
       for (const CharacterReport& r : run.characters) files += r.pictureFiles.size();
       if (indexWritten) {
-        std::printf("previews: %zu pictures; open %s\\index.html\n", files, OneSeparator(Utf8(o.png)).c_str());
+        std::printf("previews: %zu pictures; open %s\n", files, run.indexFile.c_str());
       } else {
         std::printf("could not write %s\\index.html\n", OneSeparator(Utf8(o.png)).c_str());
       }

@@ -84,7 +84,7 @@ void PaintTile(const CharacterReport& r, const PaletteEntry& e, int32_t x, int32
     FillRect(px, w, h, gx + (k % 16) * Cell, gy + (k / 16) * Cell, Cell, Cell, Rgb(rgb[0], rgb[1], rgb[2]));
   }
   for (int i = 0; i < 2; ++i) {
-    const int k = r.swatchColours[i];
+    const int k = r.swatches[i].index;
     const int32_t cx = gx + (k % 16) * Cell, cy = gy + (k / 16) * Cell;
     FrameRect(px, w, h, cx - 2, cy - 2, Cell + 4, Cell + 4, 1, 0xFFFF);
     FrameRect(px, w, h, cx - 1, cy - 1, Cell + 2, Cell + 2, 1, 0x0000);
@@ -105,21 +105,23 @@ void PaintTile(const CharacterReport& r, const PaletteEntry& e, int32_t x, int32
   }
 }
 
+constexpr int32_t NoteHeight = 16;
+
 void PaintPaletteSheet(const CharacterReport& r, Canvas16* canvas) {
   const int32_t count = static_cast<int32_t>(r.palettes.size());
   const int32_t rows = std::max<int32_t>(1, (count + TileColumns - 1) / TileColumns);
-  canvas->Resize(TileWidth * TileColumns, HeaderHeight + rows * TileHeight);
+  const int32_t notes = static_cast<int32_t>(r.sheetNotes.size());
+  canvas->Resize(TileWidth * TileColumns, HeaderHeight + rows * TileHeight + (notes ? 8 + notes * NoteHeight : 0));
   std::fill(canvas->pixels.begin(), canvas->pixels.end(), Background);
-  int good = 0;
-  for (const PaletteEntry& e : r.palettes) good += e.loads ? 1 : 0;
-  std::string title = r.name + ": " + std::to_string(count) + " palettes listed, " + std::to_string(good) + " load";
-  if (r.swatchPalette != 0) {
-    title += "; ring colours " + std::to_string(r.swatchColours[0]) + " and " + std::to_string(r.swatchColours[1]);
-  }
-  PutName(canvas->pixels.data(), canvas->width, canvas->height, 8, 10, title, 3, Title);
+  PutName(canvas->pixels.data(), canvas->width, canvas->height, 8, 10, r.sheetCaption, 3, Title);
   for (int32_t i = 0; i < count; ++i) {
     PaintTile(r, r.palettes[size_t(i)], (i % TileColumns) * TileWidth, HeaderHeight + (i / TileColumns) * TileHeight,
               canvas);
+  }
+  // The lines that name no palette, so that a mistyped key shows here too.
+  for (int32_t i = 0; i < notes; ++i) {
+    PutName(canvas->pixels.data(), canvas->width, canvas->height, 8, HeaderHeight + rows * TileHeight + 8 + i * NoteHeight,
+            r.sheetNotes[size_t(i)], 2, Broken);
   }
 }
 

@@ -15,6 +15,7 @@ const ProblemKind ProblemKinds[] = {
     {HeaderNearMiss, "a header looks like [Files] but does not open a files section, so the keys under it are not read"},
     {OutsideFiles, "a palN line stands outside any files section and is never read"},
     {KeyNearMiss, "a line starts with pal but names no palette (pal0, pal97, pal013, pal 14, palette16)"},
+    {KeyTypo, "a key in a files section looks like a mistyped palette key (pla19, apl19, pl19) and names none"},
     {NoEquals, "a palN line has no '=' after its key and is skipped"},
     {NoValue, "a palN line has nothing after its '=' and is skipped"},
     {ValueTooLong, "a value longer than 199 bytes is skipped"},

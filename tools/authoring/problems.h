@@ -14,6 +14,7 @@ constexpr const char NoFilesSection[] = "no-files-section";
 constexpr const char HeaderNearMiss[] = "header-near-miss";
 constexpr const char OutsideFiles[] = "outside-files";
 constexpr const char KeyNearMiss[] = "key-near-miss";
+constexpr const char KeyTypo[] = "key-typo";
 constexpr const char NoEquals[] = "no-equals";
 constexpr const char NoValue[] = "no-value";
 constexpr const char ValueTooLong[] = "value-too-long";

@@ -23,6 +23,8 @@ struct Problem {
   const char* code;     // one of problems.h's codes
   int32_t line;         // line of the definition file, 0: none
   std::string message;  // one phrase, UTF-8
+  int32_t cause = -1;   // the index of the problem this one follows from, -1: none
+  std::string because;  // as a cause: the phrase that explains what follows from it
 };
 
 // A palN line that the game reads, and the file it names.
@@ -46,12 +48,19 @@ struct UnusedLine {
   const char* code;
 };
 
-// Every header, key and near-miss line, in order, with what the game makes
-// of it: the full report's listing.
+// Every header, key, near-miss and mistyped line, and every other line of a
+// files section, in order, with what the game makes of it: the full
+// report's listing.
 struct ListedLine {
   int32_t line;
-  std::string shown;    // UTF-8: a header as written, a key line as "palN   = value"
+  std::string text;     // the line as written (without its leading blanks), UTF-8
   std::string verdict;
+};
+
+// One palette's swatch colour: its index in the palette and its colour there.
+struct SwatchColour {
+  int32_t index = 0;
+  uint8_t rgb[3] = {0, 0, 0};
 };
 
 struct CharacterReport {
@@ -69,9 +78,15 @@ struct CharacterReport {
   std::vector<Problem> problems;
   std::vector<std::string> closing;  // the ring the game paints: loaded palettes, swatches, pages
   PaletteLibrary library{};          // what an opening picker would load
-  int loaded = 0;                    // palettes whose files load
+  int listed = 0;                    // palette lines the game reads (entries)
+  int loaded = 0;                    // of those, files that load as colours
+  int junk = 0;                      // files of another format the plug-in reads all the same, as junk colours
+  int32_t highest = 0;               // the highest palette the plug-in reads, 0: none
+  std::vector<int32_t> darkSlots;    // palettes past page 1, on the ring's pages, that are not there
   int32_t swatchPalette = 0;         // the palette the two swatch colours were chosen on, 0: none
-  int32_t swatchColours[2] = {0, 0};
+  SwatchColour swatches[2];          // their indices, and their colours on that palette
+  std::string sheetCaption;          // the palette sheet's title
+  std::vector<std::string> sheetNotes;  // under its tiles: each line of the file that names no palette, and why
   std::vector<std::string> pictureFiles;  // written with --png, UTF-8 paths
 };
 

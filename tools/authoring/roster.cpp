@@ -67,10 +67,26 @@ std::string Shown(const std::wstring& path) {
   return s;
 }
 
+// A character is named by its own folder, however the command line reached
+// it ("chars\\ocean", "ocean\\ocean.def" and a roster's "ocean" are all
+// "ocean"): one name in every view.
+std::string CharacterName(const std::wstring& path, bool isFolder) {
+  wchar_t full[MAX_PATH * 4];
+  const DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH * 4, full, nullptr);
+  std::wstring absolute = StripSeparators(n > 0 && n < MAX_PATH * 4 ? std::wstring(full, n) : path);
+  if (!isFolder) {
+    const size_t cut = absolute.find_last_of(L"\\/");
+    absolute = cut == std::wstring::npos ? L"" : StripSeparators(absolute.substr(0, cut));
+  }
+  const std::wstring name = LastComponent(absolute);
+  return name.empty() || name.back() == L':' ? Shown(path) : Utf8(name);
+}
+
 Target FromFolder(const std::wstring& folder, const std::string& name) {
   const std::vector<std::wstring> defs = List(folder, false);
   Target t;
   t.name = name;
+  t.shown = Shown(folder);
   if (defs.size() == 1) {
     t.definition = folder + L"\\" + defs[0];
   } else if (defs.empty()) {
@@ -154,7 +170,7 @@ Plan PlanTargets(const std::vector<std::wstring>& given, bool asRoster) {
         plan.note = "no character folders (folders with a .def file) in " + Shown(folder);
       }
     } else {
-      plan.targets.push_back(FromFolder(folder, Shown(folder)));
+      plan.targets.push_back(FromFolder(folder, CharacterName(folder, true)));
       if (!characters.empty()) {
         plan.note = "note: " + Shown(folder) + " also holds " + std::to_string(characters.size()) +
                     " character folders (" + Joined(characters) +
@@ -165,10 +181,11 @@ Plan PlanTargets(const std::vector<std::wstring>& given, bool asRoster) {
     plan.roster = inputs.size() > 1;
     for (const std::wstring& input : inputs) {
       if (IsFolder(input)) {
-        plan.targets.push_back(FromFolder(input, Shown(input)));
+        plan.targets.push_back(FromFolder(input, CharacterName(input, true)));
       } else {
         Target t;
-        t.name = Shown(input);
+        t.name = CharacterName(input, false);
+        t.shown = Shown(input);
         t.definition = input;
         plan.targets.push_back(t);
       }

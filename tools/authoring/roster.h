@@ -7,7 +7,8 @@
 
 // One character to check: its definition file, or why none can be chosen.
 struct Target {
-  std::string name;         // as its line names it (UTF-8)
+  std::string name;         // its own folder's name (UTF-8), in every view
+  std::string shown;        // the folder or file as the command line reached it, UTF-8
   std::wstring definition;  // empty when refused
   const char* refusalCode = nullptr;
   std::string refusal;

@@ -45,20 +45,20 @@ const char* Verdict(const CharacterReport& r) {
 std::vector<std::string> SummarisedProblems(const CharacterReport& r) {
   std::map<std::string, int> count;
   for (const Problem& p : r.problems) ++count[p.code];
-  std::string cause;
-  for (const Problem& p : r.problems) {
-    if (p.code == std::string(ProblemCode::BomHeader)) cause = "the byte-order mark hides the header on line 1";
-  }
-  if (cause.empty() && count[ProblemCode::NoFilesSection] > 0) cause = "no header opens a files section";
   std::vector<std::string> out;
   bool outsideSaid = false, nearMissSaid = false;
   for (const Problem& p : r.problems) {
     const std::string code = p.code;
+    const std::string because = p.cause >= 0 ? ", because " + r.problems[size_t(p.cause)].because : "";
     if (code == ProblemCode::OutsideFiles && count[code] > 1) {
       if (outsideSaid) continue;
       outsideSaid = true;
-      out.push_back(std::to_string(count[code]) + " palette lines outside a files section" +
-                    (cause.empty() ? "" : ", because " + cause) + " (first: line " + std::to_string(p.line) + ")");
+      out.push_back(std::to_string(count[code]) + " palette lines outside a files section" + because + " (first: line " +
+                    std::to_string(p.line) + ")");
+      continue;
+    }
+    if (p.cause >= 0) {
+      out.push_back(Located(p) + because);
       continue;
     }
     if (code == ProblemCode::HeaderNearMiss && count[code] > 1) {
@@ -67,7 +67,6 @@ std::vector<std::string> SummarisedProblems(const CharacterReport& r) {
       out.push_back(std::to_string(count[code]) + " palette lines never read, the first: " + Located(p));
       continue;
     }
-    if (code == ProblemCode::NoFilesSection && !cause.empty() && count[ProblemCode::BomHeader] > 0) continue;
     if (count[code] < 0) continue;  // said with the first of its kind
     if (count[code] >= GroupedFrom) {
       // Many of one kind: one entry with the kind's sentence.
@@ -90,7 +89,10 @@ void PrintCharacter(const CharacterReport& r, bool problemsOnly) {
     if (r.checked) {
       std::printf("\n");
       for (const ListedLine& l : r.listing) {
-        std::printf("line %4d  %-40s %s\n", l.line, l.shown.c_str(), l.verdict.c_str());
+        // Padded to a column by characters, not bytes.
+        const size_t cells = Cells(l.text);
+        std::printf("line %4d  %s%s %s\n", l.line, l.text.c_str(), std::string(cells < 40 ? 40 - cells : 0, ' ').c_str(),
+                    l.verdict.c_str());
       }
       std::printf("\n");
       for (const std::string& c : r.closing) std::printf("%s\n", c.c_str());
@@ -102,12 +104,14 @@ void PrintCharacter(const CharacterReport& r, bool problemsOnly) {
     }
     std::printf("problems: %zu\n", r.problems.size());
   }
-  // As a compiler prints them, so that an editor can jump to the line.
+  // As a compiler prints them, so that an editor can jump to the line; a
+  // follow-on problem says what it follows from.
   for (const Problem& p : r.problems) {
+    const std::string because = p.cause >= 0 ? " (because " + r.problems[size_t(p.cause)].because + ")" : "";
     if (p.line > 0) {
-      std::printf("%s:%d: %s %s\n", r.definition.c_str(), p.line, p.code, p.message.c_str());
+      std::printf("%s:%d: %s %s%s\n", r.definition.c_str(), p.line, p.code, p.message.c_str(), because.c_str());
     } else {
-      std::printf("%s: %s %s\n", r.definition.c_str(), p.code, p.message.c_str());
+      std::printf("%s: %s %s%s\n", r.definition.c_str(), p.code, p.message.c_str(), because.c_str());
     }
   }
 }
@@ -139,6 +143,7 @@ void PrintRoster(const Run& run) {
     if (items.size() > MaxProblemsOnALine) {
       line += "; and " + std::to_string(items.size() - MaxProblemsOnALine) + " more (check this character alone)";
     }
+    if (r.junk > 0) line += "; " + std::to_string(r.junk) + " in junk colours";
     std::printf("problems: %s\n", line.c_str());
   }
   std::printf("\n%zu characters: %d ok, %d with problems, %d cannot be checked\n", run.characters.size(), ok, problems,

@@ -13,6 +13,7 @@ struct Run {
   std::vector<CharacterReport> characters;  // in the plan's order
   bool problemsOnly = false;                // show only the characters that need work
   int code = ExitClean;
+  std::string indexFile;                    // the roster's index.html, when written, UTF-8
 };
 
 // "ok", "problems" or "cannot be checked": the word a character's line, the
@@ -29,7 +30,7 @@ std::vector<std::string> SummarisedProblems(const CharacterReport& report);
 void PrintCharacter(const CharacterReport& report, bool problemsOnly);
 void PrintRoster(const Run& run);
 
-// JSON, schema "palring-inspect" version 1 (the guide shows an example).
+// JSON, schema "palring-inspect" version 2 (the guide shows an example).
 void PrintJson(const Run& run);
 
 // Pictures of one character into `folder` (made with its parents): a picture
