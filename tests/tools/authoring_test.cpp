@@ -368,7 +368,7 @@ std::vector<Expected> FixtureRoster() {
       {"a_first", "ok", {}, {}},
       {"clean", "ok", {}, {"palettes  2  pages 2  ok"}},
       {"formats", "problems", Many(7, "wrong-format"), {"7 lines (first: line 2)"}},
-      {"gaps", "ok", {}, {"pages 3"}},
+      {"gaps", "problems", {"same-file"}, {"pages 3", "line 3 pal25 names the same file as pal13 (line 2)"}},
       {"hints", "problems", {"quoted-value", "no-equals", "header-near-miss", "header-near-miss"},
        {"the quotes become part of the file name", "pal14 has no '='",
         "2 palette lines never read, the first: line 5 pal15 is under '[ Files ]'"}},
@@ -496,7 +496,9 @@ TEST(Inspector, ReportsOneCharacterAsAnEditorReadsIt) {
        {"no palette file loads: the ring shows one page, the game's own twelve palettes, each slot in the ring's "
         "default colour",
         "nothing.def:2: file-missing pal13 file missing", "nothing.def:3: file-too-short pal14 only 500 bytes"}},
-      {"gaps", 0, {"pages: 3 (highest palette read: 25)", "dark slots (nothing to choose there): 14-24, 26-36"}},
+      {"gaps", 1,
+       {"pages: 3 (highest palette read: 25)", "dark slots (nothing to choose there): 14-24, 26-36",
+        "gaps.def:3: same-file pal25 names the same file as pal13 (line 2)"}},
       {"long", 1,
        {"size: 65580 bytes; the game reads only the first 65,535", "long.def:1494: past-limit",
         "long.def:1495: past-limit 'pal15 = a.act' never read: past byte 65,535"}},
@@ -509,6 +511,27 @@ TEST(Inspector, ReportsOneCharacterAsAnEditorReadsIt) {
     for (const std::string& says : c.says) EXPECT_NE(std::string::npos, output.find(says)) << says << "\n" << output;
     EXPECT_EQ(std::string::npos, output.find('/')) << "one separator in what is printed\n" << output;
   }
+}
+
+// Two slots a player could not tell apart: the same file under two keys (in
+// any letter case, as Windows names it), or two files of the same colours;
+// a file of other colours is no lookalike.
+TEST(Inspector, NamesPalettesThatLookTheSame) {
+  TempTree tree;
+  std::string colours(768, '\x10'), other(768, '\x10');
+  other[767] = '\x11';
+  tree.Write("twins/a.act", colours);
+  tree.Write("twins/b.act", colours);
+  tree.Write("twins/c.act", other);
+  tree.Write("twins/twins.def", "[Files]\npal13 = a.act\npal14 = A.ACT\npal15 = b.act\npal16 = c.act\n");
+  std::string output;
+  EXPECT_EQ(1, RunProgram(Inspect(Quoted(tree.Path("twins"))), &output)) << output;
+  EXPECT_NE(std::string::npos, output.find("twins.def:3: same-file pal14 names the same file as pal13 (line 2)")) << output;
+  EXPECT_NE(std::string::npos,
+            output.find("twins.def:4: same-colours pal15 has the same colours as pal13 (line 2): the two slots look alike"))
+      << output;
+  EXPECT_EQ(std::string::npos, output.find("pal16 has the same")) << output;
+  EXPECT_NE(std::string::npos, output.find("problems: 2")) << output;
 }
 
 // A roster's pictures: the folder is made with its parents, each character

@@ -372,6 +372,32 @@ std::string Numbers(const std::vector<int32_t>& numbers) {
   return out;
 }
 
+// Palettes a player could not tell apart: the same file under two keys, or
+// two files of the same colours. Each later line names the first one like
+// it. They count as problems (exit code 1): the player is offered two slots
+// that look the same, which is never what an author meant to ship.
+void CheckLookalikes(DefinitionFacts&, CharacterReport* r) {
+  for (size_t i = 0; i < r->palettes.size(); ++i) {
+    const PaletteEntry& e = r->palettes[i];
+    for (size_t j = 0; j < i; ++j) {
+      const PaletteEntry& first = r->palettes[j];
+      // Windows names a file the same in any letter case.
+      const bool sameFile = !e.file.empty() && CompareStringOrdinal(Wide(e.file).c_str(), -1, Wide(first.file).c_str(),
+                                                                    -1, TRUE) == CSTR_EQUAL;
+      const bool sameColours = !sameFile && e.loads && first.loads && e.colours == first.colours;
+      if (!sameFile && !sameColours) continue;
+      const std::string other = "pal" + std::to_string(first.number) + " (line " + std::to_string(first.line) + ")";
+      if (sameFile) {
+        AddProblem(r, SameFile, e.line, "pal" + std::to_string(e.number) + " names the same file as " + other);
+      } else {
+        AddProblem(r, SameColours, e.line,
+                   "pal" + std::to_string(e.number) + " has the same colours as " + other + ": the two slots look alike");
+      }
+      break;
+    }
+  }
+}
+
 // The ring as the plug-in paints it (the previews show the same), and the
 // counts every view gives.
 void DescribeRing(DefinitionFacts&, CharacterReport* r) {
@@ -465,6 +491,7 @@ const NamedCheck CharacterChecks[] = {
     {"other-lines", CheckOtherLines},
     {"files-section", CheckFilesSection},
     {"palette-files", CheckPaletteFiles},
+    {"lookalikes", CheckLookalikes},
     {"ring", DescribeRing},
     {"order-and-causes", LinkCauses},
 };

@@ -28,6 +28,8 @@ const ProblemKind ProblemKinds[] = {
     {FileTooShort, "the file has fewer than 768 bytes, so the game treats the palette as absent"},
     {WrongFormat, "the file is a text palette, a RIFF palette or an image, not raw colours: convert it"},
     {NotOpened, "the game does not open the file a line names (a value starting with two separators)"},
+    {SameFile, "two palN lines name the same file, so two slots of the ring show the same palette"},
+    {SameColours, "two palN lines name files with the same 768 bytes of colours, so two slots look the same"},
     {PicturesNotWritten, "the pictures could not be written (the folder cannot be made, or the disk is full)"},
 };
 const int ProblemKindCount = sizeof ProblemKinds / sizeof ProblemKinds[0];

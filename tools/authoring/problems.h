@@ -27,6 +27,8 @@ constexpr const char FileUnopenable[] = "file-unopenable";
 constexpr const char FileTooShort[] = "file-too-short";
 constexpr const char WrongFormat[] = "wrong-format";
 constexpr const char NotOpened[] = "not-opened";
+constexpr const char SameFile[] = "same-file";
+constexpr const char SameColours[] = "same-colours";
 constexpr const char PicturesNotWritten[] = "pictures-not-written";
 }  // namespace ProblemCode
 
