@@ -103,7 +103,7 @@ TEST(Inspector, ExplainsABrokenCharacterFolder) {
       {tree.Path("broken/c.def"), 1,
        {"skipped: no '=' after the key", "skipped: no value", "skipped: value of 220 bytes (199 at most)",
         "only 100 bytes", "a folder, not a file", "no palette file loads", "problems: 5"}},
-      {tree.Path("missing/c.def"), 3, {"cannot be read"}},
+      {tree.Path("missing/c.def"), 3, {"no such file or folder: "}},
   };
   for (const Case& c : cases) {
     std::string output;
@@ -511,6 +511,39 @@ TEST(Inspector, ReportsOneCharacterAsAnEditorReadsIt) {
     for (const std::string& says : c.says) EXPECT_NE(std::string::npos, output.find(says)) << says << "\n" << output;
     EXPECT_EQ(std::string::npos, output.find('/')) << "one separator in what is printed\n" << output;
   }
+}
+
+// What cannot be read is named for what it is, once: a path that is not
+// there, a palette or an image given as the definition. The converter makes
+// the folders it writes into, and --problems leaves no problem unlisted.
+TEST(Inspector, NamesWhatItCannotRead) {
+  TempTree tree;
+  const std::string from = Source + "/tests/tools/palettes/";
+  struct Case {
+    std::string input;
+    const char* says;
+  } cases[] = {
+      {tree.Path("no/such.def"), "no such file or folder: "},
+      {from + "riff.pal", "not a definition file: a RIFF palette (name the character's .def)"},
+      {from + "first20.act", "not a definition file: raw colours (a palette file)"},
+      {from + "indexed.png", "not a definition file: a PNG image"},
+  };
+  for (const Case& c : cases) {
+    std::string output;
+    EXPECT_EQ(3, RunProgram(Inspect(Quoted(c.input)), &output)) << output;
+    EXPECT_NE(std::string::npos, output.find(c.says)) << c.input << "\n" << output;
+    EXPECT_EQ(std::string::npos, output.find("line    1")) << "no bytes printed as lines\n" << output;
+  }
+  std::string output;
+  EXPECT_EQ(0, RunProgram(Inspect("--convert " + Quoted(from + "riff.pal") + " " + Quoted(tree.Path("new/deep/x.act"))),
+                          &output))
+      << output;
+  EXPECT_EQ(768u, ReadFileBytes(tree.Path("new/deep/x.act")).size()) << output;
+  EXPECT_EQ(1, RunProgram(Inspect("--roster " + Quoted(Source + "/tests/tools/roster") + " --problems"), &output));
+  for (int line = 2; line <= 37; ++line) {
+    EXPECT_NE(std::string::npos, output.find("marked.def:" + std::to_string(line) + ": outside-files")) << line;
+  }
+  EXPECT_EQ(std::string::npos, output.find("more (")) << output;
 }
 
 // Two slots a player could not tell apart: the same file under two keys (in

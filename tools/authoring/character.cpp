@@ -10,6 +10,7 @@
 #include "tools/authoring/file_bytes.h"
 #include "tools/authoring/problems.h"
 #include "tools/authoring/report.h"
+#include "tools/palette_formats/palette_formats.h"
 #include "tools/wide_text.h"
 
 namespace {
@@ -45,6 +46,23 @@ struct FolderKeeper {
     if (kept) SetCurrentDirectoryW(saved);
   }
 };
+
+// What a file given as the definition is when it is no text: a palette or
+// an image by its header, or binary data (NUL bytes that UTF-16 text would
+// not have); empty for text.
+std::string NotADefinition(const std::vector<uint8_t>& bytes) {
+  const PaletteFileKind kind = RecognisePaletteFile(bytes.data(), bytes.size());
+  if (kind != PaletteFileKind::Raw && kind != PaletteFileKind::RawWithCount) return PaletteKindName(kind);
+  const size_t n = std::min<size_t>(bytes.size(), 512);
+  if (n >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) return "";
+  size_t zeros[2] = {0, 0};
+  for (size_t i = 0; i < n; ++i) zeros[i % 2] += bytes[i] == 0;
+  if (zeros[0] + zeros[1] == 0) return "";
+  // UTF-16 without a mark: the zeros of its Latin letters all on one side.
+  const size_t half = n / 2;
+  if ((zeros[0] == 0 || zeros[1] == 0) && (zeros[0] + zeros[1]) * 4 >= half * 3) return "";
+  return bytes.size() == 768 || bytes.size() == 772 ? "raw colours (a palette file)" : "binary data";
+}
 
 }  // namespace
 
@@ -145,6 +163,15 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report) {
     CheckNames(facts, &r);
     r.notes.push_back("cannot be read: no palette beyond the game's own would be offered");
     AddProblem(&r, ProblemCode::Unreadable, 0, "the definition file cannot be read");
+    r.code = ExitUnreadable;
+    return;
+  }
+  const std::string kind = NotADefinition(facts.text);
+  if (!kind.empty()) {
+    // Said once: its bytes read as lines would only be a screen of junk.
+    r.checked = false;
+    r.notes.push_back("not a definition file: " + kind);
+    AddProblem(&r, ProblemCode::NotADefinition, 0, "not a definition file: " + kind + " (name the character's .def)");
     r.code = ExitUnreadable;
     return;
   }

@@ -8,6 +8,7 @@
 #include "tools/authoring/file_bytes.h"
 #include "tools/authoring/report.h"
 #include "tools/palette_formats/palette_formats.h"
+#include "tools/wide_files.h"
 #include "tools/wide_text.h"
 
 namespace {
@@ -61,6 +62,12 @@ int ConvertCommand(const std::wstring& in, const std::wstring& out, bool replace
     case ConversionResult::Converted:
     case ConversionResult::AlreadyRaw:
       break;
+  }
+  // Its folder made first, as --png makes the pictures' folders.
+  const size_t cut = out.find_last_of(L"\\/");
+  if (cut != std::wstring::npos && cut > 0 && !MakeFolders(out.substr(0, cut))) {
+    std::printf("not converted: the folder of %s cannot be made\n", outName.c_str());
+    return ExitPreviewFailed;
   }
   HANDLE f = CreateFileW(out.c_str(), GENERIC_WRITE, 0, nullptr, replace ? CREATE_ALWAYS : CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -8,6 +8,7 @@ const ProblemKind ProblemKinds[] = {
     {NoDefinition, "the character's folder holds no definition file (.def)"},
     {SeveralDefinitions, "the folder holds several definition files; which one the game uses is not guessed"},
     {Unreadable, "the definition file cannot be found or read"},
+    {NotADefinition, "the file given as the definition is a palette, an image or other binary data, not text"},
     {CodePage, "the folder or file name has letters outside the system's code page, which the game cannot open"},
     {Utf16, "the definition file is saved as UTF-16; the game reads 8-bit text and finds no key in it"},
     {BomHeader, "a UTF-8 byte-order mark in front of the header on line 1 hides that header from the game"},

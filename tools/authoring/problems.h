@@ -7,6 +7,7 @@ namespace ProblemCode {
 constexpr const char NoDefinition[] = "no-definition";
 constexpr const char SeveralDefinitions[] = "several-definitions";
 constexpr const char Unreadable[] = "unreadable";
+constexpr const char NotADefinition[] = "not-a-definition";
 constexpr const char CodePage[] = "code-page";
 constexpr const char Utf16[] = "utf16";
 constexpr const char BomHeader[] = "bom-header";

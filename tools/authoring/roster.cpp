@@ -186,7 +186,14 @@ Plan PlanTargets(const std::vector<std::wstring>& given, bool asRoster) {
         Target t;
         t.name = CharacterName(input, false);
         t.shown = Shown(input);
-        t.definition = input;
+        if (GetFileAttributesW(input.c_str()) == INVALID_FILE_ATTRIBUTES) {
+          // Named as the system names it, not as a file that cannot be read.
+          t.refusalCode = ProblemCode::Unreadable;
+          t.refusal = "no such file or folder: " + t.shown;
+          t.refusalExit = ExitUnreadable;
+        } else {
+          t.definition = input;
+        }
         plan.targets.push_back(t);
       }
     }

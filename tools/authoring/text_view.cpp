@@ -104,6 +104,10 @@ void PrintCharacter(const CharacterReport& r, bool problemsOnly) {
     }
     std::printf("problems: %zu\n", r.problems.size());
   }
+  PrintProblemLines(r);
+}
+
+void PrintProblemLines(const CharacterReport& r) {
   // As a compiler prints them, so that an editor can jump to the line; a
   // follow-on problem says what it follows from.
   for (const Problem& p : r.problems) {
@@ -139,12 +143,16 @@ void PrintRoster(const Run& run) {
     }
     const std::vector<std::string> items = SummarisedProblems(r);
     std::string line;
-    for (size_t i = 0; i < items.size() && i < MaxProblemsOnALine; ++i) line += (i ? "; " : "") + items[i];
-    if (items.size() > MaxProblemsOnALine) {
-      line += "; and " + std::to_string(items.size() - MaxProblemsOnALine) + " more (check this character alone)";
+    // --problems is asked for the whole list: every entry, then every
+    // problem as path:line: code message below the character's line.
+    const size_t shown = run.problemsOnly ? items.size() : std::min(items.size(), MaxProblemsOnALine);
+    for (size_t i = 0; i < shown; ++i) line += (i ? "; " : "") + items[i];
+    if (items.size() > shown) {
+      line += "; and " + std::to_string(items.size() - shown) + " more (--problems lists them all)";
     }
     if (r.junk > 0) line += "; " + std::to_string(r.junk) + " in junk colours";
     std::printf("problems: %s\n", line.c_str());
+    if (run.problemsOnly) PrintProblemLines(r);
   }
   std::printf("\n%zu characters: %d ok, %d with problems, %d cannot be checked\n", run.characters.size(), ok, problems,
               unchecked);

@@ -28,6 +28,8 @@ std::vector<std::string> SummarisedProblems(const CharacterReport& report);
 // Text: the full report of one character, or one line per character and a
 // summary.
 void PrintCharacter(const CharacterReport& report, bool problemsOnly);
+// Every problem of a report, one a line, as path:line: code message.
+void PrintProblemLines(const CharacterReport& report);
 void PrintRoster(const Run& run);
 
 // JSON, schema "palring-inspect" version 2 (the guide shows an example).
