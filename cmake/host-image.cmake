@@ -24,7 +24,10 @@ endif()
 string(REPLACE "${_text_line}"
   ".hostimg __image_base__ + 0x1000 (NOLOAD) : { . = . + 0xBF000; }\n  .text ALIGN(__section_alignment__) :"
   _empty_script "${_script}")
-file(WRITE "${HOST_IMAGE_LD}" "${_empty_script}")
+# Written only when its text changes (configure_file leaves an equal file
+# alone): a linker script with a new time stamp relinks every test program.
+file(WRITE "${HOST_IMAGE_LD}.new" "${_empty_script}")
+configure_file("${HOST_IMAGE_LD}.new" "${HOST_IMAGE_LD}" COPYONLY)
 
 # The same range filled from input sections named .hostimg: the demo host's
 # code at the patch sites is then in the image when the process starts, as a
@@ -33,7 +36,8 @@ set(HOST_IMAGE_LOADED_LD "${CMAKE_BINARY_DIR}/host-image-loaded.ld")
 string(REPLACE "${_text_line}"
   ".hostimg __image_base__ + 0x1000 : { KEEP(*(.hostimg)) . = 0xBF000; }\n  .text ALIGN(__section_alignment__) :"
   _loaded_script "${_script}")
-file(WRITE "${HOST_IMAGE_LOADED_LD}" "${_loaded_script}")
+file(WRITE "${HOST_IMAGE_LOADED_LD}.new" "${_loaded_script}")
+configure_file("${HOST_IMAGE_LOADED_LD}.new" "${HOST_IMAGE_LOADED_LD}" COPYONLY)
 
 # Links an executable so that it owns the host image range. The image must
 # stay at its base: no address-space randomisation.

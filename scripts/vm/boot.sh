@@ -26,21 +26,32 @@ snapshot=(-snapshot)
 # QEMU option values escape a comma by doubling it.
 esc() { printf '%s' "${1//,/,,}"; }
 
-rm -f "$ctl/rc" "$ctl/console.log"
+rm -f "$ctl/rc" "$ctl/console.log" "$ctl/out"
 qemu_pid=
 stop() {
   [ -n "$qemu_pid" ] && kill "$qemu_pid" 2>/dev/null
+  [ -n "${copier:-}" ] && kill "$copier" 2>/dev/null
   exit 130
 }
 trap stop INT TERM HUP
 
 # The command's output arrives on standard output here: through a virtio
 # port, or through the second serial port when the guest is to give the
-# command a terminal. The kernel's console goes to a file, read only when
-# something went wrong.
-output=(-chardev file,id=out,path=/dev/stdout,append=on -device virtio-serial-pci
-  -device virtserialport,chardev=out,name=palring.out)
-[ -f "$ctl/tty" ] && output=(-serial stdio)
+# command a terminal. The port writes into a FIFO that cat copies to the
+# standard output this script inherited: QEMU opening /dev/stdout again by
+# its name would get an offset of its own in a log file, and what the
+# caller prints after run32 would overwrite the guest's lines. The kernel's
+# console goes to a file, read only when something went wrong.
+copier=
+if [ -f "$ctl/tty" ]; then
+  output=(-serial stdio)
+else
+  mkfifo "$ctl/out"
+  cat "$ctl/out" &
+  copier=$!
+  output=(-chardev "file,id=out,path=$(esc "$ctl/out")" -device virtio-serial-pci
+    -device virtserialport,chardev=out,name=palring.out)
+fi
 timeout -k 10 "$limit" qemu-system-x86_64 -machine q35 "${accel[@]}" -smp 2 -m 4096 \
   -nodefaults -display none -no-reboot -monitor none \
   -serial "file:$(esc "$ctl/console.log")" "${output[@]}" \
@@ -54,6 +65,13 @@ qemu_pid=$!
 wait "$qemu_pid"
 qemu_rc=$?
 qemu_pid=
+if [ -n "$copier" ]; then
+  # Opening the FIFO both ways never blocks, and ends a cat still waiting
+  # for a writer (QEMU stopped before it opened its end).
+  exec 3<>"$ctl/out"
+  exec 3>&-
+  wait "$copier"
+fi
 
 if [ -f "$ctl/rc" ]; then
   exit "$(cat "$ctl/rc")"

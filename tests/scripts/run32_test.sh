@@ -27,7 +27,15 @@ two"
 
 if "$run32" --mode | grep -q emulated; then
   out=$(cd / && "$run32" pwd 2>&1)
-  check "a directory the guest cannot see runs at the tree's top" "$out" "$here"
+  check "a directory the guest cannot see runs at the tree's top" "$(echo "$out" | tail -n 1)" "$here"
+  check "and says so" "$(echo "$out" | grep -c '^run32: / lies outside the work tree')" 1
+  # Into a file, what is printed after the guest's lines comes after them.
+  log="$here/build/run32 test/order.log"
+  { echo zero; "$run32" bash -c 'echo one; echo two'; echo three; } >"$log" 2>&1
+  check "a log file keeps the guest's lines in order" "$(cat "$log")" "zero
+one
+two
+three"
   out=$(PALRING_RUN32_TIMEOUT=15 "$run32" sleep 600 2>&1)
   rc=$?
   check "a hanging guest is ended with 125" "$rc" 125
