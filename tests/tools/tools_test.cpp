@@ -291,9 +291,26 @@ TEST(DropIn, TheGameStartedDirectlyHasThePicker) {
       << "the game's own routines answer\n" << output;
   RegDeleteKeyA(HKEY_CURRENT_USER, appKey);
 
-  EXPECT_EQ(0, RunProgram(Program("palring-launch.exe") + " --check " + game, &output)) << output;
-  EXPECT_NE(std::string::npos, output.find("drop-in: copy palring-loader.dll as winmm.dll into the game's folder"))
-      << output;
+  // --check sees the drop-in in place, and on Wine names the override it needs.
+  struct Case {
+    const char* copiedAsWinmm;  // null: no winmm.dll in the game's folder
+    const char* says;
+  } cases[] = {
+      {"palring-loader.dll", "drop-in: in place: winmm.dll in the game's folder is palring's loader " PALRING_VERSION},
+      {"palring.dll", "drop-in: the game's folder already holds a winmm.dll that is not palring's loader"},
+      {nullptr, "drop-in: copy palring-loader.dll as winmm.dll into the game's folder"},
+  };
+  for (const Case& c : cases) {
+    DeleteFileW(TempTree::Wide(tree.Path("winmm.dll")).c_str());
+    if (c.copiedAsWinmm != nullptr) {
+      ASSERT_TRUE(CopyFileW(TempTree::Wide(Bin + "/" + c.copiedAsWinmm).c_str(),
+                            TempTree::Wide(tree.Path("winmm.dll")).c_str(), FALSE));
+    }
+    EXPECT_EQ(0, RunProgram(Program("palring-launch.exe") + " --check " + game, &output)) << output;
+    EXPECT_NE(std::string::npos, output.find(c.says)) << output;
+    EXPECT_NE(std::string::npos, output.find("under Wine the game loads the folder's winmm.dll only with an override"))
+        << output;
+  }
   EXPECT_EQ(1, RunProgram(Program("palring-launch.exe") + " --check " + Program("palring-inspect.exe"), &output))
       << output;
   EXPECT_NE(std::string::npos, output.find("this game imports none of winmm.dll: use the launcher")) << output;

@@ -246,20 +246,47 @@ void PrintVerdict(const SiteVerdict& verdict, const std::string& loaded = std::s
   }
 }
 
-// The version the plug-in's file carries, as Windows' file properties show it.
-std::string PluginVersion(const std::wstring& dll) {
+// One string of a file's version resource (ProductVersion, InternalName),
+// as Windows' file properties show it; "" when it has none.
+std::string VersionString(const std::wstring& file, const wchar_t* name) {
   DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeW(dll.c_str(), &ignored);
-  std::string version = "(version unknown)";
-  if (size == 0) return version;
+  const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
+  if (size == 0) return "";
   std::string block(size, '\0');
   void* value = nullptr;
   UINT length = 0;
-  if (GetFileVersionInfoW(dll.c_str(), 0, size, &block[0]) &&
-      VerQueryValueW(block.data(), L"\\StringFileInfo\\040904B0\\ProductVersion", &value, &length) && length > 1) {
-    version = Utf8(std::wstring(static_cast<const wchar_t*>(value), length - 1));
+  const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+  if (GetFileVersionInfoW(file.c_str(), 0, size, &block[0]) &&
+      VerQueryValueW(block.data(), key.c_str(), &value, &length) && length > 1) {
+    return Utf8(std::wstring(static_cast<const wchar_t*>(value), length - 1));
   }
-  return version;
+  return "";
+}
+
+// The version the plug-in's file carries.
+std::string PluginVersion(const std::wstring& dll) {
+  const std::string version = VersionString(dll, L"ProductVersion");
+  return version.empty() ? "(version unknown)" : version;
+}
+
+// The version resource of a winmm.dll in the game's folder, read from a copy
+// under another name: Wine answers a query of a file named winmm.dll with
+// its own built-in library's resource.
+void ReadDropInVersion(const std::wstring& file, std::string* internalName, std::string* version) {
+  wchar_t temp[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+  if (n == 0 || n > MAX_PATH) return;
+  const std::wstring copy = std::wstring(temp) + L"palring-check-" + std::to_wstring(GetCurrentProcessId()) + L".dll";
+  if (!CopyFileW(file.c_str(), copy.c_str(), FALSE)) return;
+  *internalName = VersionString(copy, L"InternalName");
+  *version = VersionString(copy, L"ProductVersion");
+  DeleteFileW(copy.c_str());
+}
+
+// Under Wine, ntdll says so by a function of its own.
+bool UnderWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
 std::string FileName(const std::wstring& path) { return Utf8(path.substr(path.find_last_of(L"\\/") + 1)); }
@@ -315,10 +342,31 @@ int Check(const std::wstring& game) {
   PrintVerdict(verdict);
   bool dropIn = false;
   for (const std::string& name : imports) dropIn = dropIn || name == DropInName;
-  if (dropIn) {
-    std::printf("drop-in: copy palring-loader.dll as %s into the game's folder, beside palring.dll\n", DropInName);
-  } else {
+  const std::wstring inFolder = FolderOf(game) + L"\\" + Wide(DropInName);
+  const bool present = IsFile(inFolder);
+  std::string internalName, loaderVersion;
+  if (present) ReadDropInVersion(inFolder, &internalName, &loaderVersion);
+  const bool ours = internalName == "palring-loader";
+  if (!dropIn) {
     std::printf("this game imports none of %s: use the launcher\n", DropInName);
+  } else if (ours) {
+    const std::string& version = loaderVersion;
+    const std::string other = version == PALRING_VERSION ? "" : std::string(" (this launcher is ") + PALRING_VERSION + ")";
+    std::printf("drop-in: in place: %s in the game's folder is palring's loader %s%s\n", DropInName, version.c_str(),
+                other.c_str());
+  } else if (present) {
+    std::printf("drop-in: the game's folder already holds a %s that is not palring's loader (another mod's, or a "
+                "copy of the system's); replacing it takes away what it does\n",
+                DropInName);
+  } else {
+    std::printf("drop-in: copy palring-loader.dll as %s into the game's folder, beside palring.dll\n", DropInName);
+  }
+  if (dropIn && UnderWine()) {
+    // Without it Wine loads its own winmm.dll, the loader never runs, and
+    // nothing at all says why the ring does not appear.
+    std::printf("under Wine the game loads the folder's %s only with an override: winecfg, Libraries, winmm as "
+                "\"native, builtin\" (or start it with WINEDLLOVERRIDES=\"winmm=n,b\")\n",
+                DropInName);
   }
   CheckSettingsFiles(game);
   return verdict.active ? 0 : ExitWouldNotAttach;
