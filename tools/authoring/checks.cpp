@@ -214,8 +214,6 @@ void CheckLines(DefinitionFacts& f, CharacterReport* r) {
   LineWalk walk{&f, r, 0, ""};
   f.visited.assign(f.lineStarts.size() + 1, 0);
   VisitDefinitionLines(f.text.data(), static_cast<uint32_t>(f.text.size()), VisitLine, &walk);
-  std::sort(r->listing.begin(), r->listing.end(),
-            [](const ListedLine& a, const ListedLine& b) { return a.line < b.line; });
 }
 
 // "pla19", "apl19", "pl19", "paal19": a key whose letters are "pal" with
