@@ -11,12 +11,13 @@ build="$here/build/native-coverage"
 cmake --build "$build"
 rm -f "$build"/*.profraw
 LLVM_PROFILE_FILE="$build/tests.profraw" "$build/native_tests" --gtest_brief=1 >/dev/null
-for target in definition ring_mask painter; do
+targets=$(grep -v '^#' "$here/native/fuzz/targets" | cut -d' ' -f1)
+for target in $targets; do
   LLVM_PROFILE_FILE="$build/$target.profraw" "$build/fuzz_$target" -runs=0 \
     "$here/native/fuzz/corpus/$target" >/dev/null 2>&1
 done
 llvm-profdata merge -o "$build/all.profdata" "$build"/*.profraw
 objects=(-object "$build/native_tests")
-for target in definition ring_mask painter; do objects+=(-object "$build/fuzz_$target"); done
+for target in $targets; do objects+=(-object "$build/fuzz_$target"); done
 llvm-cov report "${objects[@]:1}" -instr-profile="$build/all.profdata" \
   "$here"/palettes/*.cpp "$here"/overlay/*.cpp "$here"/picker/*.cpp "$here"/frame/*.cpp "$here"/host/records.cpp

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Long fuzz runs. First the three libFuzzer targets of the native sanitizer
-# build (definition reader, ring mask cache, painter), each for SECONDS
+# Long fuzz runs. First the libFuzzer targets of the native sanitizer build
+# (native/fuzz/targets lists them), each for SECONDS
 # (default 300), keeping every new input in native/fuzz/corpus/<target>; then
 # the Windows build's generator of definition texts against its model, for
 # INPUTS (default 2,000,000; 0 skips it) from SEED (default 1), where 32-bit
@@ -12,9 +12,7 @@ seconds="${1:-300}"
 "$here/scripts/setup.sh"
 PALRING_SETUP_DONE=1 "$here/scripts/native.sh" --build-only >/dev/null
 build="$here/build/native"
-for target in definition ring_mask painter; do
-  max=4096
-  [ "$target" = definition ] && max=70000
+grep -v '^#' "$here/native/fuzz/targets" | while read -r target _ _ max; do
   log="$build/fuzz_$target.log"
   status=0
   "$build/fuzz_$target" -max_total_time="$seconds" -max_len="$max" -artifact_prefix="$build/" \

@@ -25,9 +25,8 @@ trap 'rm -rf "$scratch"' EXIT
 # the mutated inputs stay short so that the run takes seconds.
 "$build/fuzz_definition" -runs=0 "$here/native/fuzz/corpus/definition" >"$scratch/seeds.log" 2>&1 \
   || { tail -n 40 "$scratch/seeds.log"; echo "native: fuzz_definition failed on its seed corpus"; exit 1; }
-# target, inputs, longest input
-for run in "definition 4000 4096" "ring_mask 150 64" "painter 500 1024"; do
-  set -- $run
+grep -v '^#' "$here/native/fuzz/targets" | while read -r target inputs longest _; do
+  set -- "$target" "$inputs" "$longest"
   mkdir -p "$scratch/$1"
   if ! "$build/fuzz_$1" -seed=1 -runs="$2" -max_len="$3" -len_control=0 -artifact_prefix="$build/" \
       "$scratch/$1" "$here/native/fuzz/corpus/$1" >"$scratch/$1.log" 2>&1; then

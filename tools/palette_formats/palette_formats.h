@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 enum class PaletteFileKind {
   Raw,           // colours only (what the game reads)
@@ -46,3 +48,30 @@ struct PaletteConversion {
 
 // Turns any of the kinds above into 768 bytes of raw colours.
 void ConvertPaletteFile(const uint8_t* bytes, size_t size, PaletteConversion* conversion);
+
+// An image's pixels as indices into a palette, as the authors' sprites hold
+// them: what lets the tools draw a character in each of its palettes.
+enum class IndexedImageResult {
+  Decoded,
+  NotAnImage,      // none of the four image formats
+  NotIndexed,      // its pixels are colours (or grey levels), not indices
+  TooManyColours,  // NotIndexed, and more distinct colours than a palette holds
+  TooLarge,        // wider or taller than MaxIndexedImageSide
+  Unsupported,     // a kind of the format the tools do not read (`detail` says which)
+  Damaged,         // its data ends early or does not decode
+};
+
+constexpr int32_t MaxIndexedImageSide = 2048;
+
+struct IndexedImage {
+  PaletteFileKind kind = PaletteFileKind::Raw;
+  IndexedImageResult result = IndexedImageResult::NotAnImage;
+  int32_t width = 0, height = 0;
+  std::vector<uint8_t> indices;  // Decoded: width x height, top row first
+  int32_t colours = -1;          // NotIndexed, TooManyColours: distinct colours, -1 when not counted
+  std::string detail;            // Unsupported, Damaged: what, in a few words
+};
+
+// PNG (colour type 3, any bit depth, interlaced or not), BMP (1, 4 or 8 bits,
+// uncompressed or RLE), GIF (its first image) and PCX (8 bits, one plane).
+void DecodeIndexedImage(const uint8_t* bytes, size_t size, IndexedImage* image);

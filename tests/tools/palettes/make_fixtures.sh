@@ -54,4 +54,40 @@ echo "$colours" | python3 -c '
 import sys
 rgb = b"".join(bytes(map(int, l.split())) for l in sys.stdin if l.strip())
 sys.stdout.buffer.write(rgb + bytes(768 - len(rgb)))' >first20.act
+# A character sprite for drawing in every palette: 37 x 23 (odd, so that rows
+# are padded and bits packed), a figure of 40 colours on a background of one.
+# Each image as ImageMagick decodes it back to colours (PPM) is the witness:
+# the decoder's indices looked up in the file's own colour table must give
+# these colours, pixel for pixel.
+sprite=$(mktemp --suffix=.ppm)
+trap 'rm -f "$src" "$sprite"' EXIT
+python3 -c '
+w, h = 37, 23
+print("P3", w, h, 255)
+for y in range(h):
+    for x in range(w):
+        inside = (x - 18) ** 2 / 14 ** 2 + (y - 11) ** 2 / 10 ** 2 <= 1
+        k = (x // 3 + y // 4 * 5) % 40 if inside else 40
+        print((k * 53) % 256, (k * 29 + 90) % 256, 255 - k * 6 if inside else 0)
+' >"$sprite"
+"$im" "$sprite" -type Palette PNG8:sprite.png
+"$im" "$sprite" -type Palette -interlace PNG PNG8:sprite-interlaced.png
+"$im" "$sprite" -colors 16 -type Palette -define png:bit-depth=4 -define png:color-type=3 sprite-16.png
+"$im" "$sprite" -colors 2 -type Palette -define png:bit-depth=2 -define png:color-type=3 sprite-2.png
+"$im" "$sprite" -type Palette -compress none BMP3:sprite.bmp
+"$im" "$sprite" -colors 16 -type Palette -compress none BMP3:sprite-16.bmp
+"$im" "$sprite" -type Palette -compress RLE BMP3:sprite-rle.bmp
+"$im" "$sprite" sprite.gif
+"$im" "$sprite" -interlace GIF sprite-interlaced.gif
+"$im" "$sprite" -type Palette sprite.pcx
+"$im" "$sprite" -define png:color-type=2 sprite-truecolour.png
+for f in sprite.png sprite-interlaced.png sprite-16.png sprite-2.png sprite.bmp sprite-16.bmp sprite-rle.bmp \
+    sprite.gif sprite-interlaced.gif sprite.pcx; do
+  "$im" "$f" -compress none ppm:- | tr -s ' \n' '  ' >"$f.ppm"
+done
+# A photo-like image: far more colours than a palette holds.
+python3 -c '
+print("P3 30 20 255")
+for i in range(600): print(i % 256, i // 256 * 90, (i * 7) % 256)
+' | "$im" ppm:- -define png:color-type=2 many-colours.png
 echo "fixtures written in $(pwd)"

@@ -1,0 +1,35 @@
+// The palette and image readers on files of any bytes, each placed flush
+// against a no-access page: whatever a character's folder holds, recognising,
+// converting and decoding read only the file and give an answer that agrees
+// with itself.
+#include <cstdlib>
+#include <cstring>
+
+#include "tests/support/test_memory.h"
+#include "tools/palette_formats/palette_formats.h"
+
+namespace {
+constexpr size_t MaxFile = 1 << 16;
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static uint8_t* const flushEnd = testhost::BytesBeforeNoAccess(MaxFile) + MaxFile;
+  if (size > MaxFile) return -1;
+  uint8_t* file = flushEnd - size;
+  if (size > 0) std::memcpy(file, data, size);
+
+  PaletteConversion conversion;
+  ConvertPaletteFile(file, size, &conversion);
+  IndexedImage image;
+  DecodeIndexedImage(file, size, &image);
+  if (image.kind != conversion.kind) std::abort();
+  if (image.result == IndexedImageResult::Decoded) {
+    if (image.width < 1 || image.height < 1 || image.width > MaxIndexedImageSide || image.height > MaxIndexedImageSide ||
+        image.indices.size() != size_t(image.width) * size_t(image.height)) {
+      std::abort();
+    }
+  } else if (!image.indices.empty()) {
+    std::abort();
+  }
+  return 0;
+}
