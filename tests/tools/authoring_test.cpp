@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -438,7 +439,7 @@ TEST(Inspector, NamesEveryProblemOfTheFixtureRoster) {
   const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << json;
   EXPECT_EQ("palring-inspect", doc["schema"]);
-  EXPECT_EQ(2, doc["version"]);
+  EXPECT_EQ(3, doc["version"]);
   EXPECT_EQ(1, doc["exitCode"]);
   ASSERT_EQ(expected.size(), doc["characters"].size());
   for (size_t i = 0; i < expected.size(); ++i) {
@@ -631,6 +632,131 @@ TEST(Inspector, DrawsARosterAndItsIndex) {
     const uint16_t want = static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
     EXPECT_EQ(want, sheet.At(8 + (k % 16) * 6 + 3, 64 + (k / 16) * 6 + 3)) << "colour " << k;
   }
+}
+
+// An author's sprite, saved by ImageMagick, drawn in every palette: palette
+// 13 is the sprite's own colour table (made by the converter), so its cell
+// must show the sprite exactly as ImageMagick decodes it (the PPM witness);
+// palette 14 is that table inverted, so its cell shows the inverse. Images
+// that are colours, not indices, are named with their codes.
+TEST(Inspector, DrawsTheCharacterInEveryPalette) {
+  TempTree tree;
+  const std::string from = Source + "/tests/tools/palettes/";
+  tree.Write("roster/hero/palring-preview.png", ReadFileBytes(from + "sprite.png"));
+  std::string output;
+  ASSERT_EQ(0, RunProgram(Inspect("--convert " + Quoted(from + "sprite.png") + " " +
+                                  Quoted(tree.Path("roster/hero/own.act"))),
+                          &output))
+      << output;
+  std::string own = ReadFileBytes(tree.Path("roster/hero/own.act")), inverted = own;
+  ASSERT_EQ(768u, own.size());
+  for (char& c : inverted) c = static_cast<char>(255 - static_cast<unsigned char>(c));
+  tree.Write("roster/hero/inverted.act", inverted);
+  tree.Write("roster/hero/sheet.png", ReadFileBytes(from + "indexed.png"));
+  tree.Write("roster/hero/hero.def",
+             "[Files]\r\npal13 = own.act\r\npal14 = inverted.act\r\npal15 = gone.act\r\npal16 = sheet.png\r\n");
+  tree.Write("roster/photo/palring-preview.png", ReadFileBytes(from + "sprite-truecolour.png"));
+  tree.Write("roster/photo/photo.def", "[Files]\npal13 = a.act\n");
+  tree.Write("roster/photo/a.act", own);
+  tree.Write("roster/crowd/palring-preview.bmp", ReadFileBytes(from + "many-colours.png"));
+  tree.Write("roster/crowd/crowd.def", "[Files]\npal13 = a.act\n");
+  tree.Write("roster/crowd/a.act", own);
+  tree.Write("roster/marked/marked.def", "\xEF\xBB\xBF[Files]\r\npal13 = a.act\r\n");
+  tree.Write("roster/marked/a.act", own);
+
+  EXPECT_EQ(1, RunProgram(Inspect(Quoted(tree.Path("roster")) + " --json --png " + Quoted(tree.Path("out"))), &output))
+      << output;
+  const nlohmann::json doc = nlohmann::json::parse(output, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << output;
+  std::map<std::string, nlohmann::json> byName;
+  for (const nlohmann::json& c : doc["characters"]) byName[c["name"]] = c;
+  const auto codes = [&](const std::string& name) {
+    std::set<std::string> out;
+    for (const nlohmann::json& p : byName[name]["problems"]) out.insert(p["code"].get<std::string>());
+    return out;
+  };
+  EXPECT_EQ("drawn", byName["hero"]["image"]["state"]);
+  EXPECT_EQ(37, byName["hero"]["image"]["width"]);
+  EXPECT_EQ(0u, codes("hero").count("image-unreadable"));
+  EXPECT_EQ("not-indexed", byName["photo"]["image"]["state"]);
+  EXPECT_EQ(std::set<std::string>{"image-not-indexed"}, codes("photo"));
+  // A PNG under a .bmp name: read by what it holds, not by its name.
+  EXPECT_EQ("too-many-colours", byName["crowd"]["image"]["state"]);
+  EXPECT_EQ("png", byName["crowd"]["image"]["format"]);
+  EXPECT_EQ(std::set<std::string>{"image-too-many-colours"}, codes("crowd"));
+  EXPECT_TRUE(byName["marked"]["image"].is_null());
+  // A sheet with nothing on it says why.
+  ASSERT_FALSE(byName["marked"]["sheet"]["notes"].empty());
+  EXPECT_EQ(0u, byName["marked"]["sheet"]["notes"][0].get<std::string>().find("no palette is listed: line 1: UTF-8 "
+                                                                               "byte-order mark"))
+      << byName["marked"]["sheet"];
+
+  // The index shows the sheet, and every page at its own size.
+  const std::string index = ReadFileBytes(tree.Path("out/index.html"));
+  EXPECT_NE(std::string::npos, index.find("<img src=\"hero/character.png\"")) << index;
+  EXPECT_NE(std::string::npos, index.find("src=\"hero/page-2.png\" width=\"640\" height=\"480\"")) << index;
+  EXPECT_NE(std::string::npos, index.find("image: none")) << "how to add an image, where there is none";
+
+  Canvas sheet(1, 1);
+  ASSERT_TRUE(ReadPng(tree.Path("out/hero/character.png"), &sheet));
+  // 37 x 23 pixels, four screen pixels each, centred in each cell's 160 x
+  // 160 box; cells are 192 wide under a 40-pixel caption.
+  const auto rgb565 = [](int r, int g, int b) { return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)); };
+  const uint8_t* table = reinterpret_cast<const uint8_t*>(own.data());
+  std::ifstream ppm(from + "sprite.png.ppm");
+  std::string magic;
+  int width = 0, height = 0, top = 0, wrong = 0, clear = 0;
+  ppm >> magic >> width >> height >> top;
+  ASSERT_EQ(37, width);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      int c[3];
+      ppm >> c[0] >> c[1] >> c[2];
+      const int px = 22 + 4 * x + 1, py = 40 + 40 + 34 + 4 * y + 1;
+      const uint16_t inOwn = sheet.At(px, py), inInverted = sheet.At(192 + px, py);
+      if (c[0] == table[0] && c[1] == table[1] && c[2] == table[2]) {
+        ++clear;  // colour 0 is drawn clear, the same in both cells
+        wrong += inOwn != inInverted;
+        continue;
+      }
+      wrong += inOwn != rgb565(c[0], c[1], c[2]);
+      wrong += inInverted != rgb565(255 - c[0], 255 - c[1], 255 - c[2]);
+    }
+  }
+  EXPECT_EQ(0, wrong);
+  EXPECT_LT(clear, width * height / 2);
+  // The missing palette's cell is crossed out, the image's (read as junk) framed, in red.
+  const uint16_t red = rgb565(220, 60, 60);
+  int crossed = 0, framed = 0;
+  for (int y = 80; y < 240; ++y) {
+    for (int x = 0; x < 192; ++x) {
+      crossed += sheet.At(2 * 192 + x, y) == red;
+      framed += sheet.At(3 * 192 + x, y) == red;
+    }
+  }
+  EXPECT_GT(crossed, 300);
+  EXPECT_GT(framed, 600);
+
+  // The page says which slot is of another format, and a ring with nothing
+  // of the character's says whose colours it shows: red, under the ring.
+  const auto redBelowTheRing = [&](const std::string& file) {
+    Canvas page(1, 1);
+    EXPECT_TRUE(ReadPng(tree.Path(file), &page)) << file;
+    int n = 0;
+    for (int y = 400; y < page.height; ++y) {
+      for (int x = 0; x < page.width; ++x) n += page.At(x, y) == red;
+    }
+    return n;
+  };
+  EXPECT_GT(redBelowTheRing("out/hero/page-2.png"), 50) << "pal16's slot marked and explained";
+  EXPECT_EQ(0, redBelowTheRing("out/photo/page-2.png")) << "nothing to explain";
+  EXPECT_GT(redBelowTheRing("out/marked/page-1.png"), 50) << "the ring's own colours";
+
+  // One character, an image named anywhere; one that is not there.
+  EXPECT_EQ(1, RunProgram(Inspect(Quoted(tree.Path("roster/hero")) + " --image " + Quoted(from + "sprite.gif")), &output));
+  EXPECT_NE(std::string::npos, output.find("sprite.gif (37 x 23, gif), drawn in every palette in character.png")) << output;
+  EXPECT_EQ(1, RunProgram(Inspect(Quoted(tree.Path("roster/marked")) + " --image nowhere.png"), &output));
+  EXPECT_NE(std::string::npos, output.find("image-unreadable the image nowhere.png is not drawn: no such file")) << output;
 }
 
 // The converter, over files that an image program and a palette editor

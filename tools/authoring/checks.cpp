@@ -428,6 +428,17 @@ void DescribeRing(DefinitionFacts&, CharacterReport* r) {
   for (const UnusedLine& u : r->unused) {
     r->sheetNotes.push_back("line " + std::to_string(u.line) + ": " + u.text + " - " + u.reason);
   }
+  if (r->palettes.empty()) {
+    // An empty sheet says why, with the first problem that is a cause and
+    // not a consequence: the byte-order mark, the missing header, ...
+    std::string why = "the definition file names no palette (pal13 = file.act) in a [Files] section";
+    for (const Problem& p : r->problems) {
+      if (p.cause >= 0) continue;
+      why = (p.line > 0 ? "line " + std::to_string(p.line) + ": " : std::string()) + p.message;
+      break;
+    }
+    r->sheetNotes.insert(r->sheetNotes.begin(), "no palette is listed: " + why);
+  }
   r->sheetCaption = r->name + ": " + std::to_string(r->listed) + " palettes listed, " + std::to_string(r->loaded) +
                     " load" + (r->junk ? ", " + std::to_string(r->junk) + " in junk colours" : "");
   if (first == 0) {

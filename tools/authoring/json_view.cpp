@@ -11,7 +11,7 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-constexpr int SchemaVersion = 2;
+constexpr int SchemaVersion = 3;
 
 Json Character(const CharacterReport& r) {
   Json c;
@@ -57,6 +57,14 @@ Json Character(const CharacterReport& r) {
   for (const UnusedLine& u : r.unused) {
     c["unusedLines"].push_back(Json{{"line", u.line}, {"text", u.text}, {"reason", u.reason}, {"code", u.code}});
   }
+  const CharacterImage& image = r.image;
+  c["image"] = image.state.empty() ? Json()
+                                   : Json{{"file", image.file},
+                                          {"state", image.state},
+                                          {"reason", image.reason.empty() ? Json() : Json(image.reason)},
+                                          {"format", image.format.empty() ? Json() : Json(image.format)},
+                                          {"width", image.state == "drawn" ? Json(image.width) : Json()},
+                                          {"height", image.state == "drawn" ? Json(image.height) : Json()}};
   c["pictures"] = r.pictureFiles;
   c["sheet"] = r.checked ? Json{{"caption", r.sheetCaption}, {"notes", r.sheetNotes}} : Json();
   c["problems"] = Json::array();

@@ -8,6 +8,9 @@
 //     --png DIR     pictures of every page and every palette (and index.html for a roster)
 //     --json        the same reports as JSON
 //     --problems    only the characters (or, for one, the lines) that need work
+//     --image FILE  the character drawn in every palette (one character: the file;
+//                   a roster: the name looked for in each character's folder;
+//                   default: palring-preview.png, .bmp, .gif or .pcx beside the .def)
 //     --roster      a folder is a roster even when it holds a .def of its own
 //   palring-inspect --convert IN OUT [--force]         a palette or image file as raw colours
 //
@@ -32,7 +35,7 @@
 namespace {
 
 const char Usage[] =
-    "usage: palring-inspect path/to/character.def [--png DIR] [--json] [--problems]\n"
+    "usage: palring-inspect path/to/character.def [--png DIR] [--json] [--problems] [--image FILE]\n"
     "       palring-inspect path/to/character-folder [options]\n"
     "       palring-inspect path/to/roster-folder [options]   (every character folder in it)\n"
     "       palring-inspect a.def b.def ... [options]\n"
@@ -42,7 +45,7 @@ const char Usage[] =
 
 struct Options {
   std::vector<std::wstring> inputs;
-  std::wstring png, convertIn, convertOut;
+  std::wstring png, convertIn, convertOut, image;
   bool json = false, problemsOnly = false, roster = false, convert = false, force = false;
 };
 
@@ -53,6 +56,9 @@ std::string Parse(int argc, wchar_t** argv, Options* o) {
     if (a == L"--png") {
       if (i + 1 >= argc || !o->png.empty()) return "--png takes one folder";
       o->png = argv[++i];
+    } else if (a == L"--image") {
+      if (i + 1 >= argc || !o->image.empty()) return "--image takes one file (in a roster: one file name)";
+      o->image = argv[++i];
     } else if (a == L"--convert") {
       if (i + 2 >= argc || o->convert) return "--convert takes an input and an output file";
       o->convert = true;
@@ -72,7 +78,8 @@ std::string Parse(int argc, wchar_t** argv, Options* o) {
       o->inputs.push_back(a);
     }
   }
-  if (o->convert && (!o->inputs.empty() || o->json || o->roster || !o->png.empty() || o->problemsOnly)) {
+  if (o->convert && (!o->inputs.empty() || o->json || o->roster || !o->png.empty() || o->problemsOnly ||
+                     !o->image.empty())) {
     return "--convert takes just IN OUT (and --force)";
   }
   if (!o->convert && o->force) return "--force only goes with --convert";
@@ -102,6 +109,10 @@ int Inspect(const Options& o) {
       RefuseCharacter(t.refusalCode, t.refusal, t.refusalExit, &r);
     } else {
       CheckCharacter(t.definition, &r);
+      if (r.checked) {
+        FindCharacterImage(t.definition, o.image, !run.plan.roster && !o.image.empty(), &r);
+        if (r.image.state != "" && r.image.state != "drawn") r.code = Worse(r.code, ExitProblems);
+      }
     }
     run.code = Worse(run.code, r.code);
     if (o.png.empty() || !r.checked) continue;

@@ -51,9 +51,48 @@ void PaintPage(const CharacterReport& r, int32_t page, Canvas16* canvas) {
     }
   }
   PaintRing(view, ring, 320, 240);
-  PutName(canvas->pixels.data(), canvas->width, canvas->height, 16, 12, r.name, 3, Title);
-  PutName(canvas->pixels.data(), canvas->width, canvas->height, 16, 36,
-          "page " + std::to_string(page + 1) + " of " + std::to_string(library.pageCount), 3, Label);
+  uint16_t* px = canvas->pixels.data();
+  const int32_t w = canvas->width, h = canvas->height;
+  PutName(px, w, h, 16, 12, r.name, 3, Title);
+  PutName(px, w, h, 16, 36, "page " + std::to_string(page + 1) + " of " + std::to_string(library.pageCount), 3, Label);
+
+  // A slot whose file is of another format looks like any other on the
+  // ring: a red square outside it says so.
+  const RingGeometry g = ComputeRingGeometry(ring, canvas->width, canvas->height, 320, 240);
+  bool junkOnPage = false;
+  for (const PaletteEntry& e : r.palettes) {
+    const int32_t index = e.number - 1;
+    if (e.loads || e.colours.empty() || index / SlotsPerPage != page) continue;
+    const int32_t k = index % SlotsPerPage, radius = g.cursorOuterRadius + 12;
+    const int32_t x = static_cast<int32_t>(g.centerX) + RingSin[k] * radius / 1000;
+    const int32_t y = static_cast<int32_t>(g.centerY) - RingCos[k] * radius / 1000;
+    FillRect(px, w, h, x - 4, y - 4, 9, 9, Broken);
+    FrameRect(px, w, h, x - 5, y - 5, 11, 11, 1, 0xFFFF);
+    junkOnPage = true;
+  }
+  std::vector<std::pair<std::string, uint16_t>> legend;
+  if (!library.swatchesValid) {
+    legend.push_back({"no palette of this character loads: these are the ring's own colours", Broken});
+  }
+  legend.push_back({page == 0 ? "bright: a palette that can be chosen (1-12: the game's own)"
+                              : "bright: a palette that loads, in its two ring colours",
+                    Label});
+  if (page > 0) legend.push_back({"dark: nothing there to choose (no file, or one that does not load)", Label});
+  legend.push_back({"enlarged, with a rim: the cursor, here on the page's first slot that can be chosen", Label});
+  if (junkOnPage) legend.push_back({"red square: a file of another format, offered in junk colours", Broken});
+  int32_t y = h - 12 - static_cast<int32_t>(legend.size()) * 16;
+  for (const auto& line : legend) {
+    PutName(px, w, h, 16, y, line.first, 2, line.second);
+    y += 16;
+  }
+}
+
+constexpr int32_t NoteHeight = 16;
+
+// The file name at the end of a path.
+std::string LastName(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 constexpr int32_t TileWidth = 320, TileHeight = 136, TileColumns = 3, Cell = 6, HeaderHeight = 40;
@@ -105,12 +144,12 @@ void PaintTile(const CharacterReport& r, const PaletteEntry& e, int32_t x, int32
   }
 }
 
-constexpr int32_t NoteHeight = 16;
 
 void PaintPaletteSheet(const CharacterReport& r, Canvas16* canvas) {
   const int32_t count = static_cast<int32_t>(r.palettes.size());
-  const int32_t rows = std::max<int32_t>(1, (count + TileColumns - 1) / TileColumns);
   const int32_t notes = static_cast<int32_t>(r.sheetNotes.size());
+  // Nothing listed: the notes that say why, where the tiles would be.
+  const int32_t rows = std::max<int32_t>(notes ? 0 : 1, (count + TileColumns - 1) / TileColumns);
   canvas->Resize(TileWidth * TileColumns, HeaderHeight + rows * TileHeight + (notes ? 8 + notes * NoteHeight : 0));
   std::fill(canvas->pixels.begin(), canvas->pixels.end(), Background);
   PutName(canvas->pixels.data(), canvas->width, canvas->height, 8, 10, r.sheetCaption, 3, Title);
@@ -122,6 +161,101 @@ void PaintPaletteSheet(const CharacterReport& r, Canvas16* canvas) {
   for (int32_t i = 0; i < notes; ++i) {
     PutName(canvas->pixels.data(), canvas->width, canvas->height, 8, HeaderHeight + rows * TileHeight + 8 + i * NoteHeight,
             r.sheetNotes[size_t(i)], 2, Broken);
+  }
+}
+
+constexpr int32_t ImageBox = 160, CharacterCellWidth = 192, CharacterCellHeight = 228, CharacterColumns = 6;
+const uint16_t ClearLight = Rgb(70, 74, 96), ClearDark = Rgb(52, 56, 76);
+
+// The image in one palette, fitted to the box: small sprites enlarged by a
+// whole factor (up to 4), large ones sampled down. Colour 0 is drawn as the
+// clear checks, as the game leaves a sprite's colour 0 unpainted.
+void PaintImageIn(const CharacterImage& image, const uint8_t* colours, int32_t x, int32_t y, Canvas16* c) {
+  const int32_t longest = std::max(image.width, image.height);
+  int32_t w, h;
+  if (longest <= ImageBox) {
+    const int32_t zoom = std::min<int32_t>(4, ImageBox / longest);
+    w = image.width * zoom, h = image.height * zoom;
+  } else {
+    w = std::max<int32_t>(1, int32_t(int64_t(image.width) * ImageBox / longest));
+    h = std::max<int32_t>(1, int32_t(int64_t(image.height) * ImageBox / longest));
+  }
+  const int32_t left = x + (ImageBox - w) / 2, top = y + (ImageBox - h) / 2;
+  for (int32_t py = 0; py < h; ++py) {
+    const size_t row = size_t(int64_t(py) * image.height / h) * size_t(image.width);
+    for (int32_t px = 0; px < w; ++px) {
+      const uint8_t k = image.indices[row + size_t(int64_t(px) * image.width / w)];
+      const uint16_t clear = ((px / 8 + py / 8) & 1) ? ClearLight : ClearDark;
+      c->Set(left + px, top + py, k == 0 ? clear : Rgb(colours[3 * k], colours[3 * k + 1], colours[3 * k + 2]));
+    }
+  }
+}
+
+// One listed palette: its number and file, then the character in it, or
+// what keeps the palette from loading.
+void PaintCharacterCell(const CharacterReport& r, const PaletteEntry& e, int32_t x, int32_t y, Canvas16* c) {
+  uint16_t* px = c->pixels.data();
+  const int32_t w = c->width, h = c->height;
+  PutName(px, w, h, x + 8, y + 6, "pal" + std::to_string(e.number), 2, Title);
+  std::string file = e.value;
+  const size_t room = (CharacterCellWidth - 16) / 8;
+  if (NameWidth(file, 2) > CharacterCellWidth - 16) {
+    // Its end, which names the file, cut on a character's first byte.
+    size_t from = file.size() - (room - 3);
+    while (from < file.size() && (static_cast<unsigned char>(file[from]) & 0xC0) == 0x80) ++from;
+    file = "..." + file.substr(from);
+  }
+  PutName(px, w, h, x + 8, y + 22, file, 2, Label);
+  const int32_t bx = x + (CharacterCellWidth - ImageBox) / 2, by = y + 40;
+  std::string state = e.state;
+  std::replace(state.begin(), state.end(), '-', ' ');
+  if (e.colours.empty()) {
+    FillRect(px, w, h, bx, by, ImageBox, ImageBox, Rgb(40, 40, 40));
+    for (int32_t i = 0; i + 2 <= ImageBox; ++i) {
+      FillRect(px, w, h, bx + i, by + i, 2, 2, Broken);
+      FillRect(px, w, h, bx + ImageBox - 2 - i, by + i, 2, 2, Broken);
+    }
+    PutName(px, w, h, x + 8, by + ImageBox + 8, state, 2, Broken);
+    return;
+  }
+  PaintImageIn(r.image, e.colours.data(), bx, by, c);
+  if (!e.loads) {
+    FrameRect(px, w, h, bx - 3, by - 3, ImageBox + 6, ImageBox + 6, 2, Broken);
+    PutName(px, w, h, x + 8, by + ImageBox + 8, e.format + ": junk", 2, Broken);
+  }
+}
+
+const char* const CharacterLegend[] = {
+    "checks: colour 0, which the game leaves clear",
+    "red frame: a file of another format, drawn in the junk colours the game reads from it",
+    "crossed out: no colours the game reads (the word under it says why)",
+};
+
+void PaintCharacterSheet(const CharacterReport& r, Canvas16* canvas) {
+  const int32_t count = static_cast<int32_t>(r.palettes.size());
+  const int32_t columns = std::max<int32_t>(1, std::min<int32_t>(count, CharacterColumns));
+  const int32_t rows = std::max<int32_t>(1, (count + columns - 1) / columns);
+  const int32_t legend = static_cast<int32_t>(sizeof CharacterLegend / sizeof CharacterLegend[0]);
+  const int32_t width = std::max<int32_t>(columns * CharacterCellWidth, 720);
+  canvas->Resize(width, HeaderHeight + rows * CharacterCellHeight + 8 + (legend + 1) * NoteHeight);
+  std::fill(canvas->pixels.begin(), canvas->pixels.end(), Background);
+  uint16_t* px = canvas->pixels.data();
+  const int32_t w = canvas->width, h = canvas->height;
+  PutName(px, w, h, 8, 10,
+          r.name + " in each palette: " + LastName(r.image.file) + " (" + std::to_string(r.image.width) + " x " +
+              std::to_string(r.image.height) + ")",
+          3, Title);
+  for (int32_t i = 0; i < count; ++i) {
+    PaintCharacterCell(r, r.palettes[size_t(i)], (i % columns) * CharacterCellWidth,
+                       HeaderHeight + (i / columns) * CharacterCellHeight, canvas);
+  }
+  int32_t y = HeaderHeight + rows * CharacterCellHeight + 8;
+  if (count == 0) {
+    PutName(px, w, h, 8, HeaderHeight + 8, "no palette is listed, so there is nothing to draw the image in", 2, Broken);
+  }
+  for (const char* line : CharacterLegend) {
+    PutName(px, w, h, 8, y, line, 2, Label);
+    y += NoteHeight;
   }
 }
 
@@ -180,7 +314,10 @@ bool WritePictures(const std::wstring& folder, CharacterReport* r) {
     if (!WritePicture(folder + L"\\" + Wide(pages[page]), canvas, r)) return false;
   }
   PaintPaletteSheet(*r, &canvas);
-  return WritePicture(folder + L"\\palettes.png", canvas, r);
+  if (!WritePicture(folder + L"\\palettes.png", canvas, r)) return false;
+  if (r->image.state != "drawn") return true;
+  PaintCharacterSheet(*r, &canvas);
+  return WritePicture(folder + L"\\" + Wide(CharacterSheetName), canvas, r);
 }
 
 bool WriteIndex(const std::wstring& folder, const Run& run) {
@@ -192,7 +329,8 @@ bool WriteIndex(const std::wstring& folder, const Run& run) {
   std::string html =
       "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>palring-inspect: roster</title>\n"
       "<style>body{font-family:sans-serif;background:#181c30;color:#ddd}a{color:#fe8}"
-      "section{border-top:1px solid #445;padding:8px}img{height:160px;margin:4px}"
+      "section{border-top:1px solid #445;padding:8px}img{margin:4px;max-width:100%}"
+      ".pages{display:flex;overflow-x:auto}"
       ".problems{color:#f88}.ok{color:#8f8}</style></head><body>\n"
       "<h1>Roster: " + std::to_string(run.characters.size()) + " characters</h1>\n";
   for (const CharacterReport* r : order) {
@@ -205,10 +343,22 @@ bool WriteIndex(const std::wstring& folder, const Run& run) {
       html += "</ul>\n";
     }
     if (r->checked) {
+      // At their own size, where the ring's numbers can be read: the
+      // character in every palette first, then the ring's pages side by side.
+      if (r->image.state == "drawn") {
+        const std::string link = Link(r->pictures, CharacterSheetName);
+        html += "<p><a href=\"" + link + "\"><img src=\"" + link + "\" alt=\"" + Html(r->name + " in each palette") +
+                "\"></a></p>\n";
+      } else {
+        html += "<p>" + Html(ImageLine(*r)) + "</p>\n";
+      }
+      html += "<div class=\"pages\">\n";
       for (const std::string& page : PagePictureNames(*r)) {
         const std::string link = Link(r->pictures, page);
-        html += "<a href=\"" + link + "\"><img src=\"" + link + "\" alt=\"" + Html(r->name + " " + page) + "\"></a>\n";
+        html += "<a href=\"" + link + "\"><img src=\"" + link + "\" width=\"640\" height=\"480\" alt=\"" +
+                Html(r->name + " " + page) + "\"></a>\n";
       }
+      html += "</div>\n";
       const std::string sheet = Link(r->pictures, "palettes.png");
       html += "<p><a href=\"" + sheet + "\">every palette of " + Html(r->name) + "</a></p>\n";
     }

@@ -31,6 +31,9 @@ const ProblemKind ProblemKinds[] = {
     {NotOpened, "the game does not open the file a line names (a value starting with two separators)"},
     {SameFile, "two palN lines name the same file, so two slots of the ring show the same palette"},
     {SameColours, "two palN lines name files with the same 768 bytes of colours, so two slots look the same"},
+    {ImageUnreadable, "the image to draw in every palette is missing, damaged or of a kind the inspector does not read"},
+    {ImageNotIndexed, "the image's pixels are colours, not colour numbers into a palette: save it as 8-bit indexed"},
+    {ImageTooManyColours, "the image holds more colours than the 256 of a palette: use one of the character's sprites"},
     {PicturesNotWritten, "the pictures could not be written (the folder cannot be made, or the disk is full)"},
 };
 const int ProblemKindCount = sizeof ProblemKinds / sizeof ProblemKinds[0];

@@ -30,6 +30,9 @@ constexpr const char WrongFormat[] = "wrong-format";
 constexpr const char NotOpened[] = "not-opened";
 constexpr const char SameFile[] = "same-file";
 constexpr const char SameColours[] = "same-colours";
+constexpr const char ImageUnreadable[] = "image-unreadable";
+constexpr const char ImageNotIndexed[] = "image-not-indexed";
+constexpr const char ImageTooManyColours[] = "image-too-many-colours";
 constexpr const char PicturesNotWritten[] = "pictures-not-written";
 }  // namespace ProblemCode
 

@@ -63,6 +63,19 @@ struct SwatchColour {
   uint8_t rgb[3] = {0, 0, 0};
 };
 
+// The picture of the character that the sheets draw in each palette: an
+// 8-bit indexed image beside its definition file, or the one named.
+constexpr const char* DefaultImageNames[] = {"palring-preview.png", "palring-preview.bmp", "palring-preview.gif",
+                                             "palring-preview.pcx"};
+struct CharacterImage {
+  std::string file;      // UTF-8, one kind of separator; empty when none was named or found
+  std::string state;     // "drawn", "missing", "not-indexed", "too-many-colours", "unreadable"; "" with no file
+  std::string reason;    // what keeps it from being drawn, one phrase
+  std::string format;    // the file's kind (palette_formats.h's key) when it is an image
+  int32_t width = 0, height = 0;
+  std::vector<uint8_t> indices;  // drawn: width x height palette indices, top row first
+};
+
 struct CharacterReport {
   std::string name;        // the character's name in a roster, UTF-8
   std::string definition;  // the definition file as given, UTF-8, one kind of separator
@@ -88,6 +101,7 @@ struct CharacterReport {
   std::string sheetCaption;          // the palette sheet's title
   std::vector<std::string> sheetNotes;  // under its tiles: each line of the file that names no palette, and why
   std::vector<std::string> pictureFiles;  // written with --png, UTF-8 paths
+  CharacterImage image;
 };
 
 // Checks the character whose definition file is `definition` (a wide path
@@ -97,5 +111,12 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report);
 // A character that cannot be checked at all (no definition file, or several
 // to choose from): its report holds just that problem.
 void RefuseCharacter(const char* code, const std::string& message, int exitCode, CharacterReport* report);
+
+// Looks for the character's image and reads it into report->image: `named`
+// as given when `namedIsPath`, else `named` (or the default names when it is
+// empty) in the folder of the definition file. An image that is named but
+// cannot be drawn is a problem; no image under the default names is none.
+void FindCharacterImage(const std::wstring& definition, const std::wstring& named, bool namedIsPath,
+                        CharacterReport* report);
 
 void AddProblem(CharacterReport* report, const char* code, int32_t line, const std::string& message);

@@ -37,6 +37,17 @@ std::string Located(const Problem& p) {
 
 }  // namespace
 
+std::string ImageLine(const CharacterReport& r) {
+  const CharacterImage& i = r.image;
+  if (i.state.empty()) {
+    return std::string("image: none (a sprite saved as ") + DefaultImageNames[0] +
+           " beside the definition file, or named with --image, is drawn in every palette)";
+  }
+  if (i.state != "drawn") return "image: " + i.file + " is not drawn: " + i.reason;
+  return "image: " + i.file + " (" + std::to_string(i.width) + " x " + std::to_string(i.height) + ", " + i.format +
+         "), drawn in every palette in " + CharacterSheetName + " with --png";
+}
+
 const char* Verdict(const CharacterReport& r) {
   if (r.code == ExitUnreadable || (!r.checked && r.code != ExitProblems)) return "cannot be checked";
   return r.problems.empty() ? "ok" : "problems";
@@ -96,6 +107,7 @@ void PrintCharacter(const CharacterReport& r, bool problemsOnly) {
       }
       std::printf("\n");
       for (const std::string& c : r.closing) std::printf("%s\n", c.c_str());
+      std::printf("%s\n", ImageLine(r).c_str());
     }
     std::printf("\n");
     if (r.problems.empty()) {

@@ -25,6 +25,9 @@ const char* Verdict(const CharacterReport& report);
 // ..."). Each entry starts with "line N " when it has a line.
 std::vector<std::string> SummarisedProblems(const CharacterReport& report);
 
+// "image: ...": the character's image, and whether the sheets draw it.
+std::string ImageLine(const CharacterReport& report);
+
 // Text: the full report of one character, or one line per character and a
 // summary.
 void PrintCharacter(const CharacterReport& report, bool problemsOnly);
@@ -32,7 +35,7 @@ void PrintCharacter(const CharacterReport& report, bool problemsOnly);
 void PrintProblemLines(const CharacterReport& report);
 void PrintRoster(const Run& run);
 
-// JSON, schema "palring-inspect" version 2 (the guide shows an example).
+// JSON, schema "palring-inspect" version 3 (the guide shows an example).
 void PrintJson(const Run& run);
 
 // Pictures of one character into `folder` (made with its parents): a picture
@@ -43,5 +46,8 @@ bool WritePictures(const std::wstring& folder, CharacterReport* report);
 // The roster's index.html in `folder`, linking each character's pictures in
 // `folder`\<its pictures folder>.
 bool WriteIndex(const std::wstring& folder, const Run& run);
+// The sheet of the character's image in every palette, written beside the
+// others when the image can be drawn.
+constexpr const char CharacterSheetName[] = "character.png";
 // The page pictures WritePictures writes for a report (file names).
 std::vector<std::string> PagePictureNames(const CharacterReport& report);
