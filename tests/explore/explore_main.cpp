@@ -4,7 +4,8 @@
 //   explore --full          the largest profiles, each with its time
 //   explore --config NAME   one configuration (--list names them)
 //   explore --replay FILE   runs a replay the explorer wrote, input by input
-//   --failure FILE          where a failure's replay is written
+//   --failure FILE          where a failure's replay is written (default:
+//                           explore-failure.txt beside the program)
 // Exit 0: every promise held; 1: one broke (the replay says how); 2: usage.
 #include <cstdio>
 #include <cstdlib>
@@ -99,7 +100,12 @@ int RunReplay(const std::string& file) {
 
 int main(int argc, char** argv) {
   std::vector<Configuration> configs = DefaultConfigurations();
-  std::string replayFile, failureFile = "explore-failure.txt";
+  // Beside the program, in the build folder, never in whatever folder it
+  // was started from (where it would be committed by accident).
+  const std::string program = argv[0];
+  const size_t cut = program.find_last_of('/');
+  std::string replayFile, failureFile = (cut == std::string::npos ? std::string(".") : program.substr(0, cut)) +
+                                        "/explore-failure.txt";
   bool full = false, verbose = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
