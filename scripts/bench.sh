@@ -18,8 +18,7 @@ echo "bench: $("$here/scripts/run32" --mode)"
 # The drawing again on this machine's own processor, optimised and without
 # sanitizers: real figures even where the Windows programs run emulated.
 if [ -z "${1:-}" ] || [ "$1" = overlay ]; then
-  "$here/scripts/configure.sh" "$here/native" "$here/build/native-bench" -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ -DPALRING_BENCH=ON
+  "$here/scripts/configure.sh" --native "$here" "$here/build/native-bench" -DPALRING_BENCH=ON
   cmake --build "$here/build/native-bench" >/dev/null
   echo
   "$here/build/native-bench/bench_overlay_native"

@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # configure.sh SOURCE BUILD [CMAKE ARGS...]
-# Configures BUILD from SOURCE with Ninja, as every script here does. A build
+# configure.sh --native TREE BUILD [CMAKE ARGS...]
+# Configures BUILD from SOURCE with Ninja, as every script here does; with
+# --native, the host-independent core of the tree TREE (its native/ folder)
+# with clang, the one native configure step of every script. A build
 # folder that was configured somewhere else (a checkout moved or copied with
 # its build folder) is noticed and started afresh, with one line saying so,
 # instead of CMake's error about its cache.
 set -euo pipefail
+native=()
+if [ "${1:-}" = --native ]; then
+  shift
+  set -- "$1/native" "${@:2}"
+  native=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+fi
 source_dir="$(cd "$1" && pwd)"
 build="$2"
 shift 2
@@ -19,4 +28,4 @@ if [ -f "$cache" ]; then
     rm -rf "$cache" "$build/CMakeFiles" "$build/build.ninja" "$build/.ninja_deps" "$build/.ninja_log" "$build/CTestTestfile.cmake" "$build/cmake_install.cmake"
   fi
 fi
-cmake -S "$source_dir" -B "$build" -G Ninja "$@" >/dev/null
+cmake -S "$source_dir" -B "$build" -G Ninja "${native[@]}" "$@" >/dev/null

@@ -6,8 +6,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 [ -n "${PALRING_SETUP_DONE:-}" ] || "$here/scripts/setup.sh"
 build="$here/build/native-coverage"
-"$here/scripts/configure.sh" "$here/native" "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DPALRING_COVERAGE=ON
+"$here/scripts/configure.sh" --native "$here" "$build" -DPALRING_COVERAGE=ON
 cmake --build "$build"
 rm -f "$build"/*.profraw
 LLVM_PROFILE_FILE="$build/tests.profraw" "$build/native_tests" --gtest_brief=1 >/dev/null

@@ -17,7 +17,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 [ -n "${PALRING_SETUP_DONE:-}" ] || "$here/scripts/setup.sh" >/dev/null
 native_build() {  # SOURCE BUILD: configures and builds the explorer alone
-  "$here/scripts/configure.sh" "$1/native" "$2" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  "$here/scripts/configure.sh" --native "$1" "$2"
   cmake --build "$2" --target explore >"$2/explore-build.log" 2>&1 || { tail -n 30 "$2/explore-build.log"; return 2; }
 }
 

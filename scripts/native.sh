@@ -12,7 +12,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 [ -n "${PALRING_SETUP_DONE:-}" ] || "$here/scripts/setup.sh"
 build="$here/build/native"
-"$here/scripts/configure.sh" "$here/native" "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+"$here/scripts/configure.sh" --native "$here" "$build"
 cmake --build "$build"
 [ "${1:-}" = --build-only ] && exit 0
 
