@@ -118,6 +118,9 @@ constexpr uint32_t SurfaceChoice = 0xbd50;    // non-zero: SurfaceA is the curre
 constexpr uint32_t CharacterLookupSpan = 0xd00;  // readable span required by HostCharacter
 constexpr uint32_t SoundSpan = 0xa900;           // readable span required by PlayCursorSound
 constexpr uint32_t SurfaceSpan = 0xbd60;         // readable span required by the surface chain
+// The most of the object any reader needs: what a stand-in must provide.
+constexpr uint32_t Span = SurfaceSpan > SoundSpan ? (SurfaceSpan > CharacterLookupSpan ? SurfaceSpan : CharacterLookupSpan)
+                                                  : (SoundSpan > CharacterLookupSpan ? SoundSpan : CharacterLookupSpan);
 }  // namespace MainField
 
 // Host character record (0xe30 bytes each, contiguous).
@@ -127,6 +130,9 @@ constexpr uint32_t DefinitionFile = 0x20c;  // zero-terminated, relative to Dire
 constexpr uint32_t Directory = 0x40c;       // zero-terminated, may be empty
 constexpr uint32_t PresentMask = 0xa14;     // low 12 bits: host palettes 0-11 exist
 constexpr uint32_t UsedMask = 0xe2c;        // low 12 bits: host palettes taken
+// The room of each name, to the next field: what a stand-in may fill.
+constexpr uint32_t DefinitionFileRoom = Directory - DefinitionFile;
+constexpr uint32_t DirectoryRoom = PresentMask - Directory;
 }  // namespace CharacterField
 
 // Select grid cell (1080 bytes, row-major) and the select layout record.
@@ -148,6 +154,7 @@ constexpr uint32_t SoundGroup = 0x294;      // + 4 * player, int32, negative: si
 constexpr uint32_t SoundNumber = 0x29c;     // + 4 * player
 constexpr uint32_t PlacementSpan = 768;     // readable span required by PlaceRing
 constexpr uint32_t SoundSpan = 0x2a4;       // covers player 1's sound number
+constexpr uint32_t Span = PlacementSpan > SoundSpan ? PlacementSpan : SoundSpan;
 }  // namespace LayoutField
 
 // Surface object and host bitmap record (the graphics library's 32-bit layout).

@@ -51,10 +51,10 @@ void ResetRecorder() {
 
 void FakeHost::Build(int32_t count) {
   characterCount = count;
-  main = CommittedBlock(0xc000);
+  main = CommittedBlock(MainField::Span);
   characters = CommittedBlock(static_cast<uint32_t>(count) * CharacterField::Size + 1);
   grid = CommittedBlock(8 * 4 * GridField::CellSize);
-  layout = CommittedBlock(4096);
+  layout = CommittedBlock(LayoutField::Span);
 
   Word(main, MainField::CharacterRecords) = Address(characters);
   Word(main, MainField::CharacterCount) = static_cast<uint32_t>(count);
@@ -89,8 +89,8 @@ void FakeHost::Build(int32_t count) {
 
 void FakeHost::SetCharacterFiles(int32_t index, const char* directory, const char* fileName) {
   uint8_t* record = Character(index);
-  std::memset(record + CharacterField::Directory, 0, 0x400);
-  std::memset(record + CharacterField::DefinitionFile, 0, 0x200);
+  std::memset(record + CharacterField::Directory, 0, CharacterField::DirectoryRoom);
+  std::memset(record + CharacterField::DefinitionFile, 0, CharacterField::DefinitionFileRoom);
   std::memcpy(record + CharacterField::Directory, directory, std::strlen(directory));
   std::memcpy(record + CharacterField::DefinitionFile, fileName, std::strlen(fileName));
 }
@@ -99,7 +99,7 @@ FakeBitmap MakeBitmap(int32_t width, int32_t height) {
   FakeBitmap b{};
   b.width = width;
   b.height = height;
-  b.object = CommittedBlock(4096);
+  b.object = CommittedBlock(SurfaceField::ObjectSpan);
   b.driver = CommittedBlock(4096);
   b.record = CommittedBlock(SurfaceField::BitmapRows + 4 * static_cast<uint32_t>(height > 0 ? height : 1));
   uint32_t pixelCount = static_cast<uint32_t>(width > 0 ? width : 1) * static_cast<uint32_t>(height > 0 ? height : 1);

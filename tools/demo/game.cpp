@@ -126,13 +126,13 @@ void BuildGame(const std::string& chars, bool window) {
   VirtualProtect(reinterpret_cast<void*>(0x401000), 0xBF000, PAGE_EXECUTE_READWRITE, &old);
   G.chars = chars;
   G.window = window;
-  G.main = Block(0xc000);
+  G.main = Block(MainField::Span);
   G.characters = Block(SampleCount * CharacterField::Size);
   G.grid = Block(Columns * Rows * GridField::CellSize);
-  G.layout = Block(4096);
-  G.surface = Block(4096);
+  G.layout = Block(LayoutField::Span);
+  G.surface = Block(SurfaceField::ObjectSpan);
   G.driver = Block(4096);
-  G.bitmapRecord = Block(0x40 + 4 * BitmapHeight);
+  G.bitmapRecord = Block(SurfaceField::BitmapRows + 4 * BitmapHeight);
   G.pixels = reinterpret_cast<uint16_t*>(Block(BitmapWidth * BitmapHeight * 2));
 
   Word(G.main, MainField::CharacterRecords) = Addr(G.characters);
@@ -144,8 +144,9 @@ void BuildGame(const std::string& chars, bool window) {
   for (int s = 0; s < SampleCount; ++s) {
     uint8_t* record = G.characters + s * CharacterField::Size;
     Word(record, CharacterField::PresentMask) = Samples[s].hostPresentMask;
-    SetString(record + CharacterField::Directory, *Samples[s].folder ? G.chars + "/" + Samples[s].folder : "", 0x200);
-    SetString(record + CharacterField::DefinitionFile, Samples[s].definition, 0x200);
+    SetString(record + CharacterField::Directory, *Samples[s].folder ? G.chars + "/" + Samples[s].folder : "",
+              CharacterField::DirectoryRoom);
+    SetString(record + CharacterField::DefinitionFile, Samples[s].definition, CharacterField::DefinitionFileRoom);
   }
   for (int32_t i = 0; i < Columns * Rows; ++i) {
     const uint32_t cell = static_cast<uint32_t>(i) * GridField::CellSize;
