@@ -1,4 +1,11 @@
 // The Windows entry point: on process attach the plug-in patches the host.
+// It runs under the system's loader lock, often nested in the drop-in
+// loader's own entry point, at the game's start. What it does there is safe
+// under that lock: it changes page protections and writes the game's bytes,
+// reads one small settings file with kernel32's file calls, and pins its own
+// module (which takes the lock again on this same thread). It starts no
+// thread, waits on none and loads no library: nothing that could wait for a
+// lock this thread holds.
 #include <windows.h>
 
 #include "plugin/plugin.h"

@@ -19,17 +19,22 @@ constexpr DWORD ExportCount = sizeof ExportNames / sizeof ExportNames[0];
 constexpr wchar_t RealLibrary[] = L"\\winmm.dll";
 constexpr wchar_t PluginFile[] = L"palring.dll";
 constexpr wchar_t LogFile[] = L"palring-loader.log";
-constexpr DWORD PathChars = 1024;
+// The longest path Windows holds: no folder a game can be started from is
+// cut short. Static, not on the stack: the loader has no heap and runs on
+// the game's first thread before its first instruction.
+constexpr DWORD PathChars = 32768;
+wchar_t PathBuffer[PathChars];
+wchar_t LogPath[PathChars];
 
-void Append(wchar_t* to, DWORD at, const wchar_t* what, DWORD capacity) {
-  while (*what != 0 && at + 1 < capacity) to[at++] = *what++;
-  to[at] = 0;
-}
-
-DWORD Length(const wchar_t* s) {
+// `what` appended at `at`; false, and `to` left as it was, when it does not
+// fit: a path is whole or not used.
+bool Append(wchar_t* to, DWORD at, const wchar_t* what, DWORD capacity) {
   DWORD n = 0;
-  while (s[n] != 0) ++n;
-  return n;
+  while (what[n] != 0) ++n;
+  if (at + n + 1 > capacity) return false;
+  for (DWORD i = 0; i < n; ++i) to[at + i] = what[i];
+  to[at + n] = 0;
+  return true;
 }
 
 // The folder of this file, with its separator; 0 when it cannot be known.
@@ -42,13 +47,18 @@ DWORD OwnFolder(HMODULE self, wchar_t* path) {
 }
 
 // One line for the player, beside the game: why the picker is not there.
+// Where no log can be written, the line goes to the system's debug output
+// (a debugger or a debug viewer shows it) rather than nowhere.
 void Log(HMODULE self, const char* line) {
-  wchar_t path[PathChars];
-  const DWORD folder = OwnFolder(self, path);
-  if (folder == 0) return;
-  Append(path, folder, LogFile, PathChars);
-  HANDLE f = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return;
+  const DWORD folder = OwnFolder(self, LogPath);
+  HANDLE f = INVALID_HANDLE_VALUE;
+  if (folder != 0 && Append(LogPath, folder, LogFile, PathChars)) {
+    f = CreateFileW(LogPath, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  if (f == INVALID_HANDLE_VALUE) {
+    OutputDebugStringA(line);
+    return;
+  }
   DWORD length = 0, written = 0;
   while (line[length] != 0) ++length;
   WriteFile(f, line, length, &written, nullptr);
@@ -59,16 +69,22 @@ void Log(HMODULE self, const char* line) {
 
 extern "C" void* RealExports[];
 
+// Both loads run here, under the system's loader lock, because the picker
+// must be in place before the game's first instruction and nothing else of
+// ours runs that early. They are safe where they run: this is the process's
+// start, on its only thread, so no other thread holds or waits for the lock
+// (it is taken again by this same thread, which may); the system's winmm.dll
+// and palring.dll need only libraries the game has loaded and started
+// already (kernel32, user32); and palring.dll's own entry point does nothing
+// that waits on another thread or loads a library of its own: it rewrites
+// the game's bytes, reads one small file and pins itself, all on this thread.
 extern "C" BOOL WINAPI LoaderMain(HINSTANCE self, DWORD reason, LPVOID) {
   if (reason != DLL_PROCESS_ATTACH) return TRUE;
   DisableThreadLibraryCalls(self);
-  wchar_t path[PathChars];
+  wchar_t* const path = PathBuffer;
   const UINT system = GetSystemDirectoryW(path, PathChars);
   HMODULE real = nullptr;
-  if (system > 0 && system + Length(RealLibrary) < PathChars) {
-    Append(path, system, RealLibrary, PathChars);
-    real = LoadLibraryW(path);
-  }
+  if (system > 0 && system < PathChars && Append(path, system, RealLibrary, PathChars)) real = LoadLibraryW(path);
   if (real == nullptr) {
     Log(self, "palring-loader: the system's winmm.dll could not be loaded; its functions fail in this game\r\n");
   } else {
@@ -78,20 +94,18 @@ extern "C" BOOL WINAPI LoaderMain(HINSTANCE self, DWORD reason, LPVOID) {
     }
   }
   const DWORD folder = OwnFolder(self, path);
-  if (folder == 0 || folder + Length(PluginFile) >= PathChars) {
-    Log(self, "palring-loader: the game's folder has too long a path; palring.dll was not loaded\r\n");
+  if (folder == 0 || !Append(path, folder, PluginFile, PathChars)) {
+    Log(self, "palring-loader: the game's folder could not be named (its path is longer than Windows allows); "
+              "palring.dll was not loaded\r\n");
     return TRUE;
   }
-  Append(path, folder, PluginFile, PathChars);
   if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
     Log(self, "palring-loader: palring.dll is not in the game's folder; the game runs without the picker\r\n");
   } else if (LoadLibraryW(path) == nullptr) {
     Log(self, "palring-loader: palring.dll is there but did not load (damaged, or not the 32-bit build); the game "
               "runs without the picker\r\n");
-  } else {
+  } else if (OwnFolder(self, path) != 0 && Append(path, folder, LogFile, PathChars)) {
     // A log of an earlier failure would only mislead now.
-    OwnFolder(self, path);
-    Append(path, folder, LogFile, PathChars);
     DeleteFileW(path);
   }
   return TRUE;
