@@ -1,4 +1,4 @@
-// Byte readers and text lines, shared by recognising and converting.
+// Byte readers and text lines, for the formats' walks and the image decoder.
 #pragma once
 
 #include <cstdint>
