@@ -7,7 +7,6 @@
 
 #include "bench/bench.h"
 #include "overlay/overlay.h"
-#include "tests/overlay/reference_ring_mask.h"
 
 namespace {
 struct Radii {
@@ -16,6 +15,53 @@ struct Radii {
 };
 
 RingMask BenchEntry;
+
+// The baseline a build is measured against, fixed here so that it stays put
+// while the tests' reference is free to get faster: every pixel of the
+// square classified as the rules say, its sector and each of its four
+// neighbours' searched from sector 0. Its own sector search, its own tables.
+const int32_t BaselineSin[12] = {-259, 259, 707, 966, 966, 707, 259, -259, -707, -966, -966, -707};
+const int32_t BaselineCos[12] = {966, 966, 707, 259, -259, -707, -966, -966, -707, -259, 259, 707};
+int32_t BaselineSector(int32_t dx, int32_t dy, int32_t* start, int32_t* end) {
+  for (int32_t i = 0; i < 12; ++i) {
+    const int32_t n = (i + 1) % 12;
+    *start = BaselineCos[i] * dx + BaselineSin[i] * dy;
+    *end = -(BaselineCos[n] * dx + BaselineSin[n] * dy);
+    if (*start >= 0 && *end > 0) return i;
+  }
+  *start = *end = 0;
+  return 11;
+}
+void StraightforwardRingMask(uint8_t* codes, const Radii& r, int32_t slot) {
+  const int32_t R = r.cursorOuter, side = 2 * R + 3;
+  auto inCursorRegion = [&](int32_t dx, int32_t dy) {
+    int32_t a, b;
+    const int32_t d2 = dx * dx + dy * dy;
+    return BaselineSector(dx, dy, &a, &b) == slot && d2 >= r.cursorInner * r.cursorInner && d2 <= R * R;
+  };
+  for (int32_t dy = -R - 1; dy <= R + 1; ++dy) {
+    for (int32_t dx = -R - 1; dx <= R + 1; ++dx) {
+      uint8_t code = 0;
+      const int32_t d2 = dx * dx + dy * dy;
+      if (d2 <= R * R) {
+        int32_t start, end;
+        const int32_t sector = BaselineSector(dx, dy, &start, &end);
+        const bool cursor = sector == slot;
+        const int32_t low = cursor ? r.cursorInner : r.inner, high = cursor ? R : r.outer;
+        if (d2 >= low * low && d2 <= high * high) {
+          code = static_cast<uint8_t>(0x80 | sector);
+          if (start < 700 || end < 700) code |= 0x10;
+          if (d2 >= r.split * r.split) code |= 0x40;
+          if (inCursorRegion(dx, dy) && (!inCursorRegion(dx + 1, dy) || !inCursorRegion(dx - 1, dy) ||
+                                         !inCursorRegion(dx, dy + 1) || !inCursorRegion(dx, dy - 1))) {
+            code |= 0x20;
+          }
+        }
+      }
+      codes[(dy + R + 1) * side + dx + R + 1] = code;
+    }
+  }
+}
 
 void FullBuild(const Radii& r, int32_t slot) {
   BenchEntry.innerRadius = r.inner;
@@ -51,10 +97,11 @@ void BenchOverlay() {
     std::snprintf(label, sizeof label, "full build, %s", r.name);
     double fast, reference;
     int slot = 0;
+    static uint8_t baseline[MaxRasterSide * MaxRasterSide];
     Compare(label, "BuildRingMask", [&] { FullBuild(r, slot = (slot + 1) % 12); }, "straightforward",
-            [&] { volatile auto v = ReferenceRingMask(r.inner, r.outer, r.cursorOuter, r.cursorInner, r.split, 3); (void)v; },
-            15, 3, &fast, &reference);
-    std::vector<uint8_t> expected = ReferenceRingMask(r.inner, r.outer, r.cursorOuter, r.cursorInner, r.split, 3);
+            [&] { StraightforwardRingMask(baseline, r, slot = (slot + 1) % 12); }, 15, 3, &fast, &reference);
+    std::vector<uint8_t> expected(size_t(2 * r.cursorOuter + 3) * (2 * r.cursorOuter + 3));
+    StraightforwardRingMask(expected.data(), r, 3);
     FullBuild(r, 3);
     if (std::memcmp(expected.data(), BenchEntry.codes, expected.size()) != 0) std::printf("   !! raster differs\n");
     if (reference / fast < worstBuildRatio) worstBuildRatio = reference / fast;
@@ -80,27 +127,48 @@ void BenchOverlay() {
     swatches[k][0] = Rgb565(static_cast<uint8_t>(40 + 2 * k), static_cast<uint8_t>(255 - 2 * k), 90);
     swatches[k][1] = Rgb565(static_cast<uint8_t>(255 - k), 60, static_cast<uint8_t>(2 * k));
   }
+  // Each kind of frame as the frame hook meets it: what PaintRing is asked
+  // to paint in frame number i.
   struct FrameKind {
     const char* name;
     int variants;
-    std::function<void(RingPicture&, int)> vary;
-    double target;
+    std::function<void(const SurfaceView&, const RingPicture&, int)> paint;
+  };
+  const auto one = [](std::function<void(RingPicture&, int)> vary) {
+    return [vary](const SurfaceView& view, const RingPicture& base, int i) {
+      RingPicture ring = base;
+      vary(ring, i);
+      PaintRing(view, ring, 320, 240);
+    };
   };
   const FrameKind kinds[] = {
-      {"unchanged ring", 1, [](RingPicture&, int) {}, 1.5},
-      {"cursor moved", 12, [](RingPicture& ring, int i) { ring.slot = i; }, 3},
-      {"page turned", 8, [](RingPicture& ring, int i) { ring.page = i; }, 3},
+      {"unchanged ring", 1, one([](RingPicture&, int) {})},
+      {"cursor moved", 12, one([](RingPicture& ring, int i) { ring.slot = i; })},
+      {"page turned", 8, one([](RingPicture& ring, int i) { ring.page = i; })},
+      // Both players' rings open, their cursors on different slots: painted
+      // one after the other into each bitmap, as the frame hook does.
+      {"two open rings", 1,
+       [](const SurfaceView& view, const RingPicture& base, int) {
+         RingPicture first = base, second = base;
+         second.player = 1;
+         second.ringX = base.ringX + 80;
+         second.slot = (base.slot + 5) % 12;
+         PaintRing(view, first, 320, 240);
+         PaintRing(view, second, 320, 240);
+       }},
   };
-  double worst[3] = {0, 0, 0};
+  constexpr int KindCount = sizeof kinds / sizeof kinds[0];
+  constexpr double FrameTarget = 1.5;
+  double worst[KindCount] = {};
   for (int32_t scale : {2, 4}) {
     const int32_t w = 320 * scale, h = 240 * scale;
     RingPicture base{};
-    base.ringX = 160, base.ringY = 120, base.ringSize = 14;
+    base.ringX = 120, base.ringY = 120, base.ringSize = 14;
     base.pageCount = 8, base.page = 2, base.slot = 4;
     base.selectableMask = 0xfff;
     base.swatches = swatches;
     const RingGeometry g = ComputeRingGeometry(base, w, h, 320, 240);
-    for (int kind = 0; kind < 3; ++kind) {
+    for (int kind = 0; kind < KindCount; ++kind) {
       const FrameKind& k = kinds[kind];
       struct Run {
         size_t offset, bytes;
@@ -108,12 +176,10 @@ void BenchOverlay() {
       std::vector<std::vector<Run>> runs(k.variants);
       size_t painted = 0, runCount = 0;
       for (int v = 0; v < k.variants; ++v) {
-        RingPicture ring = base;
-        k.vary(ring, v);
         Bitmap a(w, h), b(w, h);
         std::fill(b.pixels.begin(), b.pixels.end(), uint16_t(0x0841));
-        PaintRing(a.view, ring, 320, 240);
-        PaintRing(b.view, ring, 320, 240);
+        k.paint(a.view, base, v);
+        k.paint(b.view, base, v);
         for (size_t i = 0; i < a.pixels.size();) {
           if (a.pixels[i] == 0x18C3 && b.pixels[i] == 0x0841) {
             ++i;
@@ -133,13 +199,11 @@ void BenchOverlay() {
                     static_cast<unsigned>(runCount / k.variants));
       int paintCall = 0, floorCall = 0;
       double paint, floor;
-      Compare(label, "PaintRing", [&] {
-                RingPicture ring = base;
-                k.vary(ring, paintCall++ % k.variants);
-                PaintRing(bitmap.view, ring, 320, 240);
-              }, "memset of its runs", [&] {
+      Compare(label, "PaintRing", [&] { k.paint(bitmap.view, base, paintCall++ % k.variants); }, "memset of its runs",
+              [&] {
                 for (const Run& run : runs[floorCall++ % k.variants]) std::memset(&bitmap.pixels[run.offset], 0x5A, run.bytes);
-              }, 31, 24, &paint, &floor);
+              },
+              31, 24, &paint, &floor);
       worst[kind] = std::max(worst[kind], paint / floor);
     }
   }
@@ -147,8 +211,8 @@ void BenchOverlay() {
               worstBuildRatio >= 10 ? "met" : "MISSED");
   std::printf("target: slot-only change <= 1/4 of a full build ....... worst %.2f  %s\n", worstSlotShare,
               worstSlotShare <= 0.25 ? "met" : "MISSED");
-  for (int kind = 0; kind < 3; ++kind) {
-    std::printf("target: PaintRing within %.1fx of the memset of its runs, %-15s worst %.2fx  %s\n", kinds[kind].target,
-                kinds[kind].name, worst[kind], worst[kind] <= kinds[kind].target ? "met" : "MISSED");
+  for (int kind = 0; kind < KindCount; ++kind) {
+    std::printf("target: PaintRing within %.1fx of the memset of its runs, %-15s worst %.2fx  %s\n", FrameTarget,
+                kinds[kind].name, worst[kind], worst[kind] <= FrameTarget ? "met" : "MISSED");
   }
 }

@@ -168,7 +168,10 @@ struct RingCanvas {
   int32_t left, top, width, height;  // the canvas's extent as offsets from the ring's centre
   int32_t runCount;
   int32_t rowRuns[MaxCanvasSide + 1];  // row r's runs are runs[rowRuns[r] .. rowRuns[r + 1])
+  int32_t rowPixels[MaxCanvasSide + 1];  // where row r's first run's pixels start in `pixels`
   int16_t runs[MaxCanvasRuns][2];       // first and last canvas column of each run
-  uint16_t pixels[MaxCanvasSide * MaxCanvasSide];  // row by row, `width` to a row
+  // While composing: row by row, `width` to a row. Finished: only the runs'
+  // pixels, one after the other, so that a copy reads no more than it writes.
+  uint16_t pixels[MaxCanvasSide * MaxCanvasSide];
 };
 extern RingCanvas (&RingCanvases)[2];

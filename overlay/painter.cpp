@@ -7,6 +7,8 @@
 // per player) and each bitmap then receives the canvas's painted runs by
 // copy, until anything the picture depends on changes. Both ways draw with
 // the same steps, so they give the same pixels by construction.
+#include <cstddef>
+
 #include "overlay/overlay.h"
 
 namespace {
@@ -235,21 +237,28 @@ bool Compose(RingCanvas& canvas, const PictureKey& key, const uint8_t* codes) {
   }
   PaintNumbersDotsAndInnerRing(SurfaceView{rows, width, height, 16}, -e.left, -e.top, key);
 
-  int32_t count = 0;
+  // The runs, and their pixels packed to the front: never past where they
+  // were, so the move reads each pixel before anything overwrites it.
+  int32_t count = 0, packed = 0;
   for (int32_t y = 0; y < height; ++y) {
     canvas.rowRuns[y] = count;
+    canvas.rowPixels[y] = packed;
     const uint16_t* row = rows[y];
     for (int32_t x = 0; x < width;) {
       x = SkipWhile(row, x, width, untouched, true);
       if (x == width) break;
       if (count == MaxCanvasRuns) return false;
-      canvas.runs[count][0] = static_cast<int16_t>(x);
+      const int32_t from = x;
       x = SkipWhile(row, x, width, untouched, false);
+      canvas.runs[count][0] = static_cast<int16_t>(from);
       canvas.runs[count][1] = static_cast<int16_t>(x - 1);
+      __builtin_memmove(canvas.pixels + packed, row + from, static_cast<size_t>(x - from) * 2);
+      packed += x - from;
       ++count;
     }
   }
   canvas.rowRuns[height] = count;
+  canvas.rowPixels[height] = packed;
   canvas.runCount = count;
   canvas.left = e.left;
   canvas.top = e.top;
@@ -260,17 +269,10 @@ bool Compose(RingCanvas& canvas, const PictureKey& key, const uint8_t* codes) {
   return true;
 }
 
-// Copies a run of pixels eight at a time; a loop of our own so that the
-// plug-in needs no C runtime and short runs cost no call.
+// Copies a run of pixels: the compiler's copy, which in the plug-in is the
+// runtime's own (plugin/runtime.cpp) and elsewhere the C library's.
 inline void CopyRun(uint16_t* __restrict to, const uint16_t* __restrict from, int32_t count) {
-  for (; count >= 8; count -= 8, to += 8, from += 8) {
-    uint64_t a, b;
-    __builtin_memcpy(&a, from, 8);
-    __builtin_memcpy(&b, from + 4, 8);
-    __builtin_memcpy(to, &a, 8);
-    __builtin_memcpy(to + 4, &b, 8);
-  }
-  for (; count > 0; --count) *to++ = *from++;
+  __builtin_memcpy(to, from, static_cast<size_t>(count) * 2);
 }
 
 // The canvas's runs into the view, its origin at (cx + left, cy + top), each
@@ -281,12 +283,14 @@ void CopyCanvas(const SurfaceView& view, const RingCanvas& canvas, int32_t cx, i
   const int32_t yTo = y0 + canvas.height > view.height ? view.height - y0 : canvas.height;
   for (int32_t y = yFrom; y < yTo; ++y) {
     uint16_t* row = view.lines[y0 + y];
-    const uint16_t* pixels = canvas.pixels + y * canvas.width;
+    const uint16_t* pixels = canvas.pixels + canvas.rowPixels[y];
     for (int32_t k = canvas.rowRuns[y]; k < canvas.rowRuns[y + 1]; ++k) {
-      int32_t from = canvas.runs[k][0], to = canvas.runs[k][1];
+      const int32_t first = canvas.runs[k][0], last = canvas.runs[k][1];
+      int32_t from = first, to = last;
       if (x0 + from < 0) from = -x0;
       if (x0 + to > view.width - 1) to = view.width - 1 - x0;
-      if (from <= to) CopyRun(row + x0 + from, pixels + from, to - from + 1);
+      if (from <= to) CopyRun(row + x0 + from, pixels + (from - first), to - from + 1);
+      pixels += last - first + 1;
     }
   }
 }
@@ -336,14 +340,22 @@ RingGeometry ComputeRingGeometry(const RingPicture& ring, int32_t viewWidth, int
 void PaintRing(const SurfaceView& view, const RingPicture& ring, int32_t hostGameWidth, int32_t hostGameHeight) {
   const RingGeometry g = ComputeRingGeometry(ring, view.width, view.height, hostGameWidth, hostGameHeight);
   if (!g.drawable) return;
-  const uint8_t* codes =
-      GetRingMask(ring.slot, g.innerRadius, g.outerRadius, g.cursorOuterRadius, g.cursorInnerRadius, g.splitRadius);
-  if (codes == nullptr) return;
   if (g.centerX < -FarAway || g.centerX > FarAway || g.centerY < -FarAway || g.centerY > FarAway) return;
   const int32_t cx = static_cast<int32_t>(g.centerX), cy = static_cast<int32_t>(g.centerY);
   const PictureKey key = KeyOf(ring, g, view.width, view.height);
   RingCanvas& canvas = RingCanvases[key.player];
-  if ((canvas.valid && SameKey(canvas.key, key)) || Compose(canvas, key, codes)) {
+  // The usual frame: the finished picture again. The ring mask is asked for
+  // only when a picture must be made: with both players' rings open and
+  // their cursors apart, the mask entry they share would otherwise be
+  // rebuilt twice a bitmap for nothing.
+  if (canvas.valid && SameKey(canvas.key, key)) {
+    CopyCanvas(view, canvas, cx, cy);
+    return;
+  }
+  const uint8_t* codes =
+      GetRingMask(ring.slot, g.innerRadius, g.outerRadius, g.cursorOuterRadius, g.cursorInnerRadius, g.splitRadius);
+  if (codes == nullptr) return;
+  if (Compose(canvas, key, codes)) {
     CopyCanvas(view, canvas, cx, cy);
   } else {
     PaintSectors(view, cx, cy, key, codes);
