@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "plugin/plugin.h"
+#include "plugin/state.h"
 #include "bench/bench.h"
 #include "frame/frame.h"
 #include "host/host.h"
@@ -56,7 +58,7 @@ namespace {
 // goes, and the whole against the memset of every pixel it writes.
 void OpenFrameBreakdown(FakeBitmap* bitmaps, int count) {
   std::printf("\n-- one picker open, part by part (the core in this program, %d bitmaps of 640 x 480)\n", count);
-  ResetAllPickers();
+  ResetAllPickers(Plugin.picker);
   int32_t column = 2, row = 0;
   FrameHook();
   Recorder.selectResult = 0;
@@ -74,12 +76,12 @@ void OpenFrameBreakdown(FakeBitmap* bitmaps, int count) {
   size_t pixels = 0;
   std::vector<std::vector<uint16_t>> first(count);
   for (int b = 0; b < count; ++b) bitmaps[b].Fill(0x18C3);
-  PaintOpenPickers();
+  PaintOpenPickers(Plugin.frame.memo, Plugin.picker, Plugin.painter);
   for (int b = 0; b < count; ++b) {
     first[b].assign(bitmaps[b].pixels, bitmaps[b].pixels + 640 * 480);
     bitmaps[b].Fill(0x0841);
   }
-  PaintOpenPickers();
+  PaintOpenPickers(Plugin.frame.memo, Plugin.picker, Plugin.painter);
   for (int b = 0; b < count; ++b) {
     for (int32_t y = 0; y < 480; ++y) {
       for (int32_t x = 0; x < 640;) {
@@ -102,12 +104,12 @@ void OpenFrameBreakdown(FakeBitmap* bitmaps, int count) {
   };
 
   MemoryQueries = 0;
-  PaintOpenPickers();
+  PaintOpenPickers(Plugin.frame.memo, Plugin.picker, Plugin.painter);
   const int queriesBefore = MemoryQueries;
   MemoryQueries = 0;
-  OpenReadableMemo();
-  PaintOpenPickers();
-  CloseReadableMemo();
+  OpenReadableMemo(Plugin.frame.memo);
+  PaintOpenPickers(Plugin.frame.memo, Plugin.picker, Plugin.painter);
+  CloseReadableMemo(Plugin.frame.memo);
   const int queriesAfter = MemoryQueries;
 
   const uint32_t main = HostWord(HostAddress::MainObject);
@@ -116,7 +118,7 @@ void OpenFrameBreakdown(FakeBitmap* bitmaps, int count) {
   double part, floor;
   Compare("  clock and keyboard sample (no key down)", "PollKeyboard", [&] {
     PlatformTickCount();
-    PollKeyboard();
+    PollKeyboard(Plugin.picker.keyboard);
   }, "memset floor", memsetFloor, 41, 50, &part, &floor);
   const double keyboard = part;
   Compare("  one memory query", "IsReadable", [&] { IsReadable(main, MainField::SurfaceSpan); }, "memset floor",
@@ -124,32 +126,32 @@ void OpenFrameBreakdown(FakeBitmap* bitmaps, int count) {
   const double query = part;
   Compare("  surface views, gate + 3 slots, no memo", "4 GetSurfaceView", [&] {
     IsReadable(main, MainField::SurfaceSpan);
-    for (int i = 0; i < 4; ++i) GetSurfaceView(slots[i % 3], &views[i % 3]);
+    for (int i = 0; i < 4; ++i) GetSurfaceView(Plugin.frame.memo, slots[i % 3], &views[i % 3]);
   }, "memset floor", memsetFloor, 41, 50, &part, &floor);
   const double viewsBefore = part;
   Compare("  surface views, gate + 3 slots, memo", "4 GetSurfaceView", [&] {
-    OpenReadableMemo();
+    OpenReadableMemo(Plugin.frame.memo);
     IsReadable(main, MainField::SurfaceSpan);
-    for (int i = 0; i < 4; ++i) GetSurfaceView(slots[i % 3], &views[i % 3]);
-    CloseReadableMemo();
+    for (int i = 0; i < 4; ++i) GetSurfaceView(Plugin.frame.memo, slots[i % 3], &views[i % 3]);
+    CloseReadableMemo(Plugin.frame.memo);
   }, "memset floor", memsetFloor, 41, 50, &part, &floor);
   const double viewsAfter = part;
   Compare("  painting (sectors, numbers, dots, disc)", "PaintOverlay x3", [&] {
-    for (int i = 0; i < count; ++i) PaintOverlay(views[i], 0);
+    for (int i = 0; i < count; ++i) PaintOverlay(Plugin.painter, views[i], Plugin.picker.states[0], 0);
   }, "memset floor", memsetFloor, 41, 50, &part, &floor);
   const double paint = part;
 
   double before, after;
   Compare("  the open frame's work, before and after", "no memo (before)", [&] {
     PlatformTickCount();
-    PollKeyboard();
-    PaintOpenPickers();
+    PollKeyboard(Plugin.picker.keyboard);
+    PaintOpenPickers(Plugin.frame.memo, Plugin.picker, Plugin.painter);
   }, "memo (now)", [&] {
     PlatformTickCount();
-    PollKeyboard();
-    OpenReadableMemo();
-    PaintOpenPickers();
-    CloseReadableMemo();
+    PollKeyboard(Plugin.picker.keyboard);
+    OpenReadableMemo(Plugin.frame.memo);
+    PaintOpenPickers(Plugin.frame.memo, Plugin.picker, Plugin.painter);
+    CloseReadableMemo(Plugin.frame.memo);
   }, 41, 50, &before, &after);
   std::printf("  %zu pixels in %zu runs written; memset of them %.2f us\n", pixels, runs.size(), floor);
   std::printf("  breakdown (now): keyboard %.2f us, surface views %.2f us (%d memory queries of about %.2f us; "
@@ -164,7 +166,7 @@ void OpenFrameBreakdown(FakeBitmap* bitmaps, int count) {
               before / floor, after / floor, queriesAfter, queriesAfter * query, withoutQueries / floor);
   std::printf("target: one open frame within 3x of the memset of its pixels, its memory queries aside .. %.2fx  %s\n",
               withoutQueries / floor, withoutQueries <= 3 * floor ? "met" : "MISSED");
-  ResetAllPickers();
+  ResetAllPickers(Plugin.picker);
 }
 
 }  // namespace
@@ -220,7 +222,7 @@ void BenchFrame() {
     bareFrame();
   }, "keys first (now)", [&] {
     PlatformTickCount();
-    PollKeyboard();
+    PollKeyboard(Plugin.picker.keyboard);
     bareFrame();
   }, 41, 200, &windowFirst, &keysFirst);
 

@@ -15,6 +15,8 @@ struct Radii {
 };
 
 RingMask BenchEntry;
+// The benchmark's own caches, as the plug-in keeps its own.
+PainterCaches Caches;
 
 // The baseline a build is measured against, fixed here so that it stays put
 // while the tests' reference is free to get faster: every pixel of the
@@ -107,12 +109,12 @@ void BenchOverlay() {
     if (reference / fast < worstBuildRatio) worstBuildRatio = reference / fast;
 
     std::snprintf(label, sizeof label, "slot-only change, %s", r.name);
-    std::memset(RingMaskCache, 0, sizeof RingMaskCache);
+    std::memset(&Caches.masks, 0, sizeof Caches.masks);
     int32_t cursor = 0;
     double slotChange, full;
     Compare(label, "GetRingMask new slot", [&] {
               cursor = (cursor + 1) % 12;
-              GetRingMask(cursor, r.inner, r.outer, r.cursorOuter, r.cursorInner, r.split);
+              GetRingMask(Caches.masks, cursor, r.inner, r.outer, r.cursorOuter, r.cursorInner, r.split);
             }, "full build", [&] { FullBuild(r, slot = (slot + 1) % 12); }, 15, 12, &slotChange, &full);
     if (slotChange / full > worstSlotShare) worstSlotShare = slotChange / full;
   }
@@ -138,7 +140,7 @@ void BenchOverlay() {
     return [vary](const SurfaceView& view, const RingPicture& base, int i) {
       RingPicture ring = base;
       vary(ring, i);
-      PaintRing(view, ring, 320, 240);
+      PaintRing(Caches, view, ring, 320, 240);
     };
   };
   const FrameKind kinds[] = {
@@ -153,8 +155,8 @@ void BenchOverlay() {
          second.player = 1;
          second.ringX = base.ringX + 80;
          second.slot = (base.slot + 5) % 12;
-         PaintRing(view, first, 320, 240);
-         PaintRing(view, second, 320, 240);
+         PaintRing(Caches, view, first, 320, 240);
+         PaintRing(Caches, view, second, 320, 240);
        }},
   };
   constexpr int KindCount = sizeof kinds / sizeof kinds[0];

@@ -55,23 +55,24 @@ void BenchPalettes() {
 
   std::string folder = tree.Path("ch");
   PaletteLibrary library{};
+  static PaletteScratch scratch;
   double loadA, bareA, loadB, bareB;
-  Compare("(a) 4 KiB definition, 96 palettes", "LoadPaletteFiles", [&] { LoadPaletteFiles(library, folder.c_str(), "small.def"); },
+  Compare("(a) 4 KiB definition, 96 palettes", "LoadPaletteFiles", [&] { LoadPaletteFiles(scratch, library, folder.c_str(), "small.def"); },
           "bare file reads", [&] { BareReads(folder, "small.def"); }, 41, 5, &loadA, &bareA);
   if (library.pageCount != 8) std::printf("   !! expected 8 pages, got %d\n", library.pageCount);
-  Compare("(b) 65,535-byte definition, section at end", "LoadPaletteFiles", [&] { LoadPaletteFiles(library, folder.c_str(), "big.def"); },
+  Compare("(b) 65,535-byte definition, section at end", "LoadPaletteFiles", [&] { LoadPaletteFiles(scratch, library, folder.c_str(), "big.def"); },
           "bare file reads", [&] { BareReads(folder, "big.def"); }, 41, 5, &loadB, &bareB);
   if (library.pageCount != 8) std::printf("   !! expected 8 pages, got %d\n", library.pageCount);
 
   // The scan alone, both ways, over the text of (b).
   uint32_t length = 0;
-  ReadWholeFile((folder + "/big.def").c_str(), DefinitionBuffer, MaxDefinitionBytes, &length);
+  ReadWholeFile((folder + "/big.def").c_str(), scratch.definition, MaxDefinitionBytes, &length);
   double onePass, perKey;
   DefinitionValue values[MaxPalettes];
-  Compare("(b) text scan only", "one pass (used)", [&] { FindPaletteValues(DefinitionBuffer, length, values); },
+  Compare("(b) text scan only", "one pass (used)", [&] { FindPaletteValues(scratch.definition, length, values); },
           "96 FindDefinitionValue", [&] {
             char out[ValueBufferSize];
-            for (int n = 1; n <= 96; ++n) FindDefinitionValue(DefinitionBuffer, length, n, out);
+            for (int n = 1; n <= 96; ++n) FindDefinitionValue(scratch.definition, length, n, out);
           }, 21, 3, &onePass, &perKey);
 
   std::printf("target (a): load within 1.5x of the bare reads ........ %.2fx  %s\n", loadA / bareA,

@@ -10,16 +10,20 @@
 // A gap longer than this between two frames closes both pickers.
 constexpr uint32_t IdleResetMs = 700;
 
-// GetTickCount at the previous frame; 0 before the first. Its storage is
-// part of the plug-in's one state record (plugin/state.h).
-extern uint32_t& LastFrameTick;
+// What the frame driver keeps between frames.
+struct FrameState {
+  uint32_t lastFrameTick;   // PlatformTickCount at the previous frame; 0 before the first
+  ReadableMemoState memo;   // the paint pass's memo of readable host regions
+};
 
-// Stands in for the host's per-frame routine; returns its result unchanged.
-extern "C" uint32_t __cdecl FrameHook();
+// The frame hook's work before the host's own per-frame routine, whose
+// result it returns unchanged: the idle reset, the keyboard poll and the
+// paint pass, on the frame's, the pickers' and the painter's state.
+uint32_t RunFrame(FrameState& frame, PickerWorld& picker, PainterCaches& painter);
 
 // Paints every open picker into each distinct host bitmap once, player 0
 // first, when the current surface yields a view.
-void PaintOpenPickers();
+void PaintOpenPickers(ReadableMemoState& memo, const PickerWorld& picker, PainterCaches& painter);
 
 // What the painter is told of a player's picker: the one place where a
 // picker turns into plain values. A slot is shown selectable when it is both
@@ -27,4 +31,4 @@ void PaintOpenPickers();
 RingPicture RingPictureOf(const PickerState& state, int32_t player);
 
 // Paints player `player`'s ring into `view`, with the host's game screen size.
-void PaintOverlay(const SurfaceView& view, int32_t player);
+void PaintOverlay(PainterCaches& painter, const SurfaceView& view, const PickerState& state, int32_t player);

@@ -22,51 +22,51 @@ RingPicture RingPictureOf(const PickerState& state, int32_t player) {
   return ring;
 }
 
-void PaintOverlay(const SurfaceView& view, int32_t player) {
-  PaintRing(view, RingPictureOf(PickerStates[player], player), static_cast<int32_t>(HostWord(HostAddress::GameWidth)),
+void PaintOverlay(PainterCaches& painter, const SurfaceView& view, const PickerState& state, int32_t player) {
+  PaintRing(painter, view, RingPictureOf(state, player), static_cast<int32_t>(HostWord(HostAddress::GameWidth)),
             static_cast<int32_t>(HostWord(HostAddress::GameHeight)));
 }
 
-void PaintOpenPickers() {
+void PaintOpenPickers(ReadableMemoState& memo, const PickerWorld& picker, PainterCaches& painter) {
   // The current surface only gates the pass: when it yields no view, the
   // host is not drawing this screen and nothing is painted anywhere.
   const uint32_t main = HostWord(HostAddress::MainObject);
-  const uint32_t current = IsReadable(main, MainField::SurfaceSpan) && RecordWord(main, MainField::SurfaceChoice) != 0
+  const uint32_t current = IsReadable(memo, main, MainField::SurfaceSpan) && RecordWord(main, MainField::SurfaceChoice) != 0
                                ? MainField::SurfaceA
                                : MainField::SurfaceC;
   SurfaceView view;
-  if (GetSurfaceView(current, &view) == 0) return;
+  if (GetSurfaceView(memo, current, &view) == 0) return;
 
   uint32_t painted[3];
   int paintedCount = 0;
   for (uint32_t slot : PaintOrder) {
-    const uint32_t bitmap = GetSurfaceView(slot, &view);
+    const uint32_t bitmap = GetSurfaceView(memo, slot, &view);
     if (bitmap == 0) continue;
     bool seen = false;
     for (int i = 0; i < paintedCount; ++i) seen = seen || painted[i] == bitmap;
     if (seen) continue;
     painted[paintedCount++] = bitmap;
     for (int32_t player = 0; player < 2; ++player) {
-      if (PickerStates[player].open) PaintOverlay(view, player);
+      if (picker.states[player].open) PaintOverlay(painter, view, picker.states[player], player);
     }
   }
 }
 
-extern "C" uint32_t __cdecl FrameHook() {
+uint32_t RunFrame(FrameState& frame, PickerWorld& picker, PainterCaches& painter) {
   const uint32_t now = PlatformTickCount();
   // The idle reset notices the host leaving the select screen. Time the
   // plug-in itself spent loading palettes for the host is not the host's
   // absence: a cold disk or a virus scanner must not close the ring it opened.
-  uint32_t gap = now - LastFrameTick;
-  gap = gap > LoadTicks ? gap - LoadTicks : 0;
-  LoadTicks = 0;
-  if (LastFrameTick != 0 && gap > IdleResetMs) ResetAllPickers();
-  LastFrameTick = now;
-  PollKeyboard();
-  if (PickerStates[0].open || PickerStates[1].open) {
-    OpenReadableMemo();
-    PaintOpenPickers();
-    CloseReadableMemo();
+  uint32_t gap = now - frame.lastFrameTick;
+  gap = gap > picker.loadTicks ? gap - picker.loadTicks : 0;
+  picker.loadTicks = 0;
+  if (frame.lastFrameTick != 0 && gap > IdleResetMs) ResetAllPickers(picker);
+  frame.lastFrameTick = now;
+  PollKeyboard(picker.keyboard);
+  if (picker.states[0].open || picker.states[1].open) {
+    OpenReadableMemo(frame.memo);
+    PaintOpenPickers(frame.memo, picker, painter);
+    CloseReadableMemo(frame.memo);
   }
   return CallHostFrame();
 }

@@ -3,9 +3,10 @@
 
 #include <windows.h>
 
-int IsReadable(uint32_t address, uint32_t length) {
+namespace {
+int Query(ReadableMemoState* memo, uint32_t address, uint32_t length) {
   if (address == 0) return 0;
-  if (ReadableMemoCovers(address, length)) return 1;
+  if (ReadableMemoCovers(memo, address, length)) return 1;
   MEMORY_BASIC_INFORMATION info;
   if (VirtualQuery(reinterpret_cast<const void*>(address), &info, sizeof info) == 0) return 0;
   if (info.State != MEM_COMMIT) return 0;
@@ -13,9 +14,13 @@ int IsReadable(uint32_t address, uint32_t length) {
   // 64-bit sums: a range running past 4 GiB must not wrap into "readable".
   const uint64_t regionStart = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(info.BaseAddress));
   const uint64_t regionEnd = regionStart + info.RegionSize;
-  ReadableMemoNote(regionStart, regionEnd);
+  ReadableMemoNote(memo, regionStart, regionEnd);
   return regionEnd >= static_cast<uint64_t>(address) + length ? 1 : 0;
 }
+}  // namespace
+
+int IsReadable(uint32_t address, uint32_t length) { return Query(nullptr, address, length); }
+int IsReadable(ReadableMemoState& memo, uint32_t address, uint32_t length) { return Query(&memo, address, length); }
 
 int IsReadable(const void* address, uint32_t length) {
   return IsReadable(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address)), length);

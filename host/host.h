@@ -181,12 +181,11 @@ int IsReadable(uint32_t address, uint32_t length);
 // Within one frame's paint pass the plug-in asks about the same few host
 // regions again and again: the main object before each of the four surface
 // lookups, each bitmap's record for its row table, the pixels for the first
-// and the last row. While a memo is open, IsReadable remembers the readable
-// regions the system reported and answers from them; a region's answer is
-// the same for every address in it. Nothing is remembered between passes,
-// so a region the host frees between two frames is asked about afresh.
-void OpenReadableMemo();
-void CloseReadableMemo();
+// and the last row. While a memo is open, IsReadable with the memo remembers
+// the readable regions the system reported and answers from them; a
+// region's answer is the same for every address in it. Nothing is
+// remembered between passes, so a region the host frees between two frames
+// is asked about afresh. The memo is the caller's (the frame's state).
 constexpr int ReadableMemoSize = 16;  // more regions than a pass meets; a full memo just stops noting
 struct ReadableRegion {
   uint64_t start, end;
@@ -196,12 +195,14 @@ struct ReadableMemoState {
   int32_t count;
   ReadableRegion regions[ReadableMemoSize];
 };
-// Its storage is part of the plug-in's one state record (plugin/state.h).
-extern ReadableMemoState& ReadableMemo;
+void OpenReadableMemo(ReadableMemoState& memo);
+void CloseReadableMemo(ReadableMemoState& memo);
+int IsReadable(ReadableMemoState& memo, uint32_t address, uint32_t length);
 // For the two IsReadable builds: whether an open memo holds a readable region
-// covering [address, address + length), and noting one the system reported.
-int ReadableMemoCovers(uint64_t address, uint64_t length);
-void ReadableMemoNote(uint64_t regionStart, uint64_t regionEnd);
+// covering [address, address + length), and noting one the system reported
+// (a null memo holds nothing and notes nothing).
+int ReadableMemoCovers(const ReadableMemoState* memo, uint64_t address, uint64_t length);
+void ReadableMemoNote(ReadableMemoState* memo, uint64_t regionStart, uint64_t regionEnd);
 
 // The host's fixed global words are part of its image and read directly.
 uint32_t HostWord(uint32_t globalAddress);

@@ -44,16 +44,17 @@ void KeepMemoryMapReading(bool keep) {
   });
 }
 
-int IsReadable(const void* address, uint32_t length) {
+namespace {
+int Query(ReadableMemoState* memo, const void* address, uint32_t length) {
   const uintptr_t start = reinterpret_cast<uintptr_t>(address);
   if (start == 0) return 0;
-  if (ReadableMemoCovers(start, length)) return 1;
+  if (ReadableMemoCovers(memo, start, length)) return 1;
   int readable = 0;
   // Only the region holding the first byte is consulted.
   auto consult = [&](const MappedRegion& region) {
     if (start < region.low || start >= region.high) return false;
     readable = region.readable && region.high - start >= length;
-    if (region.readable) ReadableMemoNote(region.low, region.high);
+    if (region.readable) ReadableMemoNote(memo, region.low, region.high);
     return true;
   };
   if (KeptRegionCount >= 0) {
@@ -71,11 +72,16 @@ int IsReadable(const void* address, uint32_t length) {
   return readable;
 }
 
-int IsReadable(uint32_t address, uint32_t length) {
-  // A host range that would wrap past 4 GiB is never readable, as in the host.
+// A host range that would wrap past 4 GiB is never readable, as in the host.
+int QueryHost(ReadableMemoState* memo, uint32_t address, uint32_t length) {
   if (static_cast<uint64_t>(address) + length > (uint64_t{1} << 32)) return 0;
-  return IsReadable(reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), length);
+  return Query(memo, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), length);
 }
+}  // namespace
+
+int IsReadable(const void* address, uint32_t length) { return Query(nullptr, address, length); }
+int IsReadable(uint32_t address, uint32_t length) { return QueryHost(nullptr, address, length); }
+int IsReadable(ReadableMemoState& memo, uint32_t address, uint32_t length) { return QueryHost(&memo, address, length); }
 
 uint32_t HostWord(uint32_t globalAddress) {
   return *reinterpret_cast<const volatile uint32_t*>(static_cast<uintptr_t>(globalAddress));

@@ -2,23 +2,23 @@
 // the host's words, the same in every build.
 #include "host/host.h"
 
-void OpenReadableMemo() {
-  ReadableMemo.open = 1;
-  ReadableMemo.count = 0;
+void OpenReadableMemo(ReadableMemoState& memo) {
+  memo.open = 1;
+  memo.count = 0;
 }
-void CloseReadableMemo() { ReadableMemo.open = 0; }
+void CloseReadableMemo(ReadableMemoState& memo) { memo.open = 0; }
 
-int ReadableMemoCovers(uint64_t address, uint64_t length) {
-  if (!ReadableMemo.open) return 0;
-  for (int i = 0; i < ReadableMemo.count; ++i) {
-    if (address >= ReadableMemo.regions[i].start && address + length <= ReadableMemo.regions[i].end) return 1;
+int ReadableMemoCovers(const ReadableMemoState* memo, uint64_t address, uint64_t length) {
+  if (memo == nullptr || !memo->open) return 0;
+  for (int i = 0; i < memo->count; ++i) {
+    if (address >= memo->regions[i].start && address + length <= memo->regions[i].end) return 1;
   }
   return 0;
 }
 
-void ReadableMemoNote(uint64_t regionStart, uint64_t regionEnd) {
-  if (!ReadableMemo.open || ReadableMemo.count == ReadableMemoSize) return;
-  ReadableMemo.regions[ReadableMemo.count++] = ReadableRegion{regionStart, regionEnd};
+void ReadableMemoNote(ReadableMemoState* memo, uint64_t regionStart, uint64_t regionEnd) {
+  if (memo == nullptr || !memo->open || memo->count == ReadableMemoSize) return;
+  memo->regions[memo->count++] = ReadableRegion{regionStart, regionEnd};
 }
 
 uint32_t HostCharacter(int32_t index) {

@@ -20,18 +20,23 @@ struct SurfaceView {
   int32_t depth;     // always 16
 };
 
+// The host layer's memo of readable regions (host/host.h).
+struct ReadableMemoState;
+
 constexpr int32_t MinSurfaceSide = 64;
 constexpr int32_t MaxSurfaceSide = 4096;
 constexpr uint32_t SurfaceDepth = 16;
 
+// Each asks IsReadable through `memo`, the paint pass's memo of readable
+// regions (open or closed).
 // The host bitmap record behind surface slot 0x5cc4, 0x5ccc or 0x5cd0 of the
 // main object, not yet validated; 0 when the chain breaks before it.
-uint32_t FindSurfaceBitmap(uint32_t surfaceSlot);
+uint32_t FindSurfaceBitmap(ReadableMemoState& memo, uint32_t surfaceSlot);
 // Fills `view` and returns 1 when the bitmap record passes every test; 0 and
 // `view` untouched otherwise.
-int MakeSurfaceView(uint32_t bitmap, SurfaceView* view);
+int MakeSurfaceView(ReadableMemoState& memo, uint32_t bitmap, SurfaceView* view);
 // Both: the bitmap record's address (the surface's identity), or 0.
-uint32_t GetSurfaceView(uint32_t surfaceSlot, SurfaceView* view);
+uint32_t GetSurfaceView(ReadableMemoState& memo, uint32_t surfaceSlot, SurfaceView* view);
 
 // --- digits and discs --------------------------------------------------------
 
@@ -97,17 +102,18 @@ struct RingMask {
   uint8_t base[MaxRasterSide * MaxRasterSide];
 };
 
-// Three entries, shared by both players, never cleared after load. The
-// storage is part of the plug-in's one state record (plugin/state.h).
+// Three entries, shared by both players, never cleared after load.
 constexpr int RingMaskEntries = 3;
-extern RingMask (&RingMaskCache)[RingMaskEntries];
+struct RingMaskCache {
+  RingMask entries[RingMaskEntries];
+};
 
-// The raster for these radii and cursor slot, from the cache, built when
+// The raster for these radii and cursor slot, from `cache`, built when
 // missing or stale. Requires cursorInner <= inner <= outer <= cursorOuter <=
 // 200 and inner <= split <= outer. Valid until the next call. A cursorOuter
 // outside 0-200 has no room in the raster: null, cache untouched.
-const uint8_t* GetRingMask(int32_t slot, int32_t innerRadius, int32_t outerRadius, int32_t cursorOuterRadius,
-                           int32_t cursorInnerRadius, int32_t splitRadius);
+const uint8_t* GetRingMask(RingMaskCache& cache, int32_t slot, int32_t innerRadius, int32_t outerRadius,
+                           int32_t cursorOuterRadius, int32_t cursorInnerRadius, int32_t splitRadius);
 
 // The cache's raster build, exposed for tests and the benchmark: writes the
 // codes for the keys into `codes` exactly as the rules give them.
@@ -144,14 +150,17 @@ RingGeometry ComputeRingGeometry(const RingPicture& ring, int32_t viewWidth, int
 // The colour of slot j when no swatches are loaded.
 uint32_t DefaultSlotColour(int32_t slot);
 
-// Paints one ring into `view` for a host game screen of the given size. The
-// clipping contract is stated where it is defined (painter.cpp).
-void PaintRing(const SurfaceView& view, const RingPicture& ring, int32_t hostGameWidth, int32_t hostGameHeight);
+struct PainterCaches;
+// Paints one ring into `view` for a host game screen of the given size, with
+// the painter's caches. The clipping contract is stated where it is defined
+// (painter.cpp).
+void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture& ring, int32_t hostGameWidth,
+               int32_t hostGameHeight);
 
 // The painter's finished pictures, one per player (both players' rings may
 // share a ring mask entry): the ring composed once into a canvas of its own
 // and copied run by run into each bitmap for as long as the picture stays
-// the same. The storage is part of the plug-in's one state record.
+// the same.
 // A picture larger than this, or with more runs, is painted straight into
 // each bitmap instead; no ring the host can ask for comes near either limit.
 constexpr int32_t MaxCanvasSide = 512;
@@ -174,4 +183,9 @@ struct RingCanvas {
   // pixels, one after the other, so that a copy reads no more than it writes.
   uint16_t pixels[MaxCanvasSide * MaxCanvasSide];
 };
-extern RingCanvas (&RingCanvases)[2];
+// What the painter keeps between frames: the ring masks and the finished
+// pictures. Its owner's (the plug-in's one state record, a tool's, a test's).
+struct PainterCaches {
+  RingMaskCache masks;
+  RingCanvas canvases[2];
+};

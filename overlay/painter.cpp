@@ -3,7 +3,7 @@
 // order, each painting over what came before.
 //
 // A ring on the select screen looks the same for many frames in a row, so
-// its picture is painted once into a canvas of its own (RingCanvases, one
+// its picture is painted once into a canvas of its own (the caches' canvases, one
 // per player) and each bitmap then receives the canvas's painted runs by
 // copy, until anything the picture depends on changes. Both ways draw with
 // the same steps, so they give the same pixels by construction.
@@ -337,13 +337,14 @@ RingGeometry ComputeRingGeometry(const RingPicture& ring, int32_t viewWidth, int
 // pixels are written. Skipped whole: a ring whose cursorOuterRadius would
 // pass 200 (the ring mask's room) and a ring centred further than 2^28
 // pixels from the view, which cannot reach it.
-void PaintRing(const SurfaceView& view, const RingPicture& ring, int32_t hostGameWidth, int32_t hostGameHeight) {
+void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture& ring, int32_t hostGameWidth,
+               int32_t hostGameHeight) {
   const RingGeometry g = ComputeRingGeometry(ring, view.width, view.height, hostGameWidth, hostGameHeight);
   if (!g.drawable) return;
   if (g.centerX < -FarAway || g.centerX > FarAway || g.centerY < -FarAway || g.centerY > FarAway) return;
   const int32_t cx = static_cast<int32_t>(g.centerX), cy = static_cast<int32_t>(g.centerY);
   const PictureKey key = KeyOf(ring, g, view.width, view.height);
-  RingCanvas& canvas = RingCanvases[key.player];
+  RingCanvas& canvas = caches.canvases[key.player];
   // The usual frame: the finished picture again. The ring mask is asked for
   // only when a picture must be made: with both players' rings open and
   // their cursors apart, the mask entry they share would otherwise be
@@ -352,8 +353,8 @@ void PaintRing(const SurfaceView& view, const RingPicture& ring, int32_t hostGam
     CopyCanvas(view, canvas, cx, cy);
     return;
   }
-  const uint8_t* codes =
-      GetRingMask(ring.slot, g.innerRadius, g.outerRadius, g.cursorOuterRadius, g.cursorInnerRadius, g.splitRadius);
+  const uint8_t* codes = GetRingMask(caches.masks, ring.slot, g.innerRadius, g.outerRadius, g.cursorOuterRadius,
+                                     g.cursorInnerRadius, g.splitRadius);
   if (codes == nullptr) return;
   if (Compose(canvas, key, codes)) {
     CopyCanvas(view, canvas, cx, cy);

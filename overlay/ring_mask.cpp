@@ -337,24 +337,24 @@ void BuildRingMask(RingMask& entry, int32_t splitRadius) {
   if (IsSlot(entry.slot)) MarkCursorEdge(entry, raster, entry.slot);
 }
 
-const uint8_t* GetRingMask(int32_t slot, int32_t innerRadius, int32_t outerRadius, int32_t cursorOuterRadius,
-                           int32_t cursorInnerRadius, int32_t splitRadius) {
+const uint8_t* GetRingMask(RingMaskCache& cache, int32_t slot, int32_t innerRadius, int32_t outerRadius,
+                           int32_t cursorOuterRadius, int32_t cursorInnerRadius, int32_t splitRadius) {
   if (cursorOuterRadius < 0 || cursorOuterRadius > MaxRingRadius) return nullptr;
   RingMask* entry = nullptr;
-  for (RingMask& candidate : RingMaskCache) {
+  for (RingMask& candidate : cache.entries) {
     if (candidate.valid && candidate.cursorOuterRadius == cursorOuterRadius && candidate.innerRadius == innerRadius) {
       entry = &candidate;
       break;
     }
   }
   if (entry == nullptr) {
-    for (RingMask& candidate : RingMaskCache) {
+    for (RingMask& candidate : cache.entries) {
       if (!candidate.valid) {
         entry = &candidate;
         break;
       }
     }
-    if (entry == nullptr) entry = &RingMaskCache[0];
+    if (entry == nullptr) entry = &cache.entries[0];
     entry->valid = 0;
   }
   if (entry->valid && entry->outerRadius == outerRadius && entry->cursorInnerRadius == cursorInnerRadius &&

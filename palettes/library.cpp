@@ -69,21 +69,21 @@ void ChooseSwatchIndices(const uint8_t* palette, int32_t* c0, int32_t* c1) {
   *c1 = BestColour(palette, *c0 - 9, *c0 + 9);
 }
 
-void LoadPaletteFiles(PaletteLibrary& library, const char* directory, const char* fileName) {
+void LoadPaletteFiles(PaletteScratch& scratch, PaletteLibrary& library, const char* directory, const char* fileName) {
   ResetLibrary(library);
   if (fileName[0] == 0) return;
   char path[MaxPalettePath + 1];
   int pathLength = BuildDefinitionPath(directory, fileName, path);
   if (!PlatformPathExists(path)) return;
   uint32_t length = 0;
-  if (!ReadWholeFile(path, DefinitionBuffer, MaxDefinitionBytes, &length)) return;
+  if (!ReadWholeFile(path, scratch.definition, MaxDefinitionBytes, &length)) return;
   if (length > MaxDefinitionBytes) length = MaxDefinitionBytes;
 
   // Values are always relative to the definition file's folder: the base
   // directory stays in `path` and each value is written behind it.
   int base = BaseDirectoryLength(path, pathLength);
   DefinitionValue values[MaxPalettes];
-  FindPaletteValues(DefinitionBuffer, length, values);
+  FindPaletteValues(scratch.definition, length, values);
 
   int32_t first = 0, last = 0;
   for (int32_t n = 1; n <= MaxPalettes; ++n) {
@@ -92,14 +92,14 @@ void LoadPaletteFiles(PaletteLibrary& library, const char* directory, const char
     // With no folder in front, a value starting with two separators would
     // name another machine or a device (\\server\share, \\.\pipe): not a
     // file relative to the definition's folder, so it is not opened.
-    if (base == 0 && value.length >= 2 && IsSeparator(static_cast<char>(DefinitionBuffer[value.offset])) &&
-        IsSeparator(static_cast<char>(DefinitionBuffer[value.offset + 1]))) {
+    if (base == 0 && value.length >= 2 && IsSeparator(static_cast<char>(scratch.definition[value.offset])) &&
+        IsSeparator(static_cast<char>(scratch.definition[value.offset + 1]))) {
       continue;
     }
-    for (uint32_t i = 0; i < value.length; ++i) path[base + i] = static_cast<char>(DefinitionBuffer[value.offset + i]);
+    for (uint32_t i = 0; i < value.length; ++i) path[base + i] = static_cast<char>(scratch.definition[value.offset + i]);
     path[base + value.length] = 0;
     uint32_t count = 0;
-    if (!ReadWholeFile(path, PaletteBuffers[n - 1], PaletteBytes, &count) || count != PaletteBytes) continue;
+    if (!ReadWholeFile(path, scratch.palettes[n - 1], PaletteBytes, &count) || count != PaletteBytes) continue;
     library.present[n - 1] = 1;
     last = n;
     if (first == 0) first = n;
@@ -107,14 +107,14 @@ void LoadPaletteFiles(PaletteLibrary& library, const char* directory, const char
   if (first == 0) return;
 
   int32_t c0, c1;
-  ChooseSwatchIndices(PaletteBuffers[first - 1], &c0, &c1);
+  ChooseSwatchIndices(scratch.palettes[first - 1], &c0, &c1);
   for (int32_t k = 0; k < MaxPalettes; ++k) {
     if (library.present[k] == 0) {
       library.swatches[k][0] = AbsentSwatch;
       library.swatches[k][1] = AbsentSwatch;
       continue;
     }
-    const uint8_t* palette = PaletteBuffers[k];
+    const uint8_t* palette = scratch.palettes[k];
     library.swatches[k][0] = Rgb565(palette[3 * c0], palette[3 * c0 + 1], palette[3 * c0 + 2]);
     library.swatches[k][1] = Rgb565(palette[3 * c1], palette[3 * c1 + 1], palette[3 * c1 + 2]);
   }
@@ -122,10 +122,10 @@ void LoadPaletteFiles(PaletteLibrary& library, const char* directory, const char
   library.swatchesValid = 1;
 }
 
-void LoadPaletteLibrary(PaletteLibrary& library, int32_t characterIndex) {
+void LoadPaletteLibrary(PaletteScratch& scratch, PaletteLibrary& library, int32_t characterIndex) {
   ResetLibrary(library);
   uint32_t record = HostCharacter(characterIndex);
   if (record == 0) return;
-  LoadPaletteFiles(library, reinterpret_cast<const char*>(record + CharacterField::Directory),
+  LoadPaletteFiles(scratch, library, reinterpret_cast<const char*>(record + CharacterField::Directory),
                    reinterpret_cast<const char*>(record + CharacterField::DefinitionFile));
 }

@@ -29,14 +29,14 @@ struct PaletteLibrary {
   int32_t pageCount;                  // 1 .. 8
 };
 
-// Scratch shared by both players' loads in turn; every load overwrites it.
-// The storage is part of the plug-in's one state record (plugin/state.h).
+// Scratch of one load, handed to it by its owner (the plug-in's one state
+// record, shared by both players' loads in turn; a tool's own): every load
+// overwrites it. After a load, palettes[k] holds palette k + 1's colours
+// where the library marks it present.
 struct PaletteScratch {
   uint8_t definition[MaxDefinitionBytes + 1];
   uint8_t palettes[MaxPalettes][PaletteBytes];
 };
-extern uint8_t (&DefinitionBuffer)[MaxDefinitionBytes + 1];
-extern uint8_t (&PaletteBuffers)[MaxPalettes][PaletteBytes];
 
 // Finds the value of key "pal<n>" in the "[files" section of a definition
 // text of `length` bytes (not terminated; a zero byte is ordinary). On success
@@ -106,9 +106,9 @@ int BaseDirectoryLength(const char* path, int pathLength);
 void ChooseSwatchIndices(const uint8_t* palette, int32_t* c0, int32_t* c1);
 
 // Opening a picker: loads the library of host character `characterIndex`.
-void LoadPaletteLibrary(PaletteLibrary& library, int32_t characterIndex);
+void LoadPaletteLibrary(PaletteScratch& scratch, PaletteLibrary& library, int32_t characterIndex);
 
 // The same load from a character directory and definition file name, for
 // callers without a host record (the inspector). Strings are read up to their
 // terminator or the length cap, whichever comes first.
-void LoadPaletteFiles(PaletteLibrary& library, const char* directory, const char* fileName);
+void LoadPaletteFiles(PaletteScratch& scratch, PaletteLibrary& library, const char* directory, const char* fileName);

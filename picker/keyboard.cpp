@@ -12,15 +12,15 @@ static_assert(Command::Up == 1u << 0 && Command::Right == 1u << 1 && Command::Do
 bool KeyDown(int virtualKey) { return PlatformKeyState(virtualKey) < 0; }
 }  // namespace
 
-void UseKeySettings(const uint8_t* text, uint32_t length) {
-  KeySettingsInUse = DefaultKeySettings;
-  ParseKeySettings(text, length, &KeySettingsInUse, nullptr);
-  KeySettingsRead = 1;
+void UseKeySettings(KeyboardState& keyboard, const uint8_t* text, uint32_t length) {
+  keyboard.settings = DefaultKeySettings;
+  ParseKeySettings(text, length, &keyboard.settings, nullptr);
+  keyboard.settingsRead = 1;
 }
 
-void PollKeyboard() {
+void PollKeyboard(KeyboardState& keyboard) {
   // No settings file: today's map, as the zeroed record cannot hold it.
-  const KeySettings& map = KeySettingsRead ? KeySettingsInUse : DefaultKeySettings;
+  const KeySettings& map = keyboard.settingsRead ? keyboard.settings : DefaultKeySettings;
   // Keys first, the foreground window only when a mapped key is down: with
   // no key down the window cannot change the result, and under Wine asking
   // for it is a round trip to the server on every frame. Reading a key's
@@ -34,7 +34,7 @@ void PollKeyboard() {
     }
   }
   if (bits != 0 && !PlatformForegroundIsOurs()) bits = 0;
-  uint32_t newly = bits & ~KeyHeld;
-  KeyHeld = bits;
-  KeyEdges |= newly;
+  uint32_t newly = bits & ~keyboard.held;
+  keyboard.held = bits;
+  keyboard.edges |= newly;
 }

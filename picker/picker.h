@@ -1,8 +1,10 @@
 // The per-player ring picker: its state, the select hook that opens, drives
 // and closes it, directional navigation, ring placement and keyboard input.
 //
-// All state is process-lifetime globals, zero at load. Everything here runs on
-// the host's select-screen thread, one call at a time; there are no locks.
+// All its state is one PickerWorld, handed to each operation by its owner
+// (the plug-in's one state record; a test's own), zero at load. Everything
+// here runs on the host's select-screen thread, one call at a time; there
+// are no locks.
 #pragma once
 
 #include <cstddef>
@@ -68,39 +70,50 @@ struct CellPosition {
   float y;
 };
 
-// The picker's globals. Their storage is part of the plug-in's one state
-// record (plugin/state.h); these names are bound to its fields.
-// Indexed by player number 0 or 1.
-extern PickerState (&PickerStates)[2];
-extern TakenPalette (&TakenPalettes)[TakenPaletteCount];
-extern uint32_t& KeyEdges;  // CommandBits pressed on the keyboard, not yet consumed
-extern uint32_t& KeyHeld;   // CommandBits whose keys were down at the last poll
-extern KeySettings& KeySettingsInUse;  // the keys of each command, when KeySettingsRead
-extern int32_t& KeySettingsRead;       // 1 once a settings file was applied
-extern uint32_t (&LastNavTick)[2];
-extern uint32_t (&LastNavDirection)[2];
-// Milliseconds the select hook spent loading palette libraries since the
-// last frame: the frame hook takes them off the idle gap and clears them,
-// so the plug-in's own slowness never looks like the host leaving the screen.
-extern uint32_t& LoadTicks;
-extern CellPosition (&CellPositions)[CellPositionCount];
-extern int32_t& CellPositionsUsed;
+// The keyboard as the picker reads it.
+struct KeyboardState {
+  uint32_t edges;         // CommandBits pressed on the keyboard, not yet consumed
+  uint32_t held;          // CommandBits whose keys were down at the last poll
+  KeySettings settings;   // the keys of each command, when settingsRead
+  int32_t settingsRead;   // 1 once a settings file was applied
+};
+
+// Where the host last placed each cell's graphic (first CellPositionCount keys).
+struct PlacementMemory {
+  CellPosition positions[CellPositionCount];
+  int32_t used;
+};
+
+// Everything the picker keeps between two calls from the host.
+struct PickerWorld {
+  PickerState states[2];  // indexed by player number 0 or 1
+  TakenPalette taken[TakenPaletteCount];
+  KeyboardState keyboard;
+  uint32_t lastNavTick[2];
+  uint32_t lastNavDirection[2];
+  // Milliseconds the select hook spent loading palette libraries since the
+  // last frame: the frame hook takes them off the idle gap and clears them,
+  // so the plug-in's own slowness never looks like the host leaving the screen.
+  uint32_t loadTicks;
+  PlacementMemory placements;
+};
 
 // --- select hook and its helpers ------------------------------------------
 
-// Stands in for the host select routine. Returns -1 while nothing is chosen,
-// 0-95 for a confirmed palette, or the host routine's own result where the
-// call passes through.
-extern "C" int32_t __cdecl SelectHook(uint32_t buttons, int32_t owner, int32_t* column,
-                                      int32_t* row, int32_t player);
+// What the select hook answers the host's select routine's call with, for
+// the picker world and the palette scratch of its loads. Returns -1 while
+// nothing is chosen, 0-95 for a confirmed palette, or the host routine's own
+// result where the call passes through.
+int32_t SelectPalette(PickerWorld& world, PaletteScratch& scratch, uint32_t buttons, int32_t owner, int32_t* column,
+                      int32_t* row, int32_t player);
 
 // Maps newly pressed host button bits to CommandBits.
 uint32_t DecodeHostButtons(uint32_t newlyPressed);
 
-void RecomputeSlotMasks(PickerState& state);
+void RecomputeSlotMasks(PickerState& state, const TakenPalette (&taken)[TakenPaletteCount]);
 int32_t FirstSelectableSlot(const PickerState& state);
 void PlayCursorSound(int32_t player);
-void ResetAllPickers();
+void ResetAllPickers(PickerWorld& world);
 
 // --- navigation -------------------------------------------------------------
 
@@ -111,14 +124,15 @@ int32_t NavigateRing(const PickerState& state, uint32_t direction);
 
 // --- ring placement ---------------------------------------------------------
 
-// Stands in for the host placement routine: remembers the latest position of
-// every key (first CellPositionCount keys), then forwards all six words.
-extern "C" uint32_t __cdecl PlacementHook(uint32_t key, uint32_t word, uint32_t x, uint32_t y,
-                                          uint32_t f5, uint32_t f6);
+// What the placement hook does with the host placement routine's call:
+// remembers the latest position of every key (first CellPositionCount keys),
+// then forwards all six words.
+uint32_t RememberPlacement(PlacementMemory& memory, uint32_t key, uint32_t word, uint32_t x, uint32_t y, uint32_t f5,
+                           uint32_t f6);
 
 // Centres and sizes an opening picker's ring on its grid cell. `cell` is the
 // cell's address, known readable; column and row are non-negative.
-void PlaceRing(PickerState& state, uint32_t cell, int32_t column, int32_t row);
+void PlaceRing(const PlacementMemory& memory, PickerState& state, uint32_t cell, int32_t column, int32_t row);
 
 // Truncates a float to int32 toward zero; NaN, infinities and values outside
 // the 32-bit range give INT32_MIN.
@@ -128,8 +142,8 @@ int32_t TruncateToInt32(float value);
 
 // The player's keyboard settings (the text of palring.ini, read once by the
 // plug-in's entry point): today's map with every usable line applied.
-void UseKeySettings(const uint8_t* text, uint32_t length);
-// Samples the key map once and adds newly pressed commands to KeyEdges.
-void PollKeyboard();
+void UseKeySettings(KeyboardState& keyboard, const uint8_t* text, uint32_t length);
+// Samples the key map once and adds newly pressed commands to the edges.
+void PollKeyboard(KeyboardState& keyboard);
 
 static_assert(sizeof(TakenPalette) == 16 && sizeof(CellPosition) == 12, "record sizes");

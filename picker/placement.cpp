@@ -12,11 +12,11 @@ float FloatFromBits(uint32_t bits) {
   return value;
 }
 
-int32_t FindCellPosition(uint32_t key) {
-  for (int32_t i = 0; i < CellPositionsUsed; ++i) {
-    if (CellPositions[i].key == key) return i;
+int32_t FindCellPosition(const PlacementMemory& memory, uint32_t key) {
+  for (int32_t i = 0; i < memory.used; ++i) {
+    if (memory.positions[i].key == key) return i;
   }
-  return CellPositionsUsed;
+  return memory.used;
 }
 
 // 32-bit two's-complement sum, as the host's own arithmetic would give it,
@@ -38,15 +38,15 @@ int32_t TruncateToInt32(float value) {
   return static_cast<int32_t>(wide);
 }
 
-extern "C" uint32_t __cdecl PlacementHook(uint32_t key, uint32_t word, uint32_t x, uint32_t y,
-                                          uint32_t f5, uint32_t f6) {
-  int32_t i = FindCellPosition(key);
-  if (i == CellPositionsUsed && CellPositionsUsed < CellPositionCount) ++CellPositionsUsed;
-  if (i < CellPositionCount) CellPositions[i] = CellPosition{key, FloatFromBits(x), FloatFromBits(y)};
+uint32_t RememberPlacement(PlacementMemory& memory, uint32_t key, uint32_t word, uint32_t x, uint32_t y, uint32_t f5,
+                           uint32_t f6) {
+  int32_t i = FindCellPosition(memory, key);
+  if (i == memory.used && memory.used < CellPositionCount) ++memory.used;
+  if (i < CellPositionCount) memory.positions[i] = CellPosition{key, FloatFromBits(x), FloatFromBits(y)};
   return CallHostPlacement(key, word, x, y, f5, f6);
 }
 
-void PlaceRing(PickerState& state, uint32_t cell, int32_t column, int32_t row) {
+void PlaceRing(const PlacementMemory& memory, PickerState& state, uint32_t cell, int32_t column, int32_t row) {
   uint32_t layout = HostWord(HostAddress::SelectLayout);
   if (!IsReadable(layout, LayoutField::PlacementSpan)) return;
   int32_t w = RecordInt(layout, LayoutField::CellWidth);
@@ -62,11 +62,11 @@ void PlaceRing(PickerState& state, uint32_t cell, int32_t column, int32_t row) {
   state.ringY = WrapAdd(WrapAdd(WrapMul(h + s, row), oy), h / 2);
   state.ringSize = (w < h ? w : h) / 2;
 
-  if (CellPositionsUsed == 0) return;
-  int32_t i = FindCellPosition(RecordWord(cell, GridField::PlacementKey));
-  if (i == CellPositionsUsed) return;
+  if (memory.used == 0) return;
+  int32_t i = FindCellPosition(memory, RecordWord(cell, GridField::PlacementKey));
+  if (i == memory.used) return;
   int32_t offsetX = RecordInt(layout, LayoutField::RecordedOffsetX);
   int32_t offsetY = RecordInt(layout, LayoutField::RecordedOffsetY);
-  state.ringX = WrapAdd(WrapSub(TruncateToInt32(CellPositions[i].x), offsetX), w / 2);
-  state.ringY = WrapAdd(WrapSub(TruncateToInt32(CellPositions[i].y), offsetY), h / 2);
+  state.ringX = WrapAdd(WrapSub(TruncateToInt32(memory.positions[i].x), offsetX), w / 2);
+  state.ringY = WrapAdd(WrapSub(TruncateToInt32(memory.positions[i].y), offsetY), h / 2);
 }

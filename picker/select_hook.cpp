@@ -38,8 +38,8 @@ uint32_t FindOpenedCell(int32_t* column, int32_t* row, int32_t* character) {
   return cell;
 }
 
-int32_t ClosedPath(PickerState& state, uint32_t buttons, int32_t owner, int32_t* column,
-                   int32_t* row, int32_t player) {
+int32_t ClosedPath(PickerWorld& world, PaletteScratch& scratch, PickerState& state, uint32_t buttons, int32_t owner,
+                   int32_t* column, int32_t* row, int32_t player) {
   int32_t result = CallHostSelect(buttons, owner, column, row, player);
   if (result < 0) return result;
   int32_t character = 0;
@@ -52,18 +52,18 @@ int32_t ClosedPath(PickerState& state, uint32_t buttons, int32_t owner, int32_t*
   state.page = 0;
   state.character = character;
   // Opening again gives up this player's earlier choice.
-  for (TakenPalette& taken : TakenPalettes) {
+  for (TakenPalette& taken : world.taken) {
     if (taken.used != 0 && taken.player == player) taken.used = 0;
   }
   state.library.swatchesValid = 0;
   state.ringX = DefaultRingX;
   state.ringY = DefaultRingY;
   state.ringSize = DefaultRingSize;
-  PlaceRing(state, cell, *column, *row);
+  PlaceRing(world.placements, state, cell, *column, *row);
   const uint32_t loadStart = PlatformTickCount();
-  LoadPaletteLibrary(state.library, character);
-  LoadTicks += PlatformTickCount() - loadStart;
-  RecomputeSlotMasks(state);
+  LoadPaletteLibrary(scratch, state.library, character);
+  world.loadTicks += PlatformTickCount() - loadStart;
+  RecomputeSlotMasks(state, world.taken);
 
   int32_t slot = result % SlotsPerPage;
   if (!SlotSelectable(state, slot)) slot = FirstSelectableSlot(state);
@@ -71,10 +71,10 @@ int32_t ClosedPath(PickerState& state, uint32_t buttons, int32_t owner, int32_t*
   return -1;
 }
 
-void TurnPage(PickerState& state, uint32_t command, int32_t player) {
+void TurnPage(PickerWorld& world, PickerState& state, uint32_t command, int32_t player) {
   int32_t step = (command & Command::PageForward) != 0 ? 1 : state.library.pageCount - 1;
   state.page = (state.page + step) % state.library.pageCount;
-  RecomputeSlotMasks(state);
+  RecomputeSlotMasks(state, world.taken);
   PlayCursorSound(player);
   if (!SlotSelectable(state, state.slot)) {
     int32_t first = FirstSelectableSlot(state);
@@ -82,7 +82,7 @@ void TurnPage(PickerState& state, uint32_t command, int32_t player) {
   }
 }
 
-void MoveCursor(PickerState& state, uint32_t command, int32_t player) {
+void MoveCursor(PickerWorld& world, PickerState& state, uint32_t command, int32_t player) {
   uint32_t direction = 0;
   if (command & Command::Up) {
     direction = Command::Up;
@@ -95,11 +95,11 @@ void MoveCursor(PickerState& state, uint32_t command, int32_t player) {
   }
   if (direction == 0) return;
   uint32_t now = PlatformTickCount();
-  bool repeat = direction == LastNavDirection[player] &&
-                static_cast<uint32_t>(now - LastNavTick[player]) < NavigationRepeatMs;
+  bool repeat = direction == world.lastNavDirection[player] &&
+                static_cast<uint32_t>(now - world.lastNavTick[player]) < NavigationRepeatMs;
   if (repeat) return;
-  LastNavDirection[player] = direction;
-  LastNavTick[player] = now;
+  world.lastNavDirection[player] = direction;
+  world.lastNavTick[player] = now;
   int32_t next = NavigateRing(state, direction);
   if (next >= 0 && next != state.slot) {
     state.slot = next;
@@ -107,12 +107,12 @@ void MoveCursor(PickerState& state, uint32_t command, int32_t player) {
   }
 }
 
-int32_t Confirm(PickerState& state, int32_t player) {
+int32_t Confirm(PickerWorld& world, PickerState& state, int32_t player) {
   // A palette the other player has just taken is refused.
-  RecomputeSlotMasks(state);
+  RecomputeSlotMasks(state, world.taken);
   if (!SlotSelectable(state, state.slot)) return -1;
   int32_t palette = state.page * SlotsPerPage + state.slot;
-  for (TakenPalette& taken : TakenPalettes) {
+  for (TakenPalette& taken : world.taken) {
     if (taken.used == 0) {
       taken = TakenPalette{1, player, state.character, palette};
       break;
@@ -129,16 +129,16 @@ int32_t Confirm(PickerState& state, int32_t player) {
   return palette;
 }
 
-int32_t OpenPath(PickerState& state, uint32_t buttons, int32_t owner, int32_t player) {
+int32_t OpenPath(PickerWorld& world, PickerState& state, uint32_t buttons, int32_t owner, int32_t player) {
   uint32_t current = owner == player ? buttons : 0;
   uint32_t newly = current & ~state.heldButtons;
   state.heldButtons = current;
   uint32_t command = DecodeHostButtons(newly);
 
   // The keyboard belongs to player 0's picker while it is open, else to player 1's.
-  if (player == 0 || PickerStates[0].open == 0) {
-    command |= KeyEdges;
-    KeyEdges = 0;
+  if (player == 0 || world.states[0].open == 0) {
+    command |= world.keyboard.edges;
+    world.keyboard.edges = 0;
   }
   if (state.confirmLock != 0) {
     if ((current & ConfirmLockButtons) == 0) state.confirmLock = 0;
@@ -149,11 +149,11 @@ int32_t OpenPath(PickerState& state, uint32_t buttons, int32_t owner, int32_t pl
     return -1;
   }
   if ((command & (Command::PageBack | Command::PageForward)) != 0 && state.library.pageCount > 1) {
-    TurnPage(state, command, player);
+    TurnPage(world, state, command, player);
   }
-  MoveCursor(state, command, player);
+  MoveCursor(world, state, command, player);
   if ((command & Command::Confirm) == 0) return -1;
-  return Confirm(state, player);
+  return Confirm(world, state, player);
 }
 
 }  // namespace
@@ -171,15 +171,15 @@ uint32_t DecodeHostButtons(uint32_t newly) {
   return command;
 }
 
-extern "C" int32_t __cdecl SelectHook(uint32_t buttons, int32_t owner, int32_t* column,
-                                      int32_t* row, int32_t player) {
+int32_t SelectPalette(PickerWorld& world, PaletteScratch& scratch, uint32_t buttons, int32_t owner, int32_t* column,
+                      int32_t* row, int32_t player) {
   if (static_cast<uint32_t>(player) > 1) return CallHostSelect(buttons, owner, column, row, player);
-  PickerState& state = PickerStates[player];
-  if (state.open == 0) return ClosedPath(state, buttons, owner, column, row, player);
-  return OpenPath(state, buttons, owner, player);
+  PickerState& state = world.states[player];
+  if (state.open == 0) return ClosedPath(world, scratch, state, buttons, owner, column, row, player);
+  return OpenPath(world, state, buttons, owner, player);
 }
 
-void RecomputeSlotMasks(PickerState& state) {
+void RecomputeSlotMasks(PickerState& state, const TakenPalette (&taken)[TakenPaletteCount]) {
   uint32_t record = HostCharacter(state.character);
   if (record != 0) state.hostPresentMask = RecordWord(record, CharacterField::PresentMask) & AllSlotsMask;
 
@@ -192,9 +192,9 @@ void RecomputeSlotMasks(PickerState& state) {
     }
   }
   uint32_t selectable = bits;
-  for (const TakenPalette& taken : TakenPalettes) {
-    if (taken.used == 0 || taken.character != state.character) continue;
-    int32_t k = taken.palette - state.page * SlotsPerPage;
+  for (const TakenPalette& t : taken) {
+    if (t.used == 0 || t.character != state.character) continue;
+    int32_t k = t.palette - state.page * SlotsPerPage;
     if (k >= 0 && k < SlotsPerPage) selectable &= ~(1u << k);
   }
   state.availableMask = bits;
@@ -220,12 +220,12 @@ void PlayCursorSound(int32_t player) {
   CallHostSound(context, group, number);
 }
 
-void ResetAllPickers() {
-  PickerStates[0].open = 0;
-  PickerStates[1].open = 0;
-  KeyEdges = 0;
-  KeyHeld = 0;
-  LastNavTick[0] = 0;
-  LastNavTick[1] = 0;
-  for (TakenPalette& taken : TakenPalettes) taken.used = 0;
+void ResetAllPickers(PickerWorld& world) {
+  world.states[0].open = 0;
+  world.states[1].open = 0;
+  world.keyboard.edges = 0;
+  world.keyboard.held = 0;
+  world.lastNavTick[0] = 0;
+  world.lastNavTick[1] = 0;
+  for (TakenPalette& taken : world.taken) taken.used = 0;
 }

@@ -24,8 +24,6 @@ extern const uint32_t HostResetRoutine;
 const uint32_t HostPaletteRoutine = HostAddress::PaletteRoutine;
 const uint32_t HostResetRoutine = HostAddress::ResetRoutine;
 
-extern "C" void __cdecl ResetHookResetPickers() { ResetAllPickers(); }
-
 namespace {
 
 // The hook that stands in for each host routine the patched calls reach.

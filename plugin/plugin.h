@@ -22,5 +22,15 @@ void ReadSettingsFile(void* module);
 extern "C" void PaletteGuardHook();
 extern "C" void ResetHook();
 
-// Called by ResetHook: ResetAllPickers with C linkage for the assembly.
+// The entry points of the three hooks the host calls like its own routines
+// (hooks.cpp): each hands the layer that does the work its part of the
+// plug-in's state record.
+extern "C" int32_t __cdecl SelectHook(uint32_t buttons, int32_t owner, int32_t* column, int32_t* row,
+                                      int32_t player);
+extern "C" uint32_t __cdecl PlacementHook(uint32_t key, uint32_t word, uint32_t x, uint32_t y, uint32_t f5,
+                                          uint32_t f6);
+extern "C" uint32_t __cdecl FrameHook();
+
+// Called by ResetHook: ResetAllPickers of the plug-in's pickers, with C
+// linkage for the assembly.
 extern "C" void __cdecl ResetHookResetPickers();

@@ -8,6 +8,7 @@
 #include "picker/key_settings.h"
 #include "picker/picker.h"
 #include "plugin/plugin.h"
+#include "plugin/state.h"
 
 namespace {
 constexpr DWORD PathChars = 1024;
@@ -26,13 +27,15 @@ void ReadSettingsFile(void* module) {
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
-  // The definition scratch is free at load: no picker has opened yet. A file
-  // longer than it is read for its first part, as settings never are.
+  // The palette loads' definition scratch is free at load: no picker has
+  // opened yet. A file longer than it is read for its first part, as
+  // settings never are.
+  uint8_t* const text = Plugin.paletteScratch.definition;
   DWORD got = 0;
-  const bool read = GetFileType(file) == FILE_TYPE_DISK &&
-                    ReadFile(file, DefinitionBuffer, MaxDefinitionBytes, &got, nullptr) != 0;
+  const bool read =
+      GetFileType(file) == FILE_TYPE_DISK && ReadFile(file, text, MaxDefinitionBytes, &got, nullptr) != 0;
   CloseHandle(file);
   // Decoded as --check decodes it: a file Notepad saved with a byte-order
   // mark, UTF-8 or UTF-16, means what it says.
-  if (read) UseKeySettings(DefinitionBuffer, DecodeKeySettingsText(DefinitionBuffer, got, nullptr));
+  if (read) UseKeySettings(Plugin.picker.keyboard, text, DecodeKeySettingsText(text, got, nullptr));
 }

@@ -30,8 +30,25 @@ edges() {
   done
 }
 
+# Every layer is handed its state: a layer's header that declares a global
+# the plug-in changes (an extern that is not const) is reaching state by
+# name. The native stand-in of the host's routines (host/posix.h) is a test
+# seam, not the plug-in's state.
+globals() {
+  local tree=$1 from
+  for from in $folders; do
+    [ "$from" = plugin ] && continue
+    [ -d "$tree/$from" ] || continue
+    grep -HnE '^[[:space:]]*extern[[:space:]]' "$tree/$from"/*.h 2>/dev/null | grep -vE 'extern[[:space:]]+"C"|extern[[:space:]]+const[[:space:]]' |
+      grep -v "^$tree/host/posix.h:" | sed "s|^$tree/||"
+  done
+}
+
 check() {
   local tree=$1 status=0 from to where allowed
+  while read -r line; do
+    [ -n "$line" ] && { echo "FAIL: $line: a layer's header declares a global of the plug-in's state"; status=1; }
+  done < <(globals "$tree")
   while read -r from to where; do
     [ "$from" = "$to" ] && continue
     case " $folders " in *" $to "*) ;; *) continue ;; esac
@@ -59,6 +76,13 @@ case "${1:-}" in
       exit 1
     fi
     echo "caught: an include of picker/ planted in overlay/painter.cpp"
+    cp "$here/overlay/painter.cpp" "$copy/overlay/painter.cpp"
+    echo 'extern PickerWorld& Pickers;' >>"$copy/picker/picker.h"
+    if check "$copy" >/dev/null; then
+      echo "FAIL: a global of the state planted in picker/picker.h went unnoticed"
+      exit 1
+    fi
+    echo "caught: a global of the state planted in picker/picker.h"
     ;;
   *)
     check "${1:-$here}" || exit 1

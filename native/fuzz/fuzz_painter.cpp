@@ -68,6 +68,10 @@ int32_t Coordinate(FuzzInput& in, int32_t span) {
 }
 }  // namespace
 
+// The painter's caches, the fuzzer's own, kept from input to input as the
+// plug-in keeps them from frame to frame.
+PainterCaches Caches;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in{data, size};
   const int32_t width = in.Upto(700), height = in.Upto(520), pitch = width + in.Upto(40);
@@ -114,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Bitmap& reference = Reference;
   painted.Make(width, height, pitch, background);
   reference.Make(width, height, pitch, background);
-  PaintRing(painted.view, ring, gameWidth, gameHeight);
+  PaintRing(Caches, painted.view, ring, gameWidth, gameHeight);
   ReferencePaint(reference.view, ring, gameWidth, gameHeight);
   if (!painted.PaddingIntact()) Fail("PaintRing wrote outside the view");
   if (!painted.SameAs(reference)) {

@@ -42,6 +42,10 @@ const std::vector<uint8_t>& Reference(const Geometry& g, int32_t slot) {
 }
 }  // namespace
 
+// The painter's caches, the fuzzer's own, kept from input to input as the
+// plug-in keeps them from frame to frame.
+PainterCaches Caches;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in{data, size};
   Geometry g = Draw(in);
@@ -49,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t how = in.Byte();
     if (how & 0x80) g = Draw(in);  // a new geometry, else the same with another slot
     const int32_t slot = how % SlotsPerPage;
-    const uint8_t* codes = GetRingMask(slot, g.inner, g.outer, g.cursorOuter, g.cursorInner, g.split);
+    const uint8_t* codes = GetRingMask(Caches.masks, slot, g.inner, g.outer, g.cursorOuter, g.cursorInner, g.split);
     const std::vector<uint8_t>& want = Reference(g, slot);
     if (codes == nullptr || std::memcmp(codes, want.data(), want.size()) != 0) {
       std::fprintf(stderr, "fuzz_ring_mask: raster differs: inner %d outer %d cursorOuter %d cursorInner %d split %d slot %d\n",

@@ -1,4 +1,6 @@
 // Profiles of palette files and the alphabets of each configuration.
+#include "plugin/plugin.h"
+#include "plugin/state.h"
 #include "tests/explore/configurations.h"
 
 #include <sys/stat.h>
@@ -278,7 +280,7 @@ bool BuildWorld(const Configuration& config, const std::string& folder, std::str
     def.close();
     Host.SetCharacterFiles(c, dir.c_str(), "fighter.def");
     Host.SetPresentMask(c, recipe->hostPresent);
-    LoadPaletteLibrary(Loaded[c], c);
+    LoadPaletteLibrary(Plugin.paletteScratch, Loaded[c], c);
   }
   return true;
 }

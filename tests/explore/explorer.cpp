@@ -177,7 +177,7 @@ void NoteSanitizerDeathReplay(const char* replayFile) {
 
 size_t Replay(const Configuration& config, const std::vector<Input>& inputs, Broken* broken, std::string* log) {
   const World& world = TheWorld;
-  testhost::ResetPluginState();
+  testhost::ResetPluginRecord();
   Realise(world, CleanLoad(world));
   for (size_t i = 0; i < inputs.size(); ++i) {
     bool stray = false;
@@ -218,7 +218,7 @@ Exploration Explore(const Configuration& config) {
   Searching.config = &config;
   Searching.nodes = &nodes;
 
-  testhost::ResetPluginState();
+  testhost::ResetPluginRecord();
   bool swapped = false;
   const Situation first = Canonical(world, CleanLoad(world), &swapped);
   states.push_back(first);

@@ -1,4 +1,6 @@
 // The alphabet run against the real hooks, and its notation.
+#include "plugin/plugin.h"
+#include "plugin/state.h"
 #include "tests/explore/inputs.h"
 
 #include <cstdio>
@@ -109,7 +111,7 @@ Observation Apply(const Input& in) {
       o.frameResult = FrameHook();
       break;
     case InputKind::Reset:
-      ResetAllPickers();
+      ResetAllPickers(Plugin.picker);
       break;
     case InputKind::Tick:
       fakeinput::Now += in.value;

@@ -1,4 +1,6 @@
 // The promises, checked in a fixed order: the first one broken is reported.
+#include "plugin/plugin.h"
+#include "plugin/state.h"
 #include "tests/explore/promises.h"
 
 #include <algorithm>
@@ -47,7 +49,7 @@ std::string Sounds(const Observation& o) {
 
 bool CheckRanges(const World& world, Broken* broken) {
   for (int p = 0; p < 2; ++p) {
-    const PickerState& s = PickerStates[p];
+    const PickerState& s = Plugin.picker.states[p];
     if (s.open == 0) continue;
     const int32_t pages = s.library.pageCount;
     if (pages < 1 || pages > MaxPages || s.page < 0 || s.page >= pages || s.slot < 0 || s.slot >= SlotsPerPage ||

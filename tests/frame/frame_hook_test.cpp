@@ -5,6 +5,7 @@
 #include "overlay/overlay.h"
 #include "picker/picker.h"
 #include "tests/support/host_test.h"
+#include "tests/support/layers.h"
 
 using namespace testhost;
 
@@ -24,7 +25,7 @@ class FrameTest : public HostTest {
   }
   // Opens player `player`'s picker with a ring in the middle of the screen.
   void OpenPicker(int32_t player, int32_t x = 160, int32_t y = 120) {
-    PickerState& s = PickerStates[player];
+    PickerState& s = Layers.picker.states[player];
     s.open = 1;
     s.ringX = x, s.ringY = y, s.ringSize = 14;
     s.library.pageCount = 1;
@@ -32,7 +33,7 @@ class FrameTest : public HostTest {
   }
   uint32_t Frame(uint32_t now) {
     fakeinput::Now = now;
-    return FrameHook();
+    return RunFrame(Layers.frame, Layers.picker, Layers.painter);
   }
   int Painted() {
     int n = 0;
@@ -54,15 +55,15 @@ TEST_F(FrameTest, IdleResetAfterMoreThan700Ms) {
       {0, 999999, false, "a previous tick of 0 means no previous frame"},
   };
   for (const Case& c : cases) {
-    ResetPluginState();
-    LastFrameTick = c.previous;
+    ResetState();
+    Layers.frame.lastFrameTick = c.previous;
     OpenPicker(0);
-    TakenPalettes[0] = TakenPalette{1, 1, 3, 4};
-    KeyEdges = Command::Left;
+    Layers.picker.taken[0] = TakenPalette{1, 1, 3, 4};
+    Layers.picker.keyboard.edges = Command::Left;
     Frame(c.now);
-    EXPECT_EQ(c.resets ? 0 : 1, PickerStates[0].open) << c.why;
-    EXPECT_EQ(c.resets ? 0 : 1, TakenPalettes[0].used) << c.why;
-    EXPECT_EQ(c.now, LastFrameTick) << c.why;
+    EXPECT_EQ(c.resets ? 0 : 1, Layers.picker.states[0].open) << c.why;
+    EXPECT_EQ(c.resets ? 0 : 1, Layers.picker.taken[0].used) << c.why;
+    EXPECT_EQ(c.now, Layers.frame.lastFrameTick) << c.why;
   }
 }
 
@@ -81,20 +82,20 @@ TEST_F(FrameTest, TimeSpentLoadingPalettesIsNotAnIdleGap) {
       {0xFFFFFE00u, 5000, 100, false, "a long load across the clock's wrap"},
   };
   for (const Case& c : cases) {
-    ResetPluginState();
+    ResetState();
     Frame(c.lastFrame);
-    TakenPalettes[0] = TakenPalette{1, 1, 3, 4};
+    Layers.picker.taken[0] = TakenPalette{1, 1, 3, 4};
     int32_t column = 2, row = 0;
     Recorder.selectResult = 3;
     fakeinput::Now = c.lastFrame + c.hostMs;
     fakeinput::StepPerRead = c.loadMs;  // the clock read after the load is loadMs later
-    ASSERT_EQ(-1, SelectHook(0x10, 0, &column, &row, 0)) << c.why;
+    ASSERT_EQ(-1, SelectPalette(Layers.picker, Layers.scratch, 0x10, 0, &column, &row, 0)) << c.why;
     fakeinput::StepPerRead = 0;
     Recorder.selectResult = -1;
-    ASSERT_EQ(1, PickerStates[0].open) << c.why;
+    ASSERT_EQ(1, Layers.picker.states[0].open) << c.why;
     Frame(c.lastFrame + c.hostMs + c.loadMs);
-    EXPECT_EQ(c.resets ? 0 : 1, PickerStates[0].open) << c.why;
-    EXPECT_EQ(c.resets ? 0 : 1, TakenPalettes[0].used) << c.why;
+    EXPECT_EQ(c.resets ? 0 : 1, Layers.picker.states[0].open) << c.why;
+    EXPECT_EQ(c.resets ? 0 : 1, Layers.picker.taken[0].used) << c.why;
   }
 }
 
@@ -104,42 +105,42 @@ TEST_F(FrameTest, OnlyTheFrameAfterALoadIsShortened) {
   Recorder.selectResult = 3;
   fakeinput::Now = 10016;
   fakeinput::StepPerRead = 800;
-  ASSERT_EQ(-1, SelectHook(0x10, 0, &column, &row, 0));
+  ASSERT_EQ(-1, SelectPalette(Layers.picker, Layers.scratch, 0x10, 0, &column, &row, 0));
   fakeinput::StepPerRead = 0;
   Recorder.selectResult = -1;
   Frame(10832);
-  ASSERT_EQ(1, PickerStates[0].open) << "the load's 800 ms do not count";
+  ASSERT_EQ(1, Layers.picker.states[0].open) << "the load's 800 ms do not count";
   Frame(10832 + 701);
-  EXPECT_EQ(0, PickerStates[0].open) << "701 ms of host absence after that still resets";
+  EXPECT_EQ(0, Layers.picker.states[0].open) << "701 ms of host absence after that still resets";
 }
 
 TEST_F(FrameTest, TheFirstFrameNeverResetsAndATickOfZeroSkipsTheNextTest) {
   OpenPicker(0);
   Frame(5000000);
-  EXPECT_EQ(1, PickerStates[0].open) << "first call";
+  EXPECT_EQ(1, Layers.picker.states[0].open) << "first call";
   Frame(0);
-  EXPECT_EQ(0, PickerStates[0].open) << "0 comes 4,294,962,296 ms after 5,000,000";
+  EXPECT_EQ(0, Layers.picker.states[0].open) << "0 comes 4,294,962,296 ms after 5,000,000";
   OpenPicker(0);
   Frame(999999);
-  EXPECT_EQ(1, PickerStates[0].open) << "after a tick of 0 the gap is not tested";
+  EXPECT_EQ(1, Layers.picker.states[0].open) << "after a tick of 0 the gap is not tested";
 }
 
 TEST_F(FrameTest, KeysStillDownAfterAnIdleResetCountAsNew) {
   fakeinput::KeyDown['W'] = true;
   Frame(1000);
-  EXPECT_EQ(Command::Up, KeyEdges);
-  KeyEdges = 0;
+  EXPECT_EQ(Command::Up, Layers.picker.keyboard.edges);
+  Layers.picker.keyboard.edges = 0;
   Frame(1016);
-  EXPECT_EQ(0u, KeyEdges) << "held";
+  EXPECT_EQ(0u, Layers.picker.keyboard.edges) << "held";
   Frame(2000);
-  EXPECT_EQ(Command::Up, KeyEdges) << "the reset forgot it was held";
+  EXPECT_EQ(Command::Up, Layers.picker.keyboard.edges) << "the reset forgot it was held";
 }
 
 TEST_F(FrameTest, ClosedPickersMeanNoSurfaceWorkButKeyboardAndHostCall) {
   fakeinput::KeyDown[0x0D] = true;
   EXPECT_EQ(0x5151u, Frame(1000));
   EXPECT_EQ(0, Recorder.lookupCalls);
-  EXPECT_EQ(Command::Confirm, KeyEdges);
+  EXPECT_EQ(Command::Confirm, Layers.picker.keyboard.edges);
   EXPECT_EQ(1, Recorder.frameCalls);
   EXPECT_EQ(0, Painted());
 }
@@ -229,7 +230,7 @@ TEST_F(FrameTest, BothPlayersPaintedPlayerZeroFirst) {
   OpenPicker(1);
   Frame(1000);
   EXPECT_EQ(0x001F, bitmap.At(160, 120 + 14)) << "where both rings paint, player 1's colour ends on top";
-  PickerStates[1].ringX = 60;
+  Layers.picker.states[1].ringX = 60;
   bitmap.Fill(Bg);
   Frame(1016);
   EXPECT_EQ(0xF800, bitmap.At(160, 120 + 14));

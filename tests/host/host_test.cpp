@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "tests/support/host_test.h"
+#include "tests/support/layers.h"
 
 using namespace testhost;
 
@@ -68,14 +69,17 @@ TEST_F(ReadableTest, HostCharacterChecksEveryLink) {
 TEST_F(ReadableTest, AnOpenMemoRemembersReadableRegionsOnly) {
   uint8_t* block = CommittedBlock(8192);
   void* noAccess = NoAccessPage();
-  OpenReadableMemo();
-  EXPECT_EQ(1, IsReadable(block + 100, 4));
-  EXPECT_EQ(0, IsReadable(noAccess, 4)) << "a refusal is asked again, never remembered";
-  EXPECT_EQ(0, IsReadable(block + 8190, 4)) << "past the remembered region's end: asked, and refused";
+  ReadableMemoState& memo = Layers.frame.memo;
+  const auto readable = [&](const void* at, uint32_t length) { return IsReadable(memo, Address(at), length); };
+  OpenReadableMemo(memo);
+  EXPECT_EQ(1, readable(block + 100, 4));
+  EXPECT_EQ(0, readable(noAccess, 4)) << "a refusal is asked again, never remembered";
+  EXPECT_EQ(0, readable(block + 8190, 4)) << "past the remembered region's end: asked, and refused";
   DWORD old;
   VirtualProtect(block, 8192, PAGE_NOACCESS, &old);
-  EXPECT_EQ(1, IsReadable(block + 4096, 8)) << "answered from the memo, which is why it lasts one pass only";
-  CloseReadableMemo();
-  EXPECT_EQ(0, IsReadable(block + 4096, 8)) << "closed: the system is asked again";
+  EXPECT_EQ(1, readable(block + 4096, 8)) << "answered from the memo, which is why it lasts one pass only";
+  EXPECT_EQ(0, IsReadable(block + 4096, 8)) << "asked without the memo: the system answers";
+  CloseReadableMemo(memo);
+  EXPECT_EQ(0, readable(block + 4096, 8)) << "closed: the system is asked again";
   VirtualProtect(block, 8192, PAGE_READWRITE, &old);
 }

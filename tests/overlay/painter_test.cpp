@@ -6,6 +6,7 @@
 #include "palettes/palettes.h"
 #include "tests/overlay/canvas.h"
 #include "tests/overlay/reference_painter.h"
+#include "tests/support/layers.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,8 +41,8 @@ void GiveSwatches(RingPicture& s) { s.swatches = Swatches; }
 class PainterTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::memset(RingMaskCache, 0, sizeof RingMaskCache);
-    std::memset(RingCanvases, 0, sizeof RingCanvases);
+    std::memset(Layers.painter.masks.entries, 0, sizeof Layers.painter.masks.entries);
+    std::memset(Layers.painter.canvases, 0, sizeof Layers.painter.canvases);
     MakeSwatches();
   }
 };
@@ -80,7 +81,7 @@ TEST_F(PainterTest, WorkedRingOnTheGameScreen) {
   s.pageCount = 3;
   s.page = 1;
   s.slot = 3;
-  PaintRing(c.view, As(s, 0), 320, 240);
+  PaintRing(Layers.painter, c.view, As(s, 0), 320, 240);
   // Dots at y = 120 + 41 + 7 = 168, x = 153, 160, 167; the current one radius 3.
   EXPECT_EQ(0x7BEF, c.At(153, 168));
   EXPECT_EQ(0x7BEF, c.At(155, 168)) << "radius 2";
@@ -111,7 +112,7 @@ TEST_F(PainterTest, SwatchesOfTheCurrentPage) {
   GiveSwatches(s);
   s.pageCount = 8;
   s.page = 7;
-  PaintRing(c.view, As(s, 1), 320, 240);
+  PaintRing(Layers.painter, c.view, As(s, 1), 320, 240);
   // Slot 6 (straight down) on page 7 is palette 90: inner half at 20, outer at 33.
   EXPECT_EQ(Swatches[90][0], c.At(160, 120 + 20));
   EXPECT_EQ(Swatches[90][1], c.At(160, 120 + 33));
@@ -124,7 +125,7 @@ TEST_F(PainterTest, UnselectableSlotsAreDarkAndTheCursorStillRimmed) {
   GiveSwatches(s);
   s.selectableMask = 0xfff & ~(1u << 6);
   s.slot = 6;
-  PaintRing(c.view, As(s, 0), 320, 240);
+  PaintRing(Layers.painter, c.view, As(s, 0), 320, 240);
   EXPECT_EQ(0x2104, c.At(160 + 1, 120 + 20));
   EXPECT_EQ(0x2104, c.At(160 + 1, 120 + 38)) << "enlarged to 41";
   EXPECT_EQ(0xFFFF, c.At(160, 120 + 41)) << "rim";
@@ -137,7 +138,7 @@ TEST_F(PainterTest, TwoPageDotsTruncateTowardZero) {
   Canvas c(320, 240, Bg);
   RingPicture s = Ring(160, 120, 14);
   s.pageCount = 2;
-  PaintRing(c.view, As(s, 0), 320, 240);
+  PaintRing(Layers.painter, c.view, As(s, 0), 320, 240);
   EXPECT_EQ(0xFFFF, c.At(157, 168)) << "dot 0 at centre - 3";
   EXPECT_EQ(0x7BEF, c.At(163, 168)) << "dot 1 at centre + 3";
   EXPECT_EQ(0xFFFF, c.At(154, 168)) << "radius 3 reaches 154 from 157";
@@ -156,7 +157,7 @@ TEST_F(PainterTest, TooLargeOrFarAwayRingsPaintNothing) {
   };
   for (const Case& k : cases) {
     Canvas c(k.width, 240, Bg);
-    PaintRing(c.view, Ring(k.ringX, k.ringY, k.ringSize), 320, 240);
+    PaintRing(Layers.painter, c.view, Ring(k.ringX, k.ringY, k.ringSize), 320, 240);
     EXPECT_EQ(k.width * 240, c.Count(Bg)) << k.why;
   }
 }
@@ -165,10 +166,10 @@ TEST_F(PainterTest, ClippedAtACorner) {
   Canvas whole(400, 400, Bg), corner(100, 100, Bg);
   RingPicture s = Ring(200, 200, 14);
   s.pageCount = 4;
-  PaintRing(whole.view, As(s, 0), 400, 400);
+  PaintRing(Layers.painter, whole.view, As(s, 0), 400, 400);
   s.ringX = 5;
   s.ringY = 5;
-  PaintRing(corner.view, As(s, 0), 100, 100);
+  PaintRing(Layers.painter, corner.view, As(s, 0), 100, 100);
   for (int32_t y = 0; y < 100; ++y) {
     for (int32_t x = 0; x < 100; ++x) ASSERT_EQ(whole.At(x + 195, y + 195), corner.At(x, y)) << x << "," << y;
   }
@@ -184,7 +185,7 @@ TEST_F(PainterTest, GoldenImages) {
        [](const SurfaceView& v) {
          RingPicture s = Ring(160, 120, 14);
          s.slot = 2;
-         PaintRing(v, As(s, 0), 320, 240);
+         PaintRing(Layers.painter, v, As(s, 0), 320, 240);
        }},
       {"p1_320x240_swatches_page4of8", 320, 240,
        [](const SurfaceView& v) {
@@ -192,14 +193,14 @@ TEST_F(PainterTest, GoldenImages) {
          GiveSwatches(s);
          s.pageCount = 8, s.page = 3, s.slot = 9;
          s.selectableMask = 0xfbf & 0xf3f;  // available and free
-         PaintRing(v, As(s, 1), 320, 240);
+         PaintRing(Layers.painter, v, As(s, 1), 320, 240);
        }},
       {"p0_640x480_swatches_page1of3", 640, 480,
        [](const SurfaceView& v) {
          RingPicture s = Ring(160, 120, 12);
          GiveSwatches(s);
          s.pageCount = 3, s.slot = 11;
-         PaintRing(v, As(s, 0), 320, 240);
+         PaintRing(Layers.painter, v, As(s, 0), 320, 240);
        }},
       {"p1_640x480_cursor_on_taken_page2of2", 640, 480,
        [](const SurfaceView& v) {
@@ -207,7 +208,7 @@ TEST_F(PainterTest, GoldenImages) {
          GiveSwatches(s);
          s.pageCount = 2, s.page = 1, s.slot = 4;
          s.selectableMask = 0xfff & ~(1u << 4);
-         PaintRing(v, As(s, 1), 320, 240);
+         PaintRing(Layers.painter, v, As(s, 1), 320, 240);
        }},
       {"both_players_320x240", 320, 240,
        [](const SurfaceView& v) {
@@ -215,8 +216,8 @@ TEST_F(PainterTest, GoldenImages) {
          a.slot = 1, b.slot = 7;
          b.pageCount = 5, b.page = 2;
          GiveSwatches(b);
-         PaintRing(v, As(a, 0), 320, 240);
-         PaintRing(v, As(b, 1), 320, 240);
+         PaintRing(Layers.painter, v, As(a, 0), 320, 240);
+         PaintRing(Layers.painter, v, As(b, 1), 320, 240);
        }},
   };
   for (const Case& k : cases) {
@@ -255,8 +256,8 @@ TEST_F(PainterTest, RepaintsMatchTheStraightforwardPainterThroughEveryChange) {
   for (const Step& step : steps) {
     step.change(s, w, h, player);
     Canvas painted(w, h, 0x18C3), expected(w, h, 0x18C3);
-    PaintRing(painted.view, As(s, player), 320, 240);
-    PaintRing(painted.view, As(s, player), 320, 240);  // twice: the second from the kept canvas
+    PaintRing(Layers.painter, painted.view, As(s, player), 320, 240);
+    PaintRing(Layers.painter, painted.view, As(s, player), 320, 240);  // twice: the second from the kept canvas
     ReferencePaint(expected.view, As(s, player), 320, 240);
     int differing = 0;
     for (size_t i = 0; i < painted.pixels.size(); ++i) differing += painted.pixels[i] != expected.pixels[i];
@@ -271,8 +272,8 @@ TEST_F(PainterTest, BothPlayersOnEqualRadiiAlternate) {
   b.pageCount = 3, b.page = 1;
   Canvas painted(320, 240, 0x18C3), expected(320, 240, 0x18C3);
   for (int frame = 0; frame < 3; ++frame) {
-    PaintRing(painted.view, As(a, 0), 320, 240);
-    PaintRing(painted.view, As(b, 1), 320, 240);
+    PaintRing(Layers.painter, painted.view, As(a, 0), 320, 240);
+    PaintRing(Layers.painter, painted.view, As(b, 1), 320, 240);
     a.slot = (a.slot + 1) % 12;
   }
   a.slot = (a.slot + 11) % 12;
@@ -281,7 +282,7 @@ TEST_F(PainterTest, BothPlayersOnEqualRadiiAlternate) {
   // The first frames left other cursor sectors behind on the canvas; compare
   // only what the last frame's rings cover.
   Canvas last(320, 240, 0x18C3);
-  PaintRing(last.view, As(a, 0), 320, 240);
-  PaintRing(last.view, As(b, 1), 320, 240);
+  PaintRing(Layers.painter, last.view, As(a, 0), 320, 240);
+  PaintRing(Layers.painter, last.view, As(b, 1), 320, 240);
   for (size_t i = 0; i < last.pixels.size(); ++i) ASSERT_EQ(expected.pixels[i], last.pixels[i]) << i;
 }

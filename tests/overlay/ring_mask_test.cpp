@@ -3,6 +3,7 @@
 
 #include "overlay/overlay.h"
 #include "tests/overlay/reference_ring_mask.h"
+#include "tests/support/layers.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -11,7 +12,7 @@ struct Radii {
 };
 
 const uint8_t* Mask(int32_t slot, const Radii& r) {
-  return GetRingMask(slot, r.inner, r.outer, r.cursorOuter, r.cursorInner, r.split);
+  return GetRingMask(Layers.painter.masks, slot, r.inner, r.outer, r.cursorOuter, r.cursorInner, r.split);
 }
 
 uint8_t CodeAt(const uint8_t* codes, int32_t R, int32_t dx, int32_t dy) {
@@ -36,7 +37,7 @@ const Radii Worked{16, 36, 41, 14, 26};  // the 320 x 240 ring of size 14
 
 class RingMaskTest : public testing::Test {
  protected:
-  void SetUp() override { std::memset(RingMaskCache, 0, sizeof RingMaskCache); }
+  void SetUp() override { std::memset(Layers.painter.masks.entries, 0, sizeof Layers.painter.masks.entries); }
 };
 
 TEST_F(RingMaskTest, SectorOfWorkedOffsets) {
@@ -113,7 +114,7 @@ TEST_F(RingMaskTest, FastBuildEqualsTheStraightforwardBuild) {
   int checked = 0;
   for (const Radii& r : geometries) {
     for (int32_t slot = 0; slot < 12; ++slot) {
-      std::memset(RingMaskCache, 0, sizeof RingMaskCache);
+      std::memset(Layers.painter.masks.entries, 0, sizeof Layers.painter.masks.entries);
       ASSERT_TRUE(SameAsReference(Mask(slot, r), r, slot))
           << "R " << r.cursorOuter << " inner " << r.inner << " slot " << slot;
       ++checked;
@@ -164,9 +165,9 @@ TEST_F(RingMaskTest, AFourthGeometryReplacesEntryZero) {
   const uint8_t* pa = Mask(0, a);
   const uint8_t* pb = Mask(0, b);
   const uint8_t* pc = Mask(0, c);
-  EXPECT_EQ(RingMaskCache[0].codes, pa);
-  EXPECT_EQ(RingMaskCache[1].codes, pb);
-  EXPECT_EQ(RingMaskCache[2].codes, pc);
+  EXPECT_EQ(Layers.painter.masks.entries[0].codes, pa);
+  EXPECT_EQ(Layers.painter.masks.entries[1].codes, pb);
+  EXPECT_EQ(Layers.painter.masks.entries[2].codes, pc);
   const_cast<uint8_t*>(pc)[0] = 0xEE;
   Mask(0, c);  // c was used last, entry 0 least recently: still entry 0 goes
   EXPECT_EQ(pa, Mask(0, d));

@@ -1,6 +1,7 @@
 // The chain from the main object to a validated view, against real hostile pages.
 #include "overlay/overlay.h"
 #include "tests/support/host_test.h"
+#include "tests/support/layers.h"
 
 using namespace testhost;
 
@@ -12,7 +13,7 @@ class SurfaceTest : public HostTest {
     bitmap = MakeBitmap(320, 240);
     AttachSurface(host, MainField::SurfaceC, 1, bitmap);
   }
-  uint32_t View(SurfaceView* view) { return GetSurfaceView(MainField::SurfaceC, view); }
+  uint32_t View(SurfaceView* view) { return GetSurfaceView(Layers.frame.memo, MainField::SurfaceC, view); }
 };
 
 TEST_F(SurfaceTest, AValidChainGivesTheHostsOwnRows) {
@@ -34,7 +35,7 @@ TEST_F(SurfaceTest, SidesFrom64To4096) {
   for (const Case& c : cases) {
     FakeBitmap b = MakeBitmap(c.width, c.height);
     SurfaceView view{};
-    EXPECT_EQ(c.valid ? 1 : 0, MakeSurfaceView(Address(b.record), &view)) << c.width << " x " << c.height;
+    EXPECT_EQ(c.valid ? 1 : 0, MakeSurfaceView(Layers.frame.memo, Address(b.record), &view)) << c.width << " x " << c.height;
   }
 }
 
@@ -119,9 +120,9 @@ TEST_F(SurfaceTest, MiddleRowsAreTrusted) {
 TEST_F(SurfaceTest, TwoSlotsOnOneBitmapShareItsAddress) {
   AttachSurface(host, MainField::SurfaceA, 2, bitmap);
   SurfaceView a{}, b{};
-  EXPECT_EQ(GetSurfaceView(MainField::SurfaceA, &a), GetSurfaceView(MainField::SurfaceC, &b));
+  EXPECT_EQ(GetSurfaceView(Layers.frame.memo, MainField::SurfaceA, &a), GetSurfaceView(Layers.frame.memo, MainField::SurfaceC, &b));
   FakeBitmap other = MakeBitmap(640, 480);
   AttachSurface(host, MainField::SurfaceB, 3, other);
-  EXPECT_EQ(Address(other.record), GetSurfaceView(MainField::SurfaceB, &a));
+  EXPECT_EQ(Address(other.record), GetSurfaceView(Layers.frame.memo, MainField::SurfaceB, &a));
   EXPECT_EQ(640, a.width);
 }

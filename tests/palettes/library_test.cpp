@@ -8,6 +8,7 @@
 #include "picker/picker.h"
 #include "tests/palettes/temp_tree.h"
 #include "tests/support/host_test.h"
+#include "tests/support/layers.h"
 
 using namespace testhost;
 
@@ -76,7 +77,7 @@ TEST_F(LibraryTest, PresentPalettesSizesAndPages) {
   tree.Write("ch/pals/thirteen.act", Palette(3));
   tree.Write("ch/pals/x.act", Palette(4));
 
-  LoadPaletteFiles(library, tree.Path("ch").c_str(), "ch.def");
+  LoadPaletteFiles(Layers.scratch, library, tree.Path("ch").c_str(), "ch.def");
   for (int k = 0; k < MaxPalettes; ++k) {
     bool expected = k == 0 || k == 3 || k == 12 || k == 24;
     EXPECT_EQ(expected ? 1 : 0, library.present[k]) << "palette " << k + 1;
@@ -129,7 +130,7 @@ TEST_F(LibraryTest, ValuesAreRelativeToTheDefinitionFilesFolder) {
   tree.Write("data/one/sub/pals/blue.act", Palette(0));
   tree.Write("data/one/up.act", Palette(1));
   tree.Write("data/one/sub/abs.act", Palette(2));  // "/abs.act" behind the base is sub//abs.act
-  LoadPaletteFiles(library, tree.Path("data/one").c_str(), "sub/one.def");
+  LoadPaletteFiles(Layers.scratch, library, tree.Path("data/one").c_str(), "sub/one.def");
   EXPECT_EQ(1, library.present[0]) << "pals/blue.act under the definition's folder";
   EXPECT_EQ(1, library.present[1]) << "../ is opened as written, relative to that folder";
   EXPECT_EQ(1, library.present[2]) << "an absolute-looking value stays relative";
@@ -139,7 +140,7 @@ TEST_F(LibraryTest, EmptyDirectoryUsesTheCurrentDirectory) {
   tree.Write("one.def", "[files]\npal2 = two.act\n");
   tree.Write("two.act", Palette(0));
   CurrentDirectory cwd(tree.Path(""));
-  LoadPaletteFiles(library, "", "one.def");
+  LoadPaletteFiles(Layers.scratch, library, "", "one.def");
   EXPECT_EQ(1, library.present[1]);
   EXPECT_EQ(1, library.pageCount);
 }
@@ -152,22 +153,22 @@ TEST_F(LibraryTest, LongestDirectoryAndFileName) {
   std::string directory(200, 'd');
   tree.Write(directory + "/short.def", "[files]\npal1 = p.act\n");
   tree.Write(directory + "/p.act", Palette(0));
-  LoadPaletteFiles(library, directory.c_str(), "short.def");
+  LoadPaletteFiles(Layers.scratch, library, directory.c_str(), "short.def");
   EXPECT_EQ(1, library.present[0]) << "a 200-byte directory";
-  LoadPaletteFiles(library, (directory + "/and more").c_str(), "short.def");
+  LoadPaletteFiles(Layers.scratch, library, (directory + "/and more").c_str(), "short.def");
   EXPECT_EQ(1, library.present[0]) << "a longer one is cut to its first 200 bytes";
 
   std::string fileName = std::string(86, 'f') + ".def";
   std::string value(150, 'v');
   tree.Write("e/" + fileName, "[files]\npal2 = " + value + "\n");
   tree.Write("e/" + value, Palette(0));
-  LoadPaletteFiles(library, "e", fileName.c_str());
+  LoadPaletteFiles(Layers.scratch, library, "e", fileName.c_str());
   EXPECT_EQ(1, library.present[1]) << "a 90-byte file name and a 150-byte value";
-  LoadPaletteFiles(library, "e", (fileName + "xyz").c_str());
+  LoadPaletteFiles(Layers.scratch, library, "e", (fileName + "xyz").c_str());
   EXPECT_EQ(1, library.present[1]) << "a longer name is cut to its first 90 bytes";
 
   MarkState();
-  LoadPaletteFiles(library, directory.c_str(), fileName.c_str());
+  LoadPaletteFiles(Layers.scratch, library, directory.c_str(), fileName.c_str());
   ExpectEmptyLoad("291 characters: the system refuses the path, the load ends quietly");
 }
 
@@ -185,7 +186,7 @@ TEST_F(LibraryTest, DefinitionFilePast64KiB) {
   tree.Write("big/th", Palette(0));
   tree.Write("big/three.act", Palette(0));
   tree.Write("big/four.act", Palette(0));
-  LoadPaletteFiles(library, tree.Path("big").c_str(), "big.def");
+  LoadPaletteFiles(Layers.scratch, library, tree.Path("big").c_str(), "big.def");
   EXPECT_EQ(1, library.present[0]);
   EXPECT_EQ(1, library.present[1]);
   EXPECT_EQ(1, library.present[2]) << "a line cut at byte 65,535 ends there: the file 'th' is opened";
@@ -207,7 +208,7 @@ TEST_F(LibraryTest, NothingToLoad) {
   };
   for (const Case& c : cases) {
     SetUp();
-    LoadPaletteFiles(library, tree.Path("a").c_str(), c.fileName);
+    LoadPaletteFiles(Layers.scratch, library, tree.Path("a").c_str(), c.fileName);
     ExpectEmptyLoad(c.why);
   }
 }
@@ -216,26 +217,26 @@ TEST_F(LibraryTest, ThroughTheHostRecord) {
   tree.Write("chars/kid/kid.def", "[files]\npal13 = extra.act\n");
   tree.Write("chars/kid/extra.act", Palette(0));
   host.SetCharacterFiles(3, tree.Path("chars/kid").c_str(), "kid.def");
-  LoadPaletteLibrary(library, 3);
+  LoadPaletteLibrary(Layers.scratch, library, 3);
   EXPECT_EQ(1, library.present[12]);
   EXPECT_EQ(2, library.pageCount);
   EXPECT_EQ(1, library.swatchesValid);
   EXPECT_EQ(AbsentSwatch, library.swatches[0][0]);
 
   SetUp();
-  LoadPaletteLibrary(library, 99);
+  LoadPaletteLibrary(Layers.scratch, library, 99);
   ExpectEmptyLoad("no host record");
 
   SetUp();
   host.SetCharacterFiles(4, tree.Path("chars/kid").c_str(), "");
-  LoadPaletteLibrary(library, 4);
+  LoadPaletteLibrary(Layers.scratch, library, 4);
   ExpectEmptyLoad("empty file name in the record");
 
   // Strings without a terminator are read only up to their caps.
   SetUp();
   std::memset(host.Character(5) + CharacterField::Directory, 'x', 0x400);
   std::memset(host.Character(5) + CharacterField::DefinitionFile, 'y', 0x200);
-  LoadPaletteLibrary(library, 5);
+  LoadPaletteLibrary(Layers.scratch, library, 5);
   ExpectEmptyLoad("unterminated strings");
 }
 
@@ -272,7 +273,7 @@ TEST_F(LibraryTest, SwatchesOfTheTieCase) {
   SetColour(p, 100, 0, 0, 255);
   tree.Write("t/t.def", "[files]\npal13 = p.act\n");
   tree.Write("t/p.act", p);
-  LoadPaletteFiles(library, tree.Path("t").c_str(), "t.def");
+  LoadPaletteFiles(Layers.scratch, library, tree.Path("t").c_str(), "t.def");
   EXPECT_EQ(0x001Fu, library.swatches[12][0]);
   EXPECT_EQ(0xF800u, library.swatches[12][1]);
   EXPECT_EQ(AbsentSwatch, library.swatches[11][0]);
@@ -289,7 +290,7 @@ TEST_F(LibraryTest, IndicesFromTheLowestPresentPaletteServeAll) {
   tree.Write("l/l.def", "[files]\npal20 = b.act\npal14 = a.act\n");
   tree.Write("l/a.act", p14);
   tree.Write("l/b.act", p20);
-  LoadPaletteFiles(library, tree.Path("l").c_str(), "l.def");
+  LoadPaletteFiles(Layers.scratch, library, tree.Path("l").c_str(), "l.def");
   // 30 and 200 score the same on palette 14: c0 = 200, c1 = 30.
   EXPECT_EQ(Rgb565(0, 255, 0), library.swatches[13][0]);
   EXPECT_EQ(Rgb565(255, 0, 255), library.swatches[13][1]);
@@ -304,7 +305,7 @@ TEST_F(LibraryTest, PageCountFollowsTheHighestPresentPalette) {
   tree.Write("pc/p.act", Palette(0));
   for (const Case& c : cases) {
     tree.Write("pc/pc.def", "[files]\npal" + std::to_string(c.highest) + " = p.act\n");
-    LoadPaletteFiles(library, tree.Path("pc").c_str(), "pc.def");
+    LoadPaletteFiles(Layers.scratch, library, tree.Path("pc").c_str(), "pc.def");
     EXPECT_EQ(c.pages, library.pageCount) << c.highest;
   }
 }
@@ -315,15 +316,15 @@ TEST_F(LibraryTest, OpeningAPickerOffersTheLoadedPages) {
   host.SetCharacterFiles(2, tree.Path("o").c_str(), "o.def");
   Recorder.selectResult = 0;
   int32_t column = 2, row = 0;
-  EXPECT_EQ(-1, SelectHook(0x10, 0, &column, &row, 0));
-  SelectHook(0, 0, &column, &row, 0);
-  EXPECT_EQ(3, PickerStates[0].library.pageCount);
-  SelectHook(0x200, 0, &column, &row, 0);
-  EXPECT_EQ(1, PickerStates[0].page);
-  EXPECT_EQ(0x002u, PickerStates[0].availableMask) << "only palette 14 on page 2";
-  EXPECT_EQ(1, PickerStates[0].slot);
-  SelectHook(0, 0, &column, &row, 0);
-  EXPECT_EQ(13, SelectHook(0x10, 0, &column, &row, 0));
+  EXPECT_EQ(-1, SelectPalette(Layers.picker, Layers.scratch, 0x10, 0, &column, &row, 0));
+  SelectPalette(Layers.picker, Layers.scratch, 0, 0, &column, &row, 0);
+  EXPECT_EQ(3, Layers.picker.states[0].library.pageCount);
+  SelectPalette(Layers.picker, Layers.scratch, 0x200, 0, &column, &row, 0);
+  EXPECT_EQ(1, Layers.picker.states[0].page);
+  EXPECT_EQ(0x002u, Layers.picker.states[0].availableMask) << "only palette 14 on page 2";
+  EXPECT_EQ(1, Layers.picker.states[0].slot);
+  SelectPalette(Layers.picker, Layers.scratch, 0, 0, &column, &row, 0);
+  EXPECT_EQ(13, SelectPalette(Layers.picker, Layers.scratch, 0x10, 0, &column, &row, 0));
 }
 
 namespace {
@@ -377,10 +378,10 @@ TEST_F(LibraryTest, DevicesAndPipesAreNotRead) {
   tree.Write("sub/one.def", "[files]\npal1 = " + pipe.Name() + "\n");
   CurrentDirectory cwd(tree.Path(""));
   const DWORD before = GetTickCount();
-  LoadPaletteFiles(library, "", "one.def");
+  LoadPaletteFiles(Layers.scratch, library, "", "one.def");
   EXPECT_EQ(0, library.present[0]);
   EXPECT_EQ(1, library.present[1]);
-  LoadPaletteFiles(library, "sub", "one.def");
+  LoadPaletteFiles(Layers.scratch, library, "sub", "one.def");
   EXPECT_EQ(0, library.present[0]);
   EXPECT_LT(GetTickCount() - before, 5000u);
 }

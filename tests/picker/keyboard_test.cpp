@@ -6,6 +6,7 @@
 #include "picker/key_settings.h"
 #include "picker/picker.h"
 #include "tests/support/host_test.h"
+#include "tests/support/layers.h"
 
 using namespace testhost;
 
@@ -30,54 +31,54 @@ TEST_F(KeyboardTest, KeyMap) {
       {0x1B, 0} /* Escape does nothing */, {'X', 0},
   };
   for (const Row& r : rows) {
-    KeyEdges = KeyHeld = 0;
+    Layers.picker.keyboard.edges = Layers.picker.keyboard.held = 0;
     Hold({r.key});
-    PollKeyboard();
-    EXPECT_EQ(r.command, KeyEdges) << "key " << r.key;
-    EXPECT_EQ(r.command, KeyHeld) << "key " << r.key;
+    PollKeyboard(Layers.picker.keyboard);
+    EXPECT_EQ(r.command, Layers.picker.keyboard.edges) << "key " << r.key;
+    EXPECT_EQ(r.command, Layers.picker.keyboard.held) << "key " << r.key;
   }
 }
 
 TEST_F(KeyboardTest, HeldKeysCountOnceUntilReleased) {
   Hold({'W', 0x26});
-  for (int frame = 0; frame < 10; ++frame) PollKeyboard();
-  EXPECT_EQ(Command::Up, KeyEdges);
-  KeyEdges = 0;
-  PollKeyboard();
-  EXPECT_EQ(0u, KeyEdges) << "still held: nothing new";
+  for (int frame = 0; frame < 10; ++frame) PollKeyboard(Layers.picker.keyboard);
+  EXPECT_EQ(Command::Up, Layers.picker.keyboard.edges);
+  Layers.picker.keyboard.edges = 0;
+  PollKeyboard(Layers.picker.keyboard);
+  EXPECT_EQ(0u, Layers.picker.keyboard.edges) << "still held: nothing new";
   Hold({});
-  PollKeyboard();
+  PollKeyboard(Layers.picker.keyboard);
   Hold({0x26});
-  PollKeyboard();
-  EXPECT_EQ(Command::Up, KeyEdges) << "released for one sample, pressed again";
+  PollKeyboard(Layers.picker.keyboard);
+  EXPECT_EQ(Command::Up, Layers.picker.keyboard.edges) << "released for one sample, pressed again";
 }
 
 TEST_F(KeyboardTest, PressesAccumulateUntilConsumed) {
   Hold({'A'});
-  PollKeyboard();
+  PollKeyboard(Layers.picker.keyboard);
   Hold({'E'});
-  PollKeyboard();
+  PollKeyboard(Layers.picker.keyboard);
   Hold({0x08});
-  PollKeyboard();
-  EXPECT_EQ(Command::Left | Command::PageForward | Command::Cancel, KeyEdges);
+  PollKeyboard(Layers.picker.keyboard);
+  EXPECT_EQ(Command::Left | Command::PageForward | Command::Cancel, Layers.picker.keyboard.edges);
 }
 
 TEST_F(KeyboardTest, AnotherApplicationInTheForegroundHearsNothing) {
   Hold({'W'});
-  PollKeyboard();
-  KeyEdges = 0;
+  PollKeyboard(Layers.picker.keyboard);
+  Layers.picker.keyboard.edges = 0;
   fakeinput::Foreground = 0;
-  PollKeyboard();
-  EXPECT_EQ(0u, KeyHeld);
-  EXPECT_EQ(0u, KeyEdges);
+  PollKeyboard(Layers.picker.keyboard);
+  EXPECT_EQ(0u, Layers.picker.keyboard.held);
+  EXPECT_EQ(0u, Layers.picker.keyboard.edges);
   fakeinput::Foreground = 1;
-  PollKeyboard();
-  EXPECT_EQ(Command::Up, KeyEdges) << "a key still held when we come back counts as new";
+  PollKeyboard(Layers.picker.keyboard);
+  EXPECT_EQ(Command::Up, Layers.picker.keyboard.edges) << "a key still held when we come back counts as new";
 }
 
 // The sample asks for the foreground window only when a mapped key is down
 // (under Wine the question costs a server round trip every frame). Whatever
-// the order of its calls, KeyEdges and KeyHeld must be exactly those of the
+// the order of its calls, Layers.picker.keyboard.edges and Layers.picker.keyboard.held must be exactly those of the
 // plain rule: keys count only while our window is in the foreground.
 TEST_F(KeyboardTest, ForegroundIsAskedOnlyWhenItMattersWithTheSameResult) {
   struct Keys {
@@ -95,19 +96,19 @@ TEST_F(KeyboardTest, ForegroundIsAskedOnlyWhenItMattersWithTheSameResult) {
     for (int foreground = 0; foreground < 2; ++foreground) {
       for (uint32_t held : heldBefore) {
         for (int open = 0; open < 4; ++open) {
-          PickerStates[0].open = open & 1;
-          PickerStates[1].open = open >> 1;
+          Layers.picker.states[0].open = open & 1;
+          Layers.picker.states[1].open = open >> 1;
           Hold(k.down);
           fakeinput::Foreground = foreground;
           fakeinput::ForegroundQueries = 0;
-          KeyHeld = held;
-          KeyEdges = Command::Cancel;
-          PollKeyboard();
+          Layers.picker.keyboard.held = held;
+          Layers.picker.keyboard.edges = Command::Cancel;
+          PollKeyboard(Layers.picker.keyboard);
           const uint32_t bits = foreground ? k.commands : 0;
           const std::string why = std::string(k.what) + (foreground ? ", ours in front" : ", another in front") +
                                   ", held before " + std::to_string(held) + ", pickers " + std::to_string(open);
-          EXPECT_EQ(bits, KeyHeld) << why;
-          EXPECT_EQ(Command::Cancel | (bits & ~held), KeyEdges) << why;
+          EXPECT_EQ(bits, Layers.picker.keyboard.held) << why;
+          EXPECT_EQ(Command::Cancel | (bits & ~held), Layers.picker.keyboard.edges) << why;
           EXPECT_EQ(k.commands != 0 ? 1 : 0, fakeinput::ForegroundQueries) << why;
         }
       }
@@ -245,17 +246,17 @@ TEST_F(KeyboardTest, KeyNamesReadBack) {
 // other commands keep theirs.
 TEST_F(KeyboardTest, RemappedCommandsFollowTheFile) {
   const char text[] = "[Keyboard]\nconfirm = F5\nright = L, Numpad6\n";
-  UseKeySettings(reinterpret_cast<const uint8_t*>(text), sizeof text - 1);
+  UseKeySettings(Layers.picker.keyboard, reinterpret_cast<const uint8_t*>(text), sizeof text - 1);
   struct Row {
     int key;
     uint32_t command;
   } rows[] = {{0x74, Command::Confirm}, {0x0D, 0}, {0x20, 0}, {'L', Command::Right}, {0x66, Command::Right},
               {'D', 0},                 {0x27, 0}, {'W', Command::Up}, {0x08, Command::Cancel}};
   for (const Row& r : rows) {
-    KeyEdges = KeyHeld = 0;
+    Layers.picker.keyboard.edges = Layers.picker.keyboard.held = 0;
     Hold({r.key});
-    PollKeyboard();
-    EXPECT_EQ(r.command, KeyEdges) << "key " << r.key;
+    PollKeyboard(Layers.picker.keyboard);
+    EXPECT_EQ(r.command, Layers.picker.keyboard.edges) << "key " << r.key;
   }
 }
 
@@ -263,18 +264,18 @@ TEST_F(KeyboardTest, RemappedCommandsFollowTheFile) {
 // nothing of leaves today's map.
 TEST_F(KeyboardTest, DisabledAndDamagedSettings) {
   const char off[] = "[Keyboard]\nenabled = 0\n";
-  UseKeySettings(reinterpret_cast<const uint8_t*>(off), sizeof off - 1);
+  UseKeySettings(Layers.picker.keyboard, reinterpret_cast<const uint8_t*>(off), sizeof off - 1);
   for (int key : {0x57, 0x0D, 0x20, 0x08, 0x51, 0x22}) {
-    KeyEdges = KeyHeld = 0;
+    Layers.picker.keyboard.edges = Layers.picker.keyboard.held = 0;
     Hold({key});
-    PollKeyboard();
-    EXPECT_EQ(0u, KeyEdges) << key;
+    PollKeyboard(Layers.picker.keyboard);
+    EXPECT_EQ(0u, Layers.picker.keyboard.edges) << key;
   }
   const char damaged[] = "[Keyboard]\nconfirm = Retrun\nright\nup = W Up Z\nenabled = 2\n\x01\x02\xFF";
-  UseKeySettings(reinterpret_cast<const uint8_t*>(damaged), sizeof damaged - 1);
-  EXPECT_EQ(0, std::memcmp(&DefaultKeySettings, &KeySettingsInUse, sizeof(KeySettings)));
-  KeyEdges = KeyHeld = 0;
+  UseKeySettings(Layers.picker.keyboard, reinterpret_cast<const uint8_t*>(damaged), sizeof damaged - 1);
+  EXPECT_EQ(0, std::memcmp(&DefaultKeySettings, &Layers.picker.keyboard.settings, sizeof(KeySettings)));
+  Layers.picker.keyboard.edges = Layers.picker.keyboard.held = 0;
   Hold({0x0D});
-  PollKeyboard();
-  EXPECT_EQ(Command::Confirm, KeyEdges);
+  PollKeyboard(Layers.picker.keyboard);
+  EXPECT_EQ(Command::Confirm, Layers.picker.keyboard.edges);
 }

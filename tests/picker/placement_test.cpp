@@ -5,6 +5,7 @@
 
 #include "picker/picker.h"
 #include "tests/support/host_test.h"
+#include "tests/support/layers.h"
 
 using namespace testhost;
 
@@ -26,7 +27,7 @@ class PlacementTest : public HostTest {
     state.ringSize = DefaultRingSize;
   }
   void Layout(uint32_t offset, int32_t value) { FakeHost::Word(host.layout, offset) = static_cast<uint32_t>(value); }
-  void Place(uint32_t key, float x, float y) { PlacementHook(key, 0, Bits(x), Bits(y), 0, 0); }
+  void Place(uint32_t key, float x, float y) { RememberPlacement(Layers.picker.placements, key, 0, Bits(x), Bits(y), 0, 0); }
   void Expect(int32_t x, int32_t y, int32_t size, const char* why) {
     EXPECT_EQ(x, state.ringX) << why;
     EXPECT_EQ(y, state.ringY) << why;
@@ -35,17 +36,17 @@ class PlacementTest : public HostTest {
 };
 
 TEST_F(PlacementTest, GridArithmetic) {
-  PlaceRing(state, Address(host.Cell(2, 1)), 2, 1);
+  PlaceRing(Layers.picker.placements, state, Address(host.Cell(2, 1)), 2, 1);
   Expect(118, 69, 15, "44 * 2 + 10 + 20, 34 * 1 + 20 + 15, min(40, 30) / 2");
 
   Layout(LayoutField::CellWidth, 299);
   Layout(LayoutField::CellHeight, 3);
-  PlaceRing(state, Address(host.Cell(0, 0)), 0, 0);
+  PlaceRing(Layers.picker.placements, state, Address(host.Cell(0, 0)), 0, 0);
   EXPECT_EQ(1, state.ringSize) << "W 299, H 3";
 
   Layout(LayoutField::CellWidth, 31);
   Layout(LayoutField::CellHeight, 30);
-  PlaceRing(state, Address(host.Cell(0, 0)), 0, 0);
+  PlaceRing(Layers.picker.placements, state, Address(host.Cell(0, 0)), 0, 0);
   EXPECT_EQ(10 + 15, state.ringX) << "odd width halves down";
 }
 
@@ -53,10 +54,10 @@ TEST_F(PlacementTest, RecordedPositionWinsOverTheGrid) {
   Layout(LayoutField::RecordedOffsetX, 5);
   Layout(LayoutField::RecordedOffsetY, 6);
   Place(0x1000 + 9, 100.9f, -3.7f);  // cell (1, 1) holds key 0x1009
-  PlaceRing(state, Address(host.Cell(1, 1)), 1, 1);
+  PlaceRing(Layers.picker.placements, state, Address(host.Cell(1, 1)), 1, 1);
   Expect(100 - 5 + 20, -3 - 6 + 15, 15, "truncated toward zero, minus offsets, plus half a cell");
 
-  PlaceRing(state, Address(host.Cell(2, 1)), 2, 1);
+  PlaceRing(Layers.picker.placements, state, Address(host.Cell(2, 1)), 2, 1);
   Expect(118, 69, 15, "a key never recorded keeps the grid placement");
 }
 
@@ -70,16 +71,16 @@ TEST_F(PlacementTest, LayoutOutsideItsRangeKeepsTheDefaults) {
   };
   Place(0x1000 + 10, 50.0f, 50.0f);
   for (const Case& c : cases) {
-    ResetPluginState();
+    ResetState();
     host.Build();
     Place(0x1000 + 10, 50.0f, 50.0f);
     Layout(c.field, c.value);
     state.ringX = DefaultRingX, state.ringY = DefaultRingY, state.ringSize = DefaultRingSize;
-    PlaceRing(state, Address(host.Cell(2, 1)), 2, 1);
+    PlaceRing(Layers.picker.placements, state, Address(host.Cell(2, 1)), 2, 1);
     Expect(160, 120, 14, "even though the cell's key is recorded");
   }
   Layout(LayoutField::Spacing, -49);
-  PlaceRing(state, Address(host.Cell(0, 0)), 0, 0);
+  PlaceRing(Layers.picker.placements, state, Address(host.Cell(0, 0)), 0, 0);
   EXPECT_EQ(10 + 20, state.ringX) << "-49 is still a spacing";
 }
 
@@ -88,7 +89,7 @@ TEST_F(PlacementTest, UnreadableLayoutKeepsTheDefaults) {
   std::memcpy(shortLayout, host.layout, 767);
   for (uint32_t layout : {Address(shortLayout), Address(NoAccessPage()), 0u}) {
     SetHostWord(HostAddress::SelectLayout, layout);
-    PlaceRing(state, Address(host.Cell(2, 1)), 2, 1);
+    PlaceRing(Layers.picker.placements, state, Address(host.Cell(2, 1)), 2, 1);
     Expect(160, 120, 14, "layout not readable for 768 bytes");
   }
 }
@@ -114,33 +115,33 @@ TEST_F(PlacementTest, HostileCoordinatesBecomeIntMin) {
   // Through the whole path: the sums wrap as 32-bit words, no trap, no UB.
   Layout(LayoutField::RecordedOffsetX, INT32_MIN);
   Place(0x1000 + 9, std::numeric_limits<float>::quiet_NaN(), 1e30f);
-  PlaceRing(state, Address(host.Cell(1, 1)), 1, 1);
+  PlaceRing(Layers.picker.placements, state, Address(host.Cell(1, 1)), 1, 1);
   EXPECT_EQ(0 + 20, state.ringX) << "INT32_MIN - INT32_MIN + 20";
   EXPECT_EQ(static_cast<int32_t>(0x80000000u - 0u + 15u), state.ringY);
 
-  PlaceRing(state, Address(host.Cell(0, 0)), INT32_MAX, INT32_MAX);
+  PlaceRing(Layers.picker.placements, state, Address(host.Cell(0, 0)), INT32_MAX, INT32_MAX);
   EXPECT_EQ(static_cast<int32_t>(44u * 0x7fffffffu + 10u + 20u), state.ringX) << "grid sums wrap too";
 }
 
 TEST_F(PlacementTest, HookRecordsAndForwardsEveryWord) {
   uint32_t nan = 0x7fa00001;  // a signalling NaN must reach the host bit for bit
   Recorder.placementResult = 0xabcd;
-  EXPECT_EQ(0xabcdu, PlacementHook(77, 0x55, nan, Bits(2.5f), Bits(-1.0f), 0xffffffff));
+  EXPECT_EQ(0xabcdu, RememberPlacement(Layers.picker.placements, 77, 0x55, nan, Bits(2.5f), Bits(-1.0f), 0xffffffff));
   const uint32_t expected[6] = {77, 0x55, nan, Bits(2.5f), Bits(-1.0f), 0xffffffff};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(expected[i], Recorder.lastPlacement.words[i]) << i;
 
   Place(77, 1.0f, 2.0f);
   Place(77, 3.0f, 4.0f);
-  EXPECT_EQ(1, CellPositionsUsed) << "a known key is updated in place";
-  EXPECT_EQ(3.0f, CellPositions[0].x);
-  EXPECT_EQ(4.0f, CellPositions[0].y);
+  EXPECT_EQ(1, Layers.picker.placements.used) << "a known key is updated in place";
+  EXPECT_EQ(3.0f, Layers.picker.placements.positions[0].x);
+  EXPECT_EQ(4.0f, Layers.picker.placements.positions[0].y);
 }
 
 TEST_F(PlacementTest, TableHoldsNinetySixKeys) {
   for (uint32_t key = 0; key < 97; ++key) Place(key, float(key), 0.0f);
-  EXPECT_EQ(96, CellPositionsUsed);
-  for (int i = 0; i < 96; ++i) EXPECT_NE(96u, CellPositions[i].key);
+  EXPECT_EQ(96, Layers.picker.placements.used);
+  for (int i = 0; i < 96; ++i) EXPECT_NE(96u, Layers.picker.placements.positions[i].key);
   Place(5, 500.0f, 0.0f);
-  EXPECT_EQ(500.0f, CellPositions[5].x) << "known keys still update when full";
+  EXPECT_EQ(500.0f, Layers.picker.placements.positions[5].x) << "known keys still update when full";
   EXPECT_EQ(98, Recorder.placementCalls) << "every call is forwarded";
 }

@@ -1,6 +1,7 @@
 // The select hook driven as the host drives it: five stack words per call.
 #include "picker/picker.h"
 #include "tests/support/host_test.h"
+#include "tests/support/layers.h"
 
 using namespace testhost;
 
@@ -17,7 +18,7 @@ class SelectTest : public HostTest {
   int32_t row[2] = {0, 0};
 
   int32_t Hook(int32_t player, uint32_t buttons) {
-    return SelectHook(buttons, player, &column[player], &row[player], player);
+    return SelectPalette(Layers.picker, Layers.scratch, buttons, player, &column[player], &row[player], player);
   }
   // The host reports palette `hostPalette` for the cell under the cursor.
   int32_t Open(int32_t player, int32_t hostPalette) {
@@ -29,18 +30,18 @@ class SelectTest : public HostTest {
   // Opens and lets go of every button, so the picker takes commands.
   void OpenReady(int32_t player, int32_t hostPalette) {
     ASSERT_EQ(-1, Open(player, hostPalette));
-    ASSERT_EQ(1, PickerStates[player].open);
+    ASSERT_EQ(1, Layers.picker.states[player].open);
     Hook(player, 0);
   }
   // One press and release of host buttons; returns the press's result.
   int32_t Tap(int32_t player, uint32_t buttons) {
     int32_t result = Hook(player, buttons);
-    if (PickerStates[player].open) Hook(player, 0);
+    if (Layers.picker.states[player].open) Hook(player, 0);
     return result;
   }
   void GivePages(int32_t player, int32_t pages) {
-    PickerStates[player].library.pageCount = pages;
-    for (int k = 12; k < pages * 12; ++k) PickerStates[player].library.present[k] = 1;
+    Layers.picker.states[player].library.pageCount = pages;
+    for (int k = 12; k < pages * 12; ++k) Layers.picker.states[player].library.present[k] = 1;
   }
 };
 
@@ -48,15 +49,15 @@ TEST_F(SelectTest, ForeignPlayerNumbersPassStraightThrough) {
   for (int32_t player : {2, -1}) {
     Recorder.selectResult = 9;
     int32_t c = 1, r = 1;
-    EXPECT_EQ(9, SelectHook(0x123, 5, &c, &r, player));
+    EXPECT_EQ(9, SelectPalette(Layers.picker, Layers.scratch, 0x123, 5, &c, &r, player));
     EXPECT_EQ(0x123u, Recorder.lastSelect.buttons);
     EXPECT_EQ(5, Recorder.lastSelect.owner);
     EXPECT_EQ(&c, Recorder.lastSelect.column);
     EXPECT_EQ(&r, Recorder.lastSelect.row);
     EXPECT_EQ(player, Recorder.lastSelect.player);
   }
-  EXPECT_EQ(0, PickerStates[0].open);
-  EXPECT_EQ(0, PickerStates[1].open);
+  EXPECT_EQ(0, Layers.picker.states[0].open);
+  EXPECT_EQ(0, Layers.picker.states[1].open);
 }
 
 TEST_F(SelectTest, ClosedPathRefusesBadReportsAndReturnsTheHostResult) {
@@ -85,23 +86,23 @@ TEST_F(SelectTest, ClosedPathRefusesBadReportsAndReturnsTheHostResult) {
        [](FakeHost& h, int32_t*, int32_t*, int32_t**) { FakeHost::Word(h.Cell(2, 0), 0) = 99; }, 5},
   };
   for (const Case& c : cases) {
-    ResetPluginState();
+    ResetState();
     ReleaseTestMemory();
     host.Build();
     int32_t col = 2, r = 0;
     int32_t* colPointer = &col;
     c.spoil(host, &col, &r, &colPointer);
     Recorder.selectResult = c.hostResult;
-    EXPECT_EQ(c.hostResult, SelectHook(BtnA, 0, colPointer, &r, 0)) << c.why;
-    EXPECT_EQ(0, PickerStates[0].open) << c.why;
-    EXPECT_EQ(0, PickerStates[0].character) << c.why << ": state untouched";
+    EXPECT_EQ(c.hostResult, SelectPalette(Layers.picker, Layers.scratch, BtnA, 0, colPointer, &r, 0)) << c.why;
+    EXPECT_EQ(0, Layers.picker.states[0].open) << c.why;
+    EXPECT_EQ(0, Layers.picker.states[0].character) << c.why << ": state untouched";
   }
 }
 
 TEST_F(SelectTest, OpeningPutsTheCursorOnTheHostPalette) {
   host.SetPresentMask(2, 0x004 | 0x001);
   EXPECT_EQ(-1, Open(0, 14));
-  const PickerState& s = PickerStates[0];
+  const PickerState& s = Layers.picker.states[0];
   EXPECT_EQ(1, s.open);
   EXPECT_EQ(0, s.page);
   EXPECT_EQ(2, s.slot) << "14 mod 12";
@@ -120,8 +121,8 @@ TEST_F(SelectTest, OpeningOnATakenPaletteMovesToTheFirstSelectable) {
   EXPECT_EQ(5, Tap(1, BtnA));
   host.SetPresentMask(2, 0xfff);
   EXPECT_EQ(-1, Open(0, 5));
-  EXPECT_EQ(0, PickerStates[0].slot);
-  EXPECT_EQ(0xfffu & ~(1u << 5), PickerStates[0].selectableMask);
+  EXPECT_EQ(0, Layers.picker.states[0].slot);
+  EXPECT_EQ(0xfffu & ~(1u << 5), Layers.picker.states[0].selectableMask);
 }
 
 TEST_F(SelectTest, NoSelectableSlotLeavesTheCursorOnZero) {
@@ -130,12 +131,12 @@ TEST_F(SelectTest, NoSelectableSlotLeavesTheCursorOnZero) {
   OpenReady(1, 3);
   EXPECT_EQ(3, Tap(1, BtnA));
   Open(0, 3);
-  EXPECT_EQ(1, PickerStates[0].open);
-  EXPECT_EQ(0, PickerStates[0].slot);
+  EXPECT_EQ(1, Layers.picker.states[0].open);
+  EXPECT_EQ(0, Layers.picker.states[0].slot);
   EXPECT_EQ(-1, Tap(0, BtnRight)) << "nothing to move to";
-  EXPECT_EQ(0, PickerStates[0].slot);
+  EXPECT_EQ(0, Layers.picker.states[0].slot);
   EXPECT_EQ(-1, Tap(0, BtnA)) << "nothing to confirm";
-  EXPECT_EQ(1, PickerStates[0].open);
+  EXPECT_EQ(1, Layers.picker.states[0].open);
 }
 
 TEST_F(SelectTest, ConfirmLockHoldsUntilEveryLockButtonIsReleased) {
@@ -143,27 +144,27 @@ TEST_F(SelectTest, ConfirmLockHoldsUntilEveryLockButtonIsReleased) {
   EXPECT_EQ(-1, Hook(0, BtnA)) << "first call after opening never acts";
   EXPECT_EQ(-1, Hook(0, BtnLockOnly)) << "0x400 keeps the lock";
   EXPECT_EQ(-1, Hook(0, BtnLockOnly | BtnC)) << "a confirm pressed under the lock is ignored";
-  EXPECT_EQ(1, PickerStates[0].confirmLock);
+  EXPECT_EQ(1, Layers.picker.states[0].confirmLock);
   EXPECT_EQ(-1, Hook(0, BtnRight)) << "released: the lock goes on this call";
-  EXPECT_EQ(0, PickerStates[0].confirmLock);
-  EXPECT_EQ(1, PickerStates[0].slot) << "and the direction on it acts";
+  EXPECT_EQ(0, Layers.picker.states[0].confirmLock);
+  EXPECT_EQ(1, Layers.picker.states[0].slot) << "and the direction on it acts";
   EXPECT_EQ(1, Tap(0, BtnC));
 }
 
 TEST_F(SelectTest, ConfirmOnTheReleasingCallIsStillIgnored) {
   ASSERT_EQ(-1, Open(0, 0));
   // A keyboard confirm reaches the call that releases the lock: still ignored.
-  KeyEdges = Command::Confirm;
+  Layers.picker.keyboard.edges = Command::Confirm;
   EXPECT_EQ(-1, Hook(0, 0));
-  EXPECT_EQ(1, PickerStates[0].open);
+  EXPECT_EQ(1, Layers.picker.states[0].open);
 }
 
 TEST_F(SelectTest, ButtonsOfAnotherOwnerCountAsNothing) {
   ASSERT_EQ(-1, Open(0, 0));
-  EXPECT_EQ(-1, SelectHook(BtnA, 1, &column[0], &row[0], 0));
-  EXPECT_EQ(0, PickerStates[0].confirmLock) << "lock released: nothing held";
-  EXPECT_EQ(-1, SelectHook(BtnRight, 1, &column[0], &row[0], 0));
-  EXPECT_EQ(0, PickerStates[0].slot);
+  EXPECT_EQ(-1, SelectPalette(Layers.picker, Layers.scratch, BtnA, 1, &column[0], &row[0], 0));
+  EXPECT_EQ(0, Layers.picker.states[0].confirmLock) << "lock released: nothing held";
+  EXPECT_EQ(-1, SelectPalette(Layers.picker, Layers.scratch, BtnRight, 1, &column[0], &row[0], 0));
+  EXPECT_EQ(0, Layers.picker.states[0].slot);
   EXPECT_EQ(0, Tap(0, BtnA));
 }
 
@@ -185,11 +186,11 @@ TEST_F(SelectTest, CancelWinsOverConfirmAndDoesNothingElse) {
   OpenReady(0, 0);
   GivePages(0, 2);
   EXPECT_EQ(-1, Hook(0, BtnCancel | BtnA | BtnPageForward | BtnRight));
-  EXPECT_EQ(0, PickerStates[0].open);
-  EXPECT_EQ(0, PickerStates[0].page);
-  EXPECT_EQ(0, PickerStates[0].slot);
+  EXPECT_EQ(0, Layers.picker.states[0].open);
+  EXPECT_EQ(0, Layers.picker.states[0].page);
+  EXPECT_EQ(0, Layers.picker.states[0].slot);
   EXPECT_EQ(0, Recorder.soundCalls);
-  for (const TakenPalette& t : TakenPalettes) EXPECT_EQ(0, t.used);
+  for (const TakenPalette& t : Layers.picker.taken) EXPECT_EQ(0, t.used);
 }
 
 TEST_F(SelectTest, PageTurns) {
@@ -208,13 +209,13 @@ TEST_F(SelectTest, PageTurns) {
       {8, 7, BtnPageForward, 0, 1, "eight pages"},
   };
   for (const Case& c : cases) {
-    ResetPluginState();
+    ResetState();
     host.Build();
     OpenReady(0, 0);
     GivePages(0, c.pages);
-    PickerStates[0].page = c.startPage;
+    Layers.picker.states[0].page = c.startPage;
     Tap(0, c.buttons);
-    EXPECT_EQ(c.expectedPage, PickerStates[0].page) << c.why;
+    EXPECT_EQ(c.expectedPage, Layers.picker.states[0].page) << c.why;
     EXPECT_EQ(c.sounds, Recorder.soundCalls) << c.why;
   }
 }
@@ -222,19 +223,19 @@ TEST_F(SelectTest, PageTurns) {
 TEST_F(SelectTest, PageTurnKeepsASelectableSlotElseMovesToTheFirst) {
   OpenReady(0, 4);
   GivePages(0, 2);
-  PickerStates[0].library.present[12 + 4] = 0;
-  PickerStates[0].library.present[12 + 0] = 0;
+  Layers.picker.states[0].library.present[12 + 4] = 0;
+  Layers.picker.states[0].library.present[12 + 0] = 0;
   Tap(0, BtnPageForward);
-  EXPECT_EQ(1, PickerStates[0].slot) << "slot 4 is absent on page 1; first selectable is 1";
+  EXPECT_EQ(1, Layers.picker.states[0].slot) << "slot 4 is absent on page 1; first selectable is 1";
   Tap(0, BtnPageForward);
-  EXPECT_EQ(1, PickerStates[0].slot) << "slot 1 is fine on page 0";
+  EXPECT_EQ(1, Layers.picker.states[0].slot) << "slot 1 is fine on page 0";
 
   // A page with nothing on it keeps the slot where it was.
-  for (int k = 12; k < 24; ++k) PickerStates[0].library.present[k] = 0;
+  for (int k = 12; k < 24; ++k) Layers.picker.states[0].library.present[k] = 0;
   Tap(0, BtnPageForward);
-  EXPECT_EQ(1, PickerStates[0].page);
-  EXPECT_EQ(1, PickerStates[0].slot);
-  EXPECT_EQ(0u, PickerStates[0].availableMask);
+  EXPECT_EQ(1, Layers.picker.states[0].page);
+  EXPECT_EQ(1, Layers.picker.states[0].slot);
+  EXPECT_EQ(0u, Layers.picker.states[0].availableMask);
 }
 
 TEST_F(SelectTest, PageTurnAndMoveAndConfirmInOneCall) {
@@ -255,11 +256,11 @@ TEST_F(SelectTest, OneDirectionPerCallInPriorityOrder) {
       {BtnLeft | BtnRight, 3, 2},  // left wins over right
   };
   for (const Case& c : cases) {
-    ResetPluginState();
+    ResetState();
     host.Build();
     OpenReady(0, c.start);
     Tap(0, c.buttons);
-    EXPECT_EQ(c.expected, PickerStates[0].slot) << std::hex << c.buttons;
+    EXPECT_EQ(c.expected, Layers.picker.states[0].slot) << std::hex << c.buttons;
   }
 }
 
@@ -267,17 +268,17 @@ TEST_F(SelectTest, RepeatedDirectionIsDebounced) {
   OpenReady(0, 0);
   fakeinput::Now = 5000;
   Tap(0, BtnRight);
-  EXPECT_EQ(1, PickerStates[0].slot);
+  EXPECT_EQ(1, Layers.picker.states[0].slot);
   fakeinput::Now = 5089;
   Tap(0, BtnRight);
-  EXPECT_EQ(1, PickerStates[0].slot) << "89 ms later: ignored";
+  EXPECT_EQ(1, Layers.picker.states[0].slot) << "89 ms later: ignored";
   fakeinput::Now = 5090;
   Tap(0, BtnRight);
-  EXPECT_EQ(2, PickerStates[0].slot) << "90 ms later: acted on";
+  EXPECT_EQ(2, Layers.picker.states[0].slot) << "90 ms later: acted on";
   Tap(0, BtnLeft);
-  EXPECT_EQ(1, PickerStates[0].slot) << "a different direction acts at once";
+  EXPECT_EQ(1, Layers.picker.states[0].slot) << "a different direction acts at once";
   Tap(0, BtnRight);
-  EXPECT_EQ(2, PickerStates[0].slot) << "and so does switching back";
+  EXPECT_EQ(2, Layers.picker.states[0].slot) << "and so does switching back";
   EXPECT_EQ(4, Recorder.soundCalls) << "one sound per move that changed the slot";
 }
 
@@ -287,10 +288,10 @@ TEST_F(SelectTest, DebounceUsesTheUnsignedClockDifference) {
   Tap(0, BtnRight);
   fakeinput::Now = 0x40;  // 0x50 ms later across the wrap
   Tap(0, BtnRight);
-  EXPECT_EQ(1, PickerStates[0].slot);
+  EXPECT_EQ(1, Layers.picker.states[0].slot);
   fakeinput::Now = 0x4A;  // 90 ms after 0xFFFFFFF0
   Tap(0, BtnRight);
-  EXPECT_EQ(2, PickerStates[0].slot);
+  EXPECT_EQ(2, Layers.picker.states[0].slot);
 }
 
 TEST_F(SelectTest, DirectionWithNowhereToGoStillCountsForTheDebounce) {
@@ -298,34 +299,34 @@ TEST_F(SelectTest, DirectionWithNowhereToGoStillCountsForTheDebounce) {
   OpenReady(0, 0);
   fakeinput::Now = 7000;
   Tap(0, BtnRight);
-  EXPECT_EQ(0, PickerStates[0].slot);
+  EXPECT_EQ(0, Layers.picker.states[0].slot);
   EXPECT_EQ(0, Recorder.soundCalls);
-  EXPECT_EQ(Command::Right, LastNavDirection[0]);
-  EXPECT_EQ(7000u, LastNavTick[0]);
+  EXPECT_EQ(Command::Right, Layers.picker.lastNavDirection[0]);
+  EXPECT_EQ(7000u, Layers.picker.lastNavTick[0]);
   host.SetPresentMask(2, 0x003);
-  RecomputeSlotMasks(PickerStates[0]);
+  RecomputeSlotMasks(Layers.picker.states[0], Layers.picker.taken);
   fakeinput::Now = 7050;
   Tap(0, BtnRight);
-  EXPECT_EQ(0, PickerStates[0].slot) << "still within 90 ms of the last right";
+  EXPECT_EQ(0, Layers.picker.states[0].slot) << "still within 90 ms of the last right";
 }
 
 TEST_F(SelectTest, ConfirmReturnsThePaletteIndexAndMarksTheHostRecord) {
   OpenReady(0, 3);
   EXPECT_EQ(3, Tap(0, BtnA));
-  EXPECT_EQ(0, PickerStates[0].open);
+  EXPECT_EQ(0, Layers.picker.states[0].open);
   EXPECT_EQ(1u << 3, host.UsedMask(2));
-  EXPECT_EQ(1, TakenPalettes[0].used);
-  EXPECT_EQ(0, TakenPalettes[0].player);
-  EXPECT_EQ(2, TakenPalettes[0].character);
-  EXPECT_EQ(3, TakenPalettes[0].palette);
+  EXPECT_EQ(1, Layers.picker.taken[0].used);
+  EXPECT_EQ(0, Layers.picker.taken[0].player);
+  EXPECT_EQ(2, Layers.picker.taken[0].character);
+  EXPECT_EQ(3, Layers.picker.taken[0].palette);
   EXPECT_EQ(0, Recorder.soundCalls) << "confirm is silent";
 
   FakeHost::Word(host.Character(3), CharacterField::UsedMask) = 0x80000000u;
   column[1] = 3;
   OpenReady(1, 2);
   GivePages(1, 3);
-  PickerStates[1].page = 2;
-  PickerStates[1].slot = 7;
+  Layers.picker.states[1].page = 2;
+  Layers.picker.states[1].slot = 7;
   EXPECT_EQ(31, Tap(1, BtnA));
   EXPECT_EQ(0x80000000u, host.UsedMask(3)) << "palettes past 12 leave the host record alone";
 }
@@ -342,14 +343,14 @@ TEST_F(SelectTest, PlayersCannotTakeTheSamePalette) {
   OpenReady(0, 4);
   EXPECT_EQ(4, Tap(0, BtnA));
   OpenReady(1, 4);
-  EXPECT_EQ(0, PickerStates[1].slot) << "4 is taken, cursor goes to the first selectable";
-  EXPECT_TRUE(PickerStates[1].availableMask & (1u << 4));
-  EXPECT_FALSE(PickerStates[1].selectableMask & (1u << 4));
+  EXPECT_EQ(0, Layers.picker.states[1].slot) << "4 is taken, cursor goes to the first selectable";
+  EXPECT_TRUE(Layers.picker.states[1].availableMask & (1u << 4));
+  EXPECT_FALSE(Layers.picker.states[1].selectableMask & (1u << 4));
 
   // Player 0 opens again and gives up palette 4; player 1's next recompute sees it.
   OpenReady(0, 4);
-  RecomputeSlotMasks(PickerStates[1]);
-  EXPECT_TRUE(PickerStates[1].selectableMask & (1u << 4));
+  RecomputeSlotMasks(Layers.picker.states[1], Layers.picker.taken);
+  EXPECT_TRUE(Layers.picker.states[1].selectableMask & (1u << 4));
 }
 
 TEST_F(SelectTest, ConfirmIsRefusedWhenTheOtherPlayerJustTookThePalette) {
@@ -358,7 +359,7 @@ TEST_F(SelectTest, ConfirmIsRefusedWhenTheOtherPlayerJustTookThePalette) {
   OpenReady(1, 6);
   EXPECT_EQ(6, Tap(1, BtnA));
   EXPECT_EQ(-1, Tap(0, BtnA)) << "the masks are recomputed before the confirm";
-  EXPECT_EQ(1, PickerStates[0].open);
+  EXPECT_EQ(1, Layers.picker.states[0].open);
   EXPECT_EQ(0, Recorder.soundCalls);
   // A different character's palette 6 is no obstacle.
   column[1] = 3;
@@ -369,34 +370,34 @@ TEST_F(SelectTest, ConfirmIsRefusedWhenTheOtherPlayerJustTookThePalette) {
 TEST_F(SelectTest, KeyboardGoesToPlayerZeroWhileItsPickerIsOpen) {
   OpenReady(0, 0);
   OpenReady(1, 0);
-  KeyEdges = Command::Right;
+  Layers.picker.keyboard.edges = Command::Right;
   Hook(1, 0);
-  EXPECT_EQ(Command::Right, KeyEdges) << "player 1 leaves the keyboard alone";
+  EXPECT_EQ(Command::Right, Layers.picker.keyboard.edges) << "player 1 leaves the keyboard alone";
   Hook(0, 0);
-  EXPECT_EQ(0u, KeyEdges);
-  EXPECT_EQ(1, PickerStates[0].slot);
-  EXPECT_EQ(0, PickerStates[1].slot);
+  EXPECT_EQ(0u, Layers.picker.keyboard.edges);
+  EXPECT_EQ(1, Layers.picker.states[0].slot);
+  EXPECT_EQ(0, Layers.picker.states[1].slot);
 
-  KeyEdges = Command::Cancel;
+  Layers.picker.keyboard.edges = Command::Cancel;
   Hook(0, 0);
-  EXPECT_EQ(0, PickerStates[0].open);
-  KeyEdges = Command::Right;
+  EXPECT_EQ(0, Layers.picker.states[0].open);
+  Layers.picker.keyboard.edges = Command::Right;
   Hook(1, 0);
-  EXPECT_EQ(1, PickerStates[1].slot) << "with player 0 closed the keyboard reaches player 1";
+  EXPECT_EQ(1, Layers.picker.states[1].slot) << "with player 0 closed the keyboard reaches player 1";
 }
 
 TEST_F(SelectTest, KeysPressedBeforeOpeningAreActedOnByTheFirstOpenCall) {
-  KeyEdges = Command::Cancel;
+  Layers.picker.keyboard.edges = Command::Cancel;
   ASSERT_EQ(-1, Open(0, 0));
-  EXPECT_EQ(Command::Cancel, KeyEdges) << "opening does not touch the keyboard";
+  EXPECT_EQ(Command::Cancel, Layers.picker.keyboard.edges) << "opening does not touch the keyboard";
   Hook(0, 0);
-  EXPECT_EQ(0, PickerStates[0].open) << "a pending Backspace closes the new picker";
+  EXPECT_EQ(0, Layers.picker.states[0].open) << "a pending Backspace closes the new picker";
 
-  KeyEdges = Command::Confirm | Command::Down;
+  Layers.picker.keyboard.edges = Command::Confirm | Command::Down;
   ASSERT_EQ(-1, Open(0, 0));
   EXPECT_EQ(-1, Hook(0, BtnA)) << "a pending confirm is swallowed by the lock";
-  EXPECT_EQ(1, PickerStates[0].open);
-  EXPECT_EQ(1, PickerStates[0].slot) << "a pending direction moves once";
+  EXPECT_EQ(1, Layers.picker.states[0].open);
+  EXPECT_EQ(1, Layers.picker.states[0].slot) << "a pending direction moves once";
 }
 
 TEST_F(SelectTest, CursorSoundUsesThePlayersGroupAndNumber) {
@@ -422,12 +423,12 @@ TEST_F(SelectTest, CursorSoundIsSilencedByBadHostData) {
       {"main object on a guard page", [](FakeHost&) { SetHostWord(HostAddress::MainObject, Address(GuardPage())); }},
   };
   for (const Case& c : cases) {
-    ResetPluginState();
+    ResetState();
     host.Build();
     OpenReady(0, 0);
     c.spoil(host);
     Tap(0, BtnRight);
-    EXPECT_EQ(1, PickerStates[0].slot) << c.why;
+    EXPECT_EQ(1, Layers.picker.states[0].slot) << c.why;
     EXPECT_EQ(0, Recorder.soundCalls) << c.why;
   }
 }
@@ -440,24 +441,24 @@ TEST_F(SelectTest, ResetClosesBothPickersAndClearsInputState) {
   OpenReady(1, 3);
   fakeinput::Now = 500;
   Tap(1, BtnRight);
-  KeyEdges = 0x81;
-  KeyHeld = 0x02;
-  CellPositionsUsed = 3;
-  ResetAllPickers();
-  EXPECT_EQ(0, PickerStates[0].open);
-  EXPECT_EQ(0, PickerStates[1].open);
-  EXPECT_EQ(0u, KeyEdges);
-  EXPECT_EQ(0u, KeyHeld);
-  EXPECT_EQ(0u, LastNavTick[1]);
-  EXPECT_EQ(Command::Right, LastNavDirection[1]) << "kept";
-  EXPECT_EQ(3, CellPositionsUsed) << "kept";
-  EXPECT_EQ(4, PickerStates[1].slot) << "other fields kept";
-  for (const TakenPalette& t : TakenPalettes) EXPECT_EQ(0, t.used);
+  Layers.picker.keyboard.edges = 0x81;
+  Layers.picker.keyboard.held = 0x02;
+  Layers.picker.placements.used = 3;
+  ResetAllPickers(Layers.picker);
+  EXPECT_EQ(0, Layers.picker.states[0].open);
+  EXPECT_EQ(0, Layers.picker.states[1].open);
+  EXPECT_EQ(0u, Layers.picker.keyboard.edges);
+  EXPECT_EQ(0u, Layers.picker.keyboard.held);
+  EXPECT_EQ(0u, Layers.picker.lastNavTick[1]);
+  EXPECT_EQ(Command::Right, Layers.picker.lastNavDirection[1]) << "kept";
+  EXPECT_EQ(3, Layers.picker.placements.used) << "kept";
+  EXPECT_EQ(4, Layers.picker.states[1].slot) << "other fields kept";
+  for (const TakenPalette& t : Layers.picker.taken) EXPECT_EQ(0, t.used);
   EXPECT_EQ(1u << 1, host.UsedMask(2)) << "host bits are not cleared";
 
   // The first direction after a reset acts even when it repeats the last one.
   OpenReady(1, 4);
   fakeinput::Now = 520;
   Tap(1, BtnRight);
-  EXPECT_EQ(3, PickerStates[1].slot) << "right from 4 is 3 on the clock face";
+  EXPECT_EQ(3, Layers.picker.states[1].slot) << "right from 4 is 3 on the clock face";
 }

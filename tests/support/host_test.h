@@ -9,7 +9,7 @@
 class HostTest : public testing::Test {
  protected:
   void SetUp() override {
-    testhost::ResetPluginState();
+    testhost::ResetState();
     host.Build();
   }
   void TearDown() override { testhost::ReleaseTestMemory(); }

@@ -1,6 +1,6 @@
-// The plug-in's globals as a test resets them, and the clock and keyboard
-// seams: linked into unit tests, which contain the plug-in's code. The
-// end-to-end tests load the built DLL instead and do not link this file.
+// The plug-in's one state record as a whole-plug-in test (the explorer)
+// clears it: the record as loaded, and the seams. Layer tests do not link
+// this file; the end-to-end tests load the built DLL instead.
 #include <cstring>
 
 #include "plugin/state.h"
@@ -8,10 +8,9 @@
 
 namespace testhost {
 
-void ResetPluginState() {
+void ResetPluginRecord() {
   std::memset(&Plugin, 0, sizeof Plugin);  // the plug-in as loaded: every global it keeps is in the record
-  ResetRecorder();
-  fakeinput::Reset();
+  ResetState();
 }
 
 }  // namespace testhost

@@ -159,7 +159,10 @@ uint32_t ChangedSites();
 // Clears the recorder; the select routine then reports nothing (-1).
 void ResetRecorder();
 
-// Clears the plug-in's globals as they are at load, and the recorder.
-void ResetPluginState();
+// Clears the layers' state of a unit test (tests/support/layers.h) as the
+// plug-in is at load, the recorder and the clock and keyboard seams.
+void ResetState();
+// Clears the plug-in's one state record too, for tests of the whole plug-in.
+void ResetPluginRecord();
 
 }  // namespace testhost

@@ -95,6 +95,8 @@ FileFacts ReadFileFacts(const std::string& path) {
   return facts;
 }
 
+PaletteScratch LoadScratch;
+
 void AddProblem(CharacterReport* report, const char* code, int32_t line, const std::string& message) {
   report->problems.push_back(Problem{code, line, message});
 }
@@ -188,7 +190,7 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report) {
   FindPaletteValues(facts.text.data(), facts.gameLength, facts.winners);
   facts.base = std::string(built, BaseDirectoryLength(built, builtLength));
   facts.shownBase = enteredFolder ? Utf8(folderW) + "\\" : AnsiToUtf8(facts.base);
-  LoadPaletteFiles(r.library, directory.c_str(), fileName.c_str());
+  LoadPaletteFiles(LoadScratch, r.library, directory.c_str(), fileName.c_str());
 
   for (int i = 0; i < CharacterCheckCount; ++i) CharacterChecks[i].run(facts, &r);
   r.code = r.problems.empty() ? ExitClean : ExitProblems;

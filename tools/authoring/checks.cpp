@@ -298,7 +298,7 @@ void CheckPaletteFiles(DefinitionFacts& f, CharacterReport* r) {
     e.file = OneSeparator(f.shownBase + AnsiToUtf8(f.RawValue(e.number)));
     // What the plug-in read, junk or not: the palette sheet shows it.
     if (r->library.present[e.number - 1]) {
-      e.colours.assign(PaletteBuffers[e.number - 1], PaletteBuffers[e.number - 1] + PaletteBytes);
+      e.colours.assign(LoadScratch.palettes[e.number - 1], LoadScratch.palettes[e.number - 1] + PaletteBytes);
     }
     const auto fail = [&](const char* state, const char* code, const std::string& reason) {
       e.state = state;
@@ -446,9 +446,9 @@ void DescribeRing(DefinitionFacts&, CharacterReport* r) {
                          "in the ring's default colour (no swatches of this character)");
   } else {
     int32_t c0, c1;
-    ChooseSwatchIndices(PaletteBuffers[first - 1], &c0, &c1);
+    ChooseSwatchIndices(LoadScratch.palettes[first - 1], &c0, &c1);
     r->swatchPalette = first;
-    const uint8_t* p = PaletteBuffers[first - 1];
+    const uint8_t* p = LoadScratch.palettes[first - 1];
     for (int i = 0; i < 2; ++i) {
       const int32_t k = i == 0 ? c0 : c1;
       r->swatches[i].index = k;

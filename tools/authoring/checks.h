@@ -28,6 +28,10 @@ struct DefinitionFacts {
   std::string RawValue(int32_t number) const;  // the 8-bit bytes of pal<number>'s value
 };
 
+// The inspector's own palette load scratch: after CheckCharacter's load,
+// palettes[k] holds palette k + 1's colours where the library has it.
+extern PaletteScratch LoadScratch;
+
 using CheckFunction = void (*)(DefinitionFacts&, CharacterReport*);
 struct NamedCheck {
   const char* name;

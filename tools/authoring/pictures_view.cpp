@@ -50,7 +50,9 @@ void PaintPage(const CharacterReport& r, int32_t page, Canvas16* canvas) {
       break;
     }
   }
-  PaintRing(view, ring, 320, 240);
+  // The inspector's own caches: each page is a picture of its own.
+  static PainterCaches caches;
+  PaintRing(caches, view, ring, 320, 240);
   uint16_t* px = canvas->pixels.data();
   const int32_t w = canvas->width, h = canvas->height;
   PutName(px, w, h, 16, 12, r.name, 3, Title);

@@ -18,6 +18,12 @@ namespace {
 
 const char* const PlayerName[2] = {"P1", "P2"};
 
+// The claims' own picker world, load scratch and painter caches: the
+// plug-in's are in the DLL the game loaded, out of the claims' reach.
+PickerWorld ClaimWorld;
+PaletteScratch ClaimScratch;
+PainterCaches ClaimPainter;
+
 std::string CharacterName(int32_t character) { return character >= 0 ? Samples[character].name : "-"; }
 
 // The ring the plug-in would paint for `player` with this claim, from the
@@ -29,19 +35,19 @@ PickerState ClaimedPicker(int32_t player, const RingClaim& ring, const StepClaim
   state.ringX = DefaultRingX, state.ringY = DefaultRingY, state.ringSize = DefaultRingSize;
   const Player& p = shot.players[player];
   const uint32_t cell = Addr(G.grid) + static_cast<uint32_t>(p.row * Columns + p.column) * GridField::CellSize;
-  PlaceRing(state, cell, p.column, p.row);
-  LoadPaletteLibrary(state.library, ring.character);
+  PlaceRing(ClaimWorld.placements, state, cell, p.column, p.row);
+  LoadPaletteLibrary(ClaimScratch, state.library, ring.character);
   // A choice stands, and is taken from the other player, while its picker is
   // closed; opening again gives it up.
-  for (TakenPalette& t : TakenPalettes) t.used = 0;
+  for (TakenPalette& t : ClaimWorld.taken) t.used = 0;
   for (int32_t q = 0; q < 2 && ring.showsTaken; ++q) {
     if (claim.choice[q].character >= 0 && claim.ring[q].character < 0) {
-      TakenPalettes[q] = TakenPalette{1, q, claim.choice[q].character, claim.choice[q].palette};
+      ClaimWorld.taken[q] = TakenPalette{1, q, claim.choice[q].character, claim.choice[q].palette};
     }
   }
   state.page = ring.page;
   state.slot = ring.slot;
-  RecomputeSlotMasks(state);
+  RecomputeSlotMasks(state, ClaimWorld.taken);
   return state;
 }
 
@@ -54,7 +60,7 @@ int32_t DifferingPixels(const PickerState* rings[2], const Shot& shot) {
   for (int32_t y = 0; y < BitmapHeight; ++y) rows[y] = &expected[size_t(y) * BitmapWidth];
   const SurfaceView view{rows.data(), BitmapWidth, BitmapHeight, 16};
   for (int32_t player = 0; player < 2; ++player) {
-    if (rings[player] != nullptr) PaintRing(view, RingPictureOf(*rings[player], player), GameWidth, GameHeight);
+    if (rings[player] != nullptr) PaintRing(ClaimPainter, view, RingPictureOf(*rings[player], player), GameWidth, GameHeight);
   }
   int32_t differing = 0;
   for (size_t i = 0; i < expected.size(); ++i) differing += expected[i] != shot.pixels[i];
