@@ -171,9 +171,27 @@ struct PictureKey {
   int32_t dotSpacing, dotOffset;  // between dots; from the centre down to their row
   uint16_t pairs[SlotsPerPage][2];
 };
+// The ring mask of one geometry and cursor slot as runs of one code per row:
+// a picture of other colours on the same mask is the same runs filled with
+// other colours, with no look-up a pixel.
+constexpr int32_t MaxCodeRuns = 16384;
+struct CodeRuns {
+  int32_t valid;
+  int32_t innerRadius, outerRadius, cursorOuterRadius, cursorInnerRadius, splitRadius, slot;  // the mask's keys
+  int32_t rowRuns[MaxRasterSide + 1];  // raster row r's runs are [rowRuns[r], rowRuns[r + 1])
+  int16_t runs[MaxCodeRuns][2];        // first and last dx of each run
+  uint8_t codes[MaxCodeRuns];          // each run's code
+};
+
 struct RingCanvas {
   int32_t valid;
   PictureKey key;
+  // The picture painted last without the canvas: a picture is composed
+  // only when it is asked for a second time, so that a picture that changes
+  // every frame never pays for composing.
+  int32_t painted;
+  PictureKey paintedKey;
+  CodeRuns codeRuns;  // of the mask this player's ring was last painted with
   int32_t left, top, width, height;  // the canvas's extent as offsets from the ring's centre
   int32_t runCount;
   int32_t rowRuns[MaxCanvasSide + 1];  // row r's runs are runs[rowRuns[r] .. rowRuns[r + 1])

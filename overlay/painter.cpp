@@ -133,6 +133,90 @@ void PaintSectors(const SurfaceView& view, int32_t cx, int32_t cy, const Picture
   }
 }
 
+// A row of `count` pixels of one colour, four at a time; from four pixels
+// on, the last four are written whole (over what the loop already wrote)
+// instead of one by one.
+inline void FillRun(uint16_t* __restrict to, int32_t count, uint16_t colour) {
+  const uint64_t four = colour * 0x0001000100010001ull;
+  if (count < 4) {
+    for (; count > 0; --count) *to++ = colour;
+    return;
+  }
+  uint16_t* const last = to + count - 4;
+  for (; to < last; to += 4) __builtin_memcpy(to, &four, 8);
+  __builtin_memcpy(last, &four, 8);
+}
+
+bool SameMask(const CodeRuns& runs, const PictureKey& key) {
+  return runs.valid && runs.innerRadius == key.innerRadius && runs.outerRadius == key.outerRadius &&
+         runs.cursorOuterRadius == key.cursorOuterRadius && runs.cursorInnerRadius == key.cursorInnerRadius &&
+         runs.splitRadius == key.splitRadius && runs.slot == key.slot;
+}
+
+// The mask's codes as runs of one code per row; false (and the runs left
+// invalid) when there are more than the room holds.
+bool FindCodeRuns(CodeRuns& runs, const PictureKey& key, const uint8_t* codes) {
+  runs.valid = 0;
+  const int32_t R = key.cursorOuterRadius, side = 2 * R + 3;
+  int32_t count = 0;
+  for (int32_t y = 0; y < side; ++y) {
+    runs.rowRuns[y] = count;
+    const uint8_t* row = codes + y * side;
+    for (int32_t x = 0; x < side;) {
+      // Most of a row is outside the ring: eight codes at a time.
+      while (x + 8 <= side) {
+        uint64_t eight;
+        __builtin_memcpy(&eight, row + x, 8);
+        if (eight != 0) break;
+        x += 8;
+      }
+      while (x < side && row[x] == 0) ++x;
+      if (x == side) break;
+      if (count == MaxCodeRuns) return false;
+      const uint8_t code = row[x];
+      const int32_t from = x;
+      const uint64_t same = code * 0x0101010101010101ull;
+      while (x + 8 <= side) {
+        uint64_t eight;
+        __builtin_memcpy(&eight, row + x, 8);
+        if (eight != same) break;
+        x += 8;
+      }
+      while (x < side && row[x] == code) ++x;
+      runs.runs[count][0] = static_cast<int16_t>(from - R - 1);
+      runs.runs[count][1] = static_cast<int16_t>(x - 1 - R - 1);
+      runs.codes[count] = code;
+      ++count;
+    }
+  }
+  runs.rowRuns[side] = count;
+  runs.innerRadius = key.innerRadius, runs.outerRadius = key.outerRadius;
+  runs.cursorOuterRadius = key.cursorOuterRadius, runs.cursorInnerRadius = key.cursorInnerRadius;
+  runs.splitRadius = key.splitRadius, runs.slot = key.slot;
+  runs.valid = 1;
+  return true;
+}
+
+// Step 4 from the runs: each run filled with its code's colour, clipped to
+// the view. The same pixels as PaintSectors.
+void PaintSectorRuns(const SurfaceView& view, int32_t cx, int32_t cy, const PictureKey& key, const CodeRuns& runs) {
+  uint16_t colourOf[256];
+  for (int code = 0; code < 256; ++code) colourOf[code] = CodeColour(static_cast<uint8_t>(code), key.pairs);
+  const int32_t R = key.cursorOuterRadius;
+  const int32_t dyFrom = -cy > -R - 1 ? -cy : -R - 1, dyTo = view.height - 1 - cy < R + 1 ? view.height - 1 - cy : R + 1;
+  const int32_t dxMin = -cx, dxMax = view.width - 1 - cx;
+  for (int32_t dy = dyFrom; dy <= dyTo; ++dy) {
+    uint16_t* row = view.lines[cy + dy] + cx;
+    const int32_t r = dy + R + 1;
+    for (int32_t k = runs.rowRuns[r]; k < runs.rowRuns[r + 1]; ++k) {
+      int32_t from = runs.runs[k][0], to = runs.runs[k][1];
+      if (from < dxMin) from = dxMin;
+      if (to > dxMax) to = dxMax;
+      if (from <= to) FillRun(row + from, to - from + 1, colourOf[runs.codes[k]]);
+    }
+  }
+}
+
 // Steps 5 to 7 over the sectors: numbers, page dots, inner ring.
 void PaintNumbersDotsAndInnerRing(const SurfaceView& view, int32_t cx, int32_t cy, const PictureKey& key) {
   for (int32_t j = 0; j < SlotsPerPage; ++j) {
@@ -353,13 +437,27 @@ void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture
     CopyCanvas(view, canvas, cx, cy);
     return;
   }
-  const uint8_t* codes = GetRingMask(caches.masks, ring.slot, g.innerRadius, g.outerRadius, g.cursorOuterRadius,
-                                     g.cursorInnerRadius, g.splitRadius);
-  if (codes == nullptr) return;
-  if (Compose(canvas, key, codes)) {
+  // A new picture is painted straight into the bitmap; the canvas is made
+  // when the same picture comes again (the next bitmap of this frame, or the
+  // next frame), from then on to be copied. A picture on the mask of the
+  // last one (a page turned, colours changed) needs no mask at all.
+  const bool again = canvas.painted && SameKey(canvas.paintedKey, key);
+  const uint8_t* codes = nullptr;
+  if (again || !SameMask(canvas.codeRuns, key)) {
+    codes = GetRingMask(caches.masks, ring.slot, g.innerRadius, g.outerRadius, g.cursorOuterRadius,
+                        g.cursorInnerRadius, g.splitRadius);
+    if (codes == nullptr) return;
+  }
+  if (again && Compose(canvas, key, codes)) {
     CopyCanvas(view, canvas, cx, cy);
+    return;
+  }
+  if (SameMask(canvas.codeRuns, key) || FindCodeRuns(canvas.codeRuns, key, codes)) {
+    PaintSectorRuns(view, cx, cy, key, canvas.codeRuns);
   } else {
     PaintSectors(view, cx, cy, key, codes);
-    PaintNumbersDotsAndInnerRing(view, cx, cy, key);
   }
+  PaintNumbersDotsAndInnerRing(view, cx, cy, key);
+  canvas.painted = 1;
+  canvas.paintedKey = key;
 }

@@ -255,13 +255,17 @@ TEST_F(PainterTest, RepaintsMatchTheStraightforwardPainterThroughEveryChange) {
   int32_t w = 320, h = 240, player = 0;
   for (const Step& step : steps) {
     step.change(s, w, h, player);
-    Canvas painted(w, h, 0x18C3), expected(w, h, 0x18C3);
-    PaintRing(Layers.painter, painted.view, As(s, player), 320, 240);
-    PaintRing(Layers.painter, painted.view, As(s, player), 320, 240);  // twice: the second from the kept canvas
+    Canvas expected(w, h, 0x18C3);
     ReferencePaint(expected.view, As(s, player), 320, 240);
-    int differing = 0;
-    for (size_t i = 0; i < painted.pixels.size(); ++i) differing += painted.pixels[i] != expected.pixels[i];
-    EXPECT_EQ(0, differing) << step.what;
+    // Three times, each into a bitmap of its own: a new picture is painted
+    // straight, the second paint composes the picture, the third copies it.
+    for (const char* paint : {"first", "second", "third"}) {
+      Canvas painted(w, h, 0x18C3);
+      PaintRing(Layers.painter, painted.view, As(s, player), 320, 240);
+      int differing = 0;
+      for (size_t i = 0; i < painted.pixels.size(); ++i) differing += painted.pixels[i] != expected.pixels[i];
+      EXPECT_EQ(0, differing) << step.what << ", " << paint << " paint";
+    }
   }
 }
 
