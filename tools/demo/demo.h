@@ -1,12 +1,14 @@
 // How the demo's parts meet.
 //
 //   game.cpp     the stand-in game: its records, the routines host_image.S
-//                reaches, its select screen, one frame of it, pressing buttons
+//                reaches, one frame of it, pressing buttons
+//   screen.cpp   the game's own drawing of its select screen
 //   story.cpp    the scripted session: the fourteen steps as one table, then
 //                the screenshots and the contact sheet
 //   claims.cpp   what a step claims, checked against what the game saw and
 //                what was painted
-//   presses.cpp  --press: buttons pressed in turn, the screen written after
+//   presses.cpp  button lists ("2:left 2:a") and --press: buttons pressed in
+//                turn, the screen written after
 //   window.cpp   --window: the same game in a window, played with the keyboard
 //   main.cpp     arguments and dispatch
 //   samples.cpp  the sample characters
@@ -81,6 +83,8 @@ void Frames(int n);
 void Press(int player, uint32_t buttons);
 // How many of the nine places hold the plug-in's changes.
 int CountPatchedSites();
+// The game's own drawing of its select screen into its bitmap (screen.cpp).
+void DrawScreen();
 
 // "2:left 2:a": player (1 or 2) and button, in turn.
 struct ButtonPress {
@@ -88,7 +92,7 @@ struct ButtonPress {
   uint32_t button;
 };
 // False, with the first item that is not PLAYER:BUTTON in `bad`, when the list
-// does not read.
+// does not read (presses.cpp).
 bool ParsePresses(const std::string& list, std::vector<ButtonPress>* presses, std::string* bad);
 
 // --- what a step claims (claims.cpp) ----------------------------------------------

@@ -1,6 +1,7 @@
 // --press: buttons pressed in turn, each as the scripted session presses
 // them, and the screen written after the last one: a still that the window
 // test compares with what a real display shows after the same keys.
+#include <algorithm>
 #include <cstdio>
 
 #include "tools/demo/demo.h"
@@ -8,6 +9,36 @@
 #include "tools/wide_files.h"
 
 namespace demo {
+
+bool ParsePresses(const std::string& list, std::vector<ButtonPress>* presses, std::string* bad) {
+  struct Name {
+    const char* text;
+    uint32_t button;
+  };
+  static const Name names[] = {{"up", Up},   {"down", Down}, {"left", Left},         {"right", Right},
+                               {"a", A},     {"b", B},       {"c", C},               {"cancel", Cancel},
+                               {"pageback", PageBack},       {"pageforward", PageForward}};
+  presses->clear();
+  size_t at = 0;
+  while (at < list.size()) {
+    const size_t end = std::min(list.find(' ', at), list.size());
+    const std::string item = list.substr(at, end - at);
+    at = end + 1;
+    if (item.empty()) continue;
+    const size_t colon = item.find(':');
+    const int player = item[0] - '1';
+    uint32_t button = 0;
+    for (const Name& n : names) {
+      if (colon == 1 && item.substr(2) == n.text) button = n.button;
+    }
+    if ((player != 0 && player != 1) || button == 0) {
+      *bad = item;
+      return false;
+    }
+    presses->push_back(ButtonPress{player, button});
+  }
+  return true;
+}
 
 int RunPresses(const std::string& out, const std::string& list) {
   std::vector<ButtonPress> presses;
