@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "native/fuzz/fuzz_input.h"
 #include "palettes/palettes.h"
 #include "tests/palettes/definition_model.h"
 #include "tests/support/test_memory.h"
@@ -21,10 +22,8 @@ constexpr size_t MaxText = 1 << 17;  // past the 65,535 bytes a load reads
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static uint8_t* const flushEnd = testhost::BytesBeforeNoAccess(MaxText) + MaxText;
-  if (size > MaxText) return -1;
-  uint8_t* text = flushEnd - size;
-  if (size > 0) std::memcpy(text, data, size);
+  uint8_t* const text = FlushAgainstNoAccess(data, size, MaxText);
+  if (text == nullptr) return -1;
   const std::string whole(reinterpret_cast<const char*>(data), size);
   const uint32_t length = static_cast<uint32_t>(size);
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/support/test_memory.h"
+#include "native/fuzz/fuzz_input.h"
 #include "tools/palette_formats/palette_formats.h"
 
 namespace {
@@ -13,10 +13,8 @@ constexpr size_t MaxFile = 1 << 16;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static uint8_t* const flushEnd = testhost::BytesBeforeNoAccess(MaxFile) + MaxFile;
-  if (size > MaxFile) return -1;
-  uint8_t* file = flushEnd - size;
-  if (size > 0) std::memcpy(file, data, size);
+  uint8_t* const file = FlushAgainstNoAccess(data, size, MaxFile);
+  if (file == nullptr) return -1;
 
   PaletteConversion conversion;
   ConvertPaletteFile(file, size, &conversion);

@@ -3,6 +3,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "tests/support/test_memory.h"
+
+// The input copied so that its last byte stands right before a no-access
+// page, in a room of `room` bytes made at the first call (one room a
+// target); null when it does not fit. A read past the input's end faults.
+inline uint8_t* FlushAgainstNoAccess(const uint8_t* data, size_t size, uint32_t room) {
+  static uint8_t* const end = testhost::BytesBeforeNoAccess(room) + room;
+  if (size > room) return nullptr;
+  uint8_t* at = end - size;
+  if (size > 0) std::memcpy(at, data, size);
+  return at;
+}
 
 struct FuzzInput {
   const uint8_t* data;
