@@ -257,10 +257,14 @@ TEST_F(EndToEnd, TheRoadOfOneChoice) {
   EXPECT_EQ(19, Select(1, BtnA)) << "palette 20 (index 19), never 12";
 
   // Player 0 opens again; a pause of more than 700 ms between frames closes it.
+  // The plug-in takes the time its palette load took off the pause, and a
+  // load may be slow on a loaded or emulated machine: the pause is 800 ms
+  // past however long the opening call took.
   Frame();
   Recorder.selectResult = 1;
+  const DWORD opening = GetTickCount();
   EXPECT_EQ(-1, Select(0, BtnA));
-  Sleep(800);
+  Sleep(800 + (GetTickCount() - opening));
   Frame();
   const int before = Recorder.selectCalls;
   Recorder.selectResult = -1;
