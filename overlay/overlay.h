@@ -173,11 +173,15 @@ struct PictureKey {
 };
 // The ring mask of one geometry and cursor slot as runs of one code per row:
 // a picture of other colours on the same mask is the same runs filled with
-// other colours, with no look-up a pixel.
+// other colours, with no look-up a pixel. `part` says which of the mask's
+// codes: all of them, or only the cursor sector's (painted over the runs of
+// the ring without a cursor, which a move of the cursor leaves as they are).
 constexpr int32_t MaxCodeRuns = 16384;
+constexpr int32_t WholeMask = 0, CursorSectorOnly = 1;
 struct CodeRuns {
   int32_t valid;
   int32_t innerRadius, outerRadius, cursorOuterRadius, cursorInnerRadius, splitRadius, slot;  // the mask's keys
+  int32_t part;  // WholeMask or CursorSectorOnly
   int32_t rowRuns[MaxRasterSide + 1];  // raster row r's runs are [rowRuns[r], rowRuns[r + 1])
   int16_t runs[MaxCodeRuns][2];        // first and last dx of each run
   uint8_t codes[MaxCodeRuns];          // each run's code
@@ -191,7 +195,7 @@ struct RingCanvas {
   // every frame never pays for composing.
   int32_t painted;
   PictureKey paintedKey;
-  CodeRuns codeRuns;  // of the mask this player's ring was last painted with
+  CodeRuns codeRuns;  // of the mask this player's ring was last painted with (its cursor sector, or all)
   int32_t left, top, width, height;  // the canvas's extent as offsets from the ring's centre
   int32_t runCount;
   int32_t rowRuns[MaxCanvasSide + 1];  // row r's runs are runs[rowRuns[r] .. rowRuns[r + 1])
@@ -206,4 +210,8 @@ struct RingCanvas {
 struct PainterCaches {
   RingMaskCache masks;
   RingCanvas canvases[2];
+  // The ring of the geometry last painted without any cursor (slot -1): its
+  // raster and its runs, shared by both players' rings of that geometry.
+  RingMask plainMask;
+  CodeRuns plainRuns;
 };

@@ -147,42 +147,71 @@ inline void FillRun(uint16_t* __restrict to, int32_t count, uint16_t colour) {
   __builtin_memcpy(last, &four, 8);
 }
 
-bool SameMask(const CodeRuns& runs, const PictureKey& key) {
+bool SameMask(const CodeRuns& runs, const PictureKey& key, int32_t slot, int32_t part) {
   return runs.valid && runs.innerRadius == key.innerRadius && runs.outerRadius == key.outerRadius &&
          runs.cursorOuterRadius == key.cursorOuterRadius && runs.cursorInnerRadius == key.cursorInnerRadius &&
-         runs.splitRadius == key.splitRadius && runs.slot == key.slot;
+         runs.splitRadius == key.splitRadius && runs.slot == slot && runs.part == part;
 }
 
-// The mask's codes as runs of one code per row; false (and the runs left
-// invalid) when there are more than the room holds.
-bool FindCodeRuns(CodeRuns& runs, const PictureKey& key, const uint8_t* codes) {
+// The offsets along one axis (from, to) that can hold a pixel of `sector`:
+// its wedge, 30 degrees around the slot's direction, out to R + 1, one pixel
+// to spare on each side. `edge` is the table of the wedge's boundaries along
+// that axis (EdgeCos for rows, as dy = -r cos; EdgeSin for columns, as
+// dx = r sin, with `sign` -1); the extremes lie at a boundary, or at the
+// axis itself where the wedge holds it (sector `across`, and the one
+// opposite).
+void SectorSpan(const int32_t* edge, int32_t sign, int32_t across, int32_t sector, int32_t R, int32_t* from,
+                int32_t* to) {
+  const int32_t a = sign * edge[sector], b = sign * edge[(sector + 1) % SlotsPerPage];
+  const int32_t highest = sector == across ? 1000 : a > b ? a : b;
+  const int32_t lowest = sector == (across + SlotsPerPage / 2) % SlotsPerPage ? -1000 : a < b ? a : b;
+  const int32_t up = highest > 0 ? ((R + 1) * highest + 999) / 1000 : 0;
+  const int32_t down = lowest < 0 ? ((R + 1) * -lowest + 999) / 1000 : 0;
+  *from = -up - 1 < -R - 1 ? -R - 1 : -up - 1;
+  *to = down + 1 > R + 1 ? R + 1 : down + 1;
+}
+
+// The mask's codes as runs of one code per row (with CursorSectorOnly, only
+// the codes of the cursor's sector); false (and the runs left invalid) when
+// there are more than the room holds.
+bool FindCodeRuns(CodeRuns& runs, const PictureKey& key, int32_t slot, int32_t part, const uint8_t* codes) {
   runs.valid = 0;
   const int32_t R = key.cursorOuterRadius, side = 2 * R + 3;
+  int32_t rowFrom = -R - 1, rowTo = R + 1, columnFrom = -R - 1, columnTo = R + 1;
+  if (part == CursorSectorOnly) {
+    SectorSpan(EdgeCos, 1, 0, slot, R, &rowFrom, &rowTo);             // dy = -r cos: most upward at sector 0
+    SectorSpan(EdgeSin, -1, SlotsPerPage / 4 * 3, slot, R, &columnFrom, &columnTo);  // dx = r sin: leftmost at 9
+  }
+  const int32_t xFrom = columnFrom + R + 1, xEnd = columnTo + R + 2;
+  const uint8_t mine = static_cast<uint8_t>(MaskInside | slot), which = MaskInside | MaskSector;
   int32_t count = 0;
   for (int32_t y = 0; y < side; ++y) {
     runs.rowRuns[y] = count;
+    if (y - R - 1 < rowFrom || y - R - 1 > rowTo) continue;
     const uint8_t* row = codes + y * side;
-    for (int32_t x = 0; x < side;) {
+    for (int32_t x = xFrom; x < xEnd;) {
       // Most of a row is outside the ring: eight codes at a time.
-      while (x + 8 <= side) {
+      while (x + 8 <= xEnd) {
         uint64_t eight;
         __builtin_memcpy(&eight, row + x, 8);
         if (eight != 0) break;
         x += 8;
       }
-      while (x < side && row[x] == 0) ++x;
-      if (x == side) break;
-      if (count == MaxCodeRuns) return false;
+      while (x < xEnd && row[x] == 0) ++x;
+      if (x == xEnd) break;
       const uint8_t code = row[x];
+      const bool kept = part == WholeMask || (code & which) == mine;
+      if (kept && count == MaxCodeRuns) return false;
       const int32_t from = x;
       const uint64_t same = code * 0x0101010101010101ull;
-      while (x + 8 <= side) {
+      while (x + 8 <= xEnd) {
         uint64_t eight;
         __builtin_memcpy(&eight, row + x, 8);
         if (eight != same) break;
         x += 8;
       }
-      while (x < side && row[x] == code) ++x;
+      while (x < xEnd && row[x] == code) ++x;
+      if (!kept) continue;
       runs.runs[count][0] = static_cast<int16_t>(from - R - 1);
       runs.runs[count][1] = static_cast<int16_t>(x - 1 - R - 1);
       runs.codes[count] = code;
@@ -192,7 +221,7 @@ bool FindCodeRuns(CodeRuns& runs, const PictureKey& key, const uint8_t* codes) {
   runs.rowRuns[side] = count;
   runs.innerRadius = key.innerRadius, runs.outerRadius = key.outerRadius;
   runs.cursorOuterRadius = key.cursorOuterRadius, runs.cursorInnerRadius = key.cursorInnerRadius;
-  runs.splitRadius = key.splitRadius, runs.slot = key.slot;
+  runs.splitRadius = key.splitRadius, runs.slot = slot, runs.part = part;
   runs.valid = 1;
   return true;
 }
@@ -439,11 +468,20 @@ void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture
   }
   // A new picture is painted straight into the bitmap; the canvas is made
   // when the same picture comes again (the next bitmap of this frame, or the
-  // next frame), from then on to be copied. A picture on the mask of the
-  // last one (a page turned, colours changed) needs no mask at all.
+  // next frame), from then on to be copied.
   const bool again = canvas.painted && SameKey(canvas.paintedKey, key);
+  // Its sectors: the runs of the ring without a cursor, then the cursor
+  // sector's runs over them. The cursor's band holds every pixel of the
+  // ordinary band, so the second covers all the first has of that sector;
+  // the other sectors' codes do not depend on the cursor. A page turned or
+  // colours changed need no mask, a moved cursor only its new sector's runs.
+  // (A tiny ring whose cursor's inner radius is negative and larger in size
+  // does not cover the band: its mask's runs are used whole.)
+  const bool layered = key.slot >= 0 && key.slot < SlotsPerPage &&
+                       int64_t(key.cursorInnerRadius) * key.cursorInnerRadius <= int64_t(key.innerRadius) * key.innerRadius;
+  const int32_t part = layered ? CursorSectorOnly : WholeMask;
   const uint8_t* codes = nullptr;
-  if (again || !SameMask(canvas.codeRuns, key)) {
+  if (again || !SameMask(canvas.codeRuns, key, key.slot, part)) {
     codes = GetRingMask(caches.masks, ring.slot, g.innerRadius, g.outerRadius, g.cursorOuterRadius,
                         g.cursorInnerRadius, g.splitRadius);
     if (codes == nullptr) return;
@@ -452,9 +490,24 @@ void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture
     CopyCanvas(view, canvas, cx, cy);
     return;
   }
-  if (SameMask(canvas.codeRuns, key) || FindCodeRuns(canvas.codeRuns, key, codes)) {
+  if (layered && !SameMask(caches.plainRuns, key, -1, WholeMask)) {
+    RingMask& plain = caches.plainMask;
+    plain.innerRadius = key.innerRadius, plain.outerRadius = key.outerRadius;
+    plain.cursorOuterRadius = key.cursorOuterRadius, plain.cursorInnerRadius = key.cursorInnerRadius;
+    plain.slot = -1, plain.valid = 1;
+    BuildRingMask(plain, key.splitRadius);
+    FindCodeRuns(caches.plainRuns, key, -1, WholeMask, plain.codes);
+  }
+  const bool runs = SameMask(canvas.codeRuns, key, key.slot, part) || FindCodeRuns(canvas.codeRuns, key, key.slot, part, codes);
+  if (runs && (!layered || caches.plainRuns.valid)) {
+    if (layered) PaintSectorRuns(view, cx, cy, key, caches.plainRuns);
     PaintSectorRuns(view, cx, cy, key, canvas.codeRuns);
   } else {
+    if (codes == nullptr) {
+      codes = GetRingMask(caches.masks, ring.slot, g.innerRadius, g.outerRadius, g.cursorOuterRadius,
+                          g.cursorInnerRadius, g.splitRadius);
+      if (codes == nullptr) return;
+    }
     PaintSectors(view, cx, cy, key, codes);
   }
   PaintNumbersDotsAndInnerRing(view, cx, cy, key);
