@@ -210,8 +210,10 @@ struct RingCanvas {
 struct PainterCaches {
   RingMaskCache masks;
   RingCanvas canvases[2];
-  // The ring of the geometry last painted without any cursor (slot -1): its
-  // raster and its runs, shared by both players' rings of that geometry.
-  RingMask plainMask;
-  CodeRuns plainRuns;
+  // The ring without any cursor (slot -1) as runs, for up to as many
+  // geometries as the mask cache holds (one a bitmap size), shared by both
+  // players' rings; the raster they are found in is scratch.
+  RingMask plainScratch;
+  CodeRuns plainRuns[RingMaskEntries];
+  int32_t plainNext;  // the entry a new geometry takes when all are valid
 };

@@ -226,6 +226,22 @@ bool FindCodeRuns(CodeRuns& runs, const PictureKey& key, int32_t slot, int32_t p
   return true;
 }
 
+// The runs of the ring without a cursor for the key's geometry, from the
+// caches or found afresh; null when they do not fit the room.
+const CodeRuns* PlainRuns(PainterCaches& caches, const PictureKey& key) {
+  for (const CodeRuns& runs : caches.plainRuns) {
+    if (SameMask(runs, key, -1, WholeMask)) return &runs;
+  }
+  CodeRuns& runs = caches.plainRuns[caches.plainNext];
+  caches.plainNext = (caches.plainNext + 1) % RingMaskEntries;
+  RingMask& plain = caches.plainScratch;
+  plain.innerRadius = key.innerRadius, plain.outerRadius = key.outerRadius;
+  plain.cursorOuterRadius = key.cursorOuterRadius, plain.cursorInnerRadius = key.cursorInnerRadius;
+  plain.slot = -1, plain.valid = 1;
+  BuildRingMask(plain, key.splitRadius);
+  return FindCodeRuns(runs, key, -1, WholeMask, plain.codes) ? &runs : nullptr;
+}
+
 // Step 4 from the runs: each run filled with its code's colour, clipped to
 // the view. The same pixels as PaintSectors.
 void PaintSectorRuns(const SurfaceView& view, int32_t cx, int32_t cy, const PictureKey& key, const CodeRuns& runs) {
@@ -481,33 +497,31 @@ void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture
                        int64_t(key.cursorInnerRadius) * key.cursorInnerRadius <= int64_t(key.innerRadius) * key.innerRadius;
   const int32_t part = layered ? CursorSectorOnly : WholeMask;
   const uint8_t* codes = nullptr;
-  if (again || !SameMask(canvas.codeRuns, key, key.slot, part)) {
-    codes = GetRingMask(caches.masks, ring.slot, g.innerRadius, g.outerRadius, g.cursorOuterRadius,
-                        g.cursorInnerRadius, g.splitRadius);
-    if (codes == nullptr) return;
-  }
-  if (again && Compose(canvas, key, codes)) {
-    CopyCanvas(view, canvas, cx, cy);
-    return;
-  }
-  if (layered && !SameMask(caches.plainRuns, key, -1, WholeMask)) {
-    RingMask& plain = caches.plainMask;
-    plain.innerRadius = key.innerRadius, plain.outerRadius = key.outerRadius;
-    plain.cursorOuterRadius = key.cursorOuterRadius, plain.cursorInnerRadius = key.cursorInnerRadius;
-    plain.slot = -1, plain.valid = 1;
-    BuildRingMask(plain, key.splitRadius);
-    FindCodeRuns(caches.plainRuns, key, -1, WholeMask, plain.codes);
-  }
-  const bool runs = SameMask(canvas.codeRuns, key, key.slot, part) || FindCodeRuns(canvas.codeRuns, key, key.slot, part, codes);
-  if (runs && (!layered || caches.plainRuns.valid)) {
-    if (layered) PaintSectorRuns(view, cx, cy, key, caches.plainRuns);
-    PaintSectorRuns(view, cx, cy, key, canvas.codeRuns);
-  } else {
+  const auto mask = [&] {
     if (codes == nullptr) {
       codes = GetRingMask(caches.masks, ring.slot, g.innerRadius, g.outerRadius, g.cursorOuterRadius,
                           g.cursorInnerRadius, g.splitRadius);
-      if (codes == nullptr) return;
     }
+    return codes;
+  };
+  if (again) {
+    if (mask() == nullptr) return;
+    if (Compose(canvas, key, codes)) {
+      CopyCanvas(view, canvas, cx, cy);
+      return;
+    }
+  }
+  const CodeRuns* plain = layered ? PlainRuns(caches, key) : nullptr;
+  bool runs = SameMask(canvas.codeRuns, key, key.slot, part);
+  if (!runs) {
+    if (mask() == nullptr) return;
+    runs = FindCodeRuns(canvas.codeRuns, key, key.slot, part, codes);
+  }
+  if (runs && (!layered || plain != nullptr)) {
+    if (layered) PaintSectorRuns(view, cx, cy, key, *plain);
+    PaintSectorRuns(view, cx, cy, key, canvas.codeRuns);
+  } else {
+    if (mask() == nullptr) return;
     PaintSectors(view, cx, cy, key, codes);
   }
   PaintNumbersDotsAndInnerRing(view, cx, cy, key);

@@ -41,8 +41,7 @@ void GiveSwatches(RingPicture& s) { s.swatches = Swatches; }
 class PainterTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::memset(Layers.painter.masks.entries, 0, sizeof Layers.painter.masks.entries);
-    std::memset(Layers.painter.canvases, 0, sizeof Layers.painter.canvases);
+    std::memset(&Layers.painter, 0, sizeof Layers.painter);
     MakeSwatches();
   }
 };
@@ -265,6 +264,26 @@ TEST_F(PainterTest, RepaintsMatchTheStraightforwardPainterThroughEveryChange) {
       int differing = 0;
       for (size_t i = 0; i < painted.pixels.size(); ++i) differing += painted.pixels[i] != expected.pixels[i];
       EXPECT_EQ(0, differing) << step.what << ", " << paint << " paint";
+    }
+  }
+}
+
+// The host may paint one ring into bitmaps of different sizes in one frame;
+// each size keeps its own rasters, and every paint is as painting afresh.
+TEST_F(PainterTest, BitmapsOfDifferentSizesAlternate) {
+  RingPicture s = Ring(160, 120, 14);
+  s.pageCount = 4, s.page = 1, s.slot = 7;
+  GiveSwatches(s);
+  const int32_t sizes[][2] = {{320, 240}, {640, 480}, {400, 300}, {1280, 960}};
+  for (int frame = 0; frame < 3; ++frame) {
+    if (frame == 2) s.slot = 2;
+    for (const auto& size : sizes) {
+      Canvas painted(size[0], size[1], 0x18C3), expected(size[0], size[1], 0x18C3);
+      PaintRing(Layers.painter, painted.view, As(s, 0), 320, 240);
+      ReferencePaint(expected.view, As(s, 0), 320, 240);
+      int differing = 0;
+      for (size_t i = 0; i < painted.pixels.size(); ++i) differing += painted.pixels[i] != expected.pixels[i];
+      EXPECT_EQ(0, differing) << size[0] << " x " << size[1] << ", frame " << frame;
     }
   }
 }

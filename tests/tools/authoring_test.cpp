@@ -635,7 +635,7 @@ TEST(Inspector, DrawsARosterAndItsIndex) {
 }
 
 // An author's sprite, saved by ImageMagick, drawn in every palette: palette
-// 13 is the sprite's own colour table (made by the converter), so its cell
+// 13 is the sprite's own colour table (as identify reads it), so its cell
 // must show the sprite exactly as ImageMagick decodes it (the PPM witness);
 // palette 14 is that table inverted, so its cell shows the inverse. Images
 // that are colours, not indices, are named with their codes.
@@ -644,11 +644,10 @@ TEST(Inspector, DrawsTheCharacterInEveryPalette) {
   const std::string from = Source + "/tests/tools/palettes/";
   tree.Write("roster/hero/palring-preview.png", ReadFileBytes(from + "sprite.png"));
   std::string output;
-  ASSERT_EQ(0, RunProgram(Inspect("--convert " + Quoted(from + "sprite.png") + " " +
-                                  Quoted(tree.Path("roster/hero/own.act"))),
-                          &output))
-      << output;
-  std::string own = ReadFileBytes(tree.Path("roster/hero/own.act")), inverted = own;
+  // The sprite's colour table as ImageMagick's identify reads it.
+  const std::string own = ReadFileBytes(from + "sprite.png.act");
+  std::string inverted = own;
+  tree.Write("roster/hero/own.act", own);
   ASSERT_EQ(768u, own.size());
   for (char& c : inverted) c = static_cast<char>(255 - static_cast<unsigned char>(c));
   tree.Write("roster/hero/inverted.act", inverted);

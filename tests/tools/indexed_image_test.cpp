@@ -1,6 +1,7 @@
 // The indexed-image decoder against files ImageMagick wrote: each pixel's
-// index, looked up in the file's own colour table, must be the colour
-// ImageMagick decodes there (its PPM beside each fixture). Broken and hostile
+// index, looked up in the file's colour table as ImageMagick's identify reads
+// it (the .act beside each fixture), must be the colour ImageMagick decodes
+// there (the .ppm beside it). Nothing of ours but the decoder takes part. Broken and hostile
 // files are refused with a reason, never read past their end.
 #include <gtest/gtest.h>
 
@@ -42,9 +43,9 @@ TEST(IndexedImage, IndicesGiveTheColoursImageMagickDecodes) {
     ASSERT_FALSE(bytes.empty());
     IndexedImage image;
     ASSERT_EQ(Decode(bytes, &image), IndexedImageResult::Decoded) << image.detail;
-    PaletteConversion table;
-    ConvertPaletteFile(bytes.data(), bytes.size(), &table);
-    ASSERT_EQ(table.result, ConversionResult::Converted);
+    // The file's colour table as ImageMagick's identify reads it.
+    const std::vector<uint8_t> table = ReadAll(std::string(name) + ".act");
+    ASSERT_EQ(768u, table.size());
 
     std::ifstream ppm(Fixtures + "/" + name + ".ppm");
     std::string magic;
@@ -58,7 +59,7 @@ TEST(IndexedImage, IndicesGiveTheColoursImageMagickDecodes) {
     for (int i = 0; i < width * height; ++i) {
       int rgb[3];
       ppm >> rgb[0] >> rgb[1] >> rgb[2];
-      const uint8_t* colour = table.palette + 3 * image.indices[size_t(i)];
+      const uint8_t* colour = table.data() + 3 * image.indices[size_t(i)];
       if (colour[0] != rgb[0] || colour[1] != rgb[1] || colour[2] != rgb[2]) {
         if (wrong++ == 0) ADD_FAILURE() << "pixel " << i % width << "," << i / width << " has index " << int(image.indices[size_t(i)]);
       }

@@ -34,6 +34,7 @@ void Refuse(CharacterReport* r, const std::string& state, const char* code, cons
   r->image.state = state;
   r->image.reason = reason;
   AddProblem(r, code, 0, "the image " + r->image.file + " is not drawn: " + reason);
+  if (r->code < ExitProblems) r->code = ExitProblems;
 }
 
 void ReadImage(const std::wstring& path, CharacterReport* r) {

@@ -109,10 +109,7 @@ int Inspect(const Options& o) {
       RefuseCharacter(t.refusalCode, t.refusal, t.refusalExit, &r);
     } else {
       CheckCharacter(t.definition, &r);
-      if (r.checked) {
-        FindCharacterImage(t.definition, o.image, !run.plan.roster && !o.image.empty(), &r);
-        if (r.image.state != "" && r.image.state != "drawn") r.code = Worse(r.code, ExitProblems);
-      }
+      if (r.checked) FindCharacterImage(t.definition, o.image, !run.plan.roster && !o.image.empty(), &r);
     }
     run.code = Worse(run.code, r.code);
     if (o.png.empty() || !r.checked) continue;

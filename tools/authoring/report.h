@@ -114,8 +114,9 @@ void RefuseCharacter(const char* code, const std::string& message, int exitCode,
 
 // Looks for the character's image and reads it into report->image: `named`
 // as given when `namedIsPath`, else `named` (or the default names when it is
-// empty) in the folder of the definition file. An image that is named but
-// cannot be drawn is a problem; no image under the default names is none.
+// empty) in the folder of the definition file. An image that is named or
+// found but cannot be drawn is a problem (ExitProblems); no image under the
+// default names is none.
 void FindCharacterImage(const std::wstring& definition, const std::wstring& named, bool namedIsPath,
                         CharacterReport* report);
 

@@ -57,8 +57,8 @@ sys.stdout.buffer.write(rgb + bytes(768 - len(rgb)))' >first20.act
 # A character sprite for drawing in every palette: 37 x 23 (odd, so that rows
 # are padded and bits packed), a figure of 40 colours on a background of one.
 # Each image as ImageMagick decodes it back to colours (PPM) is the witness:
-# the decoder's indices looked up in the file's own colour table must give
-# these colours, pixel for pixel.
+# the decoder's indices looked up in the file's colour table as identify
+# reads it (.act) must give these colours, pixel for pixel.
 sprite=$(mktemp --suffix=.ppm)
 trap 'rm -f "$src" "$sprite"' EXIT
 python3 -c '
@@ -84,6 +84,7 @@ for y in range(h):
 for f in sprite.png sprite-interlaced.png sprite-16.png sprite-2.png sprite.bmp sprite-16.bmp sprite-rle.bmp \
     sprite.gif sprite-interlaced.gif sprite.pcx; do
   "$im" "$f" -compress none ppm:- | tr -s ' \n' '  ' >"$f.ppm"
+  expected "$f" "$f.act"
 done
 # A photo-like image: far more colours than a palette holds.
 python3 -c '
