@@ -140,6 +140,7 @@ void BenchOverlay() {
     return [vary](const SurfaceView& view, const RingPicture& base, int i) {
       RingPicture ring = base;
       vary(ring, i);
+      SetRingColours(ring, swatches);
       PaintRing(Caches, view, ring, 320, 240);
     };
   };
@@ -168,7 +169,7 @@ void BenchOverlay() {
     base.ringX = 120, base.ringY = 120, base.ringSize = 14;
     base.pageCount = 8, base.page = 2, base.slot = 4;
     base.selectableMask = 0xfff;
-    base.swatches = swatches;
+    SetRingColours(base, swatches);
     const RingGeometry g = ComputeRingGeometry(base, w, h, 320, 240);
     for (int kind = 0; kind < KindCount; ++kind) {
       const FrameKind& k = kinds[kind];

@@ -17,8 +17,8 @@ RingPicture RingPictureOf(const PickerState& state, int32_t player) {
   ring.page = state.page;
   ring.pageCount = state.library.pageCount;
   ring.selectableMask = state.availableMask & state.selectableMask;
-  ring.swatches = state.library.swatchesValid ? state.library.swatches : nullptr;
   ring.player = player;
+  SetRingColours(ring, state.library.swatchesValid ? state.library.swatches : nullptr);
   return ring;
 }
 
@@ -37,6 +37,13 @@ void PaintOpenPickers(ReadableMemoState& memo, const PickerWorld& picker, Painte
   SurfaceView view;
   if (GetSurfaceView(memo, current, &view) == 0) return;
 
+  // Each open ring's picture once a frame, painted as it is into every bitmap.
+  RingPicture pictures[2];
+  for (int32_t player = 0; player < 2; ++player) {
+    if (picker.states[player].open) pictures[player] = RingPictureOf(picker.states[player], player);
+  }
+  const int32_t gameWidth = static_cast<int32_t>(HostWord(HostAddress::GameWidth));
+  const int32_t gameHeight = static_cast<int32_t>(HostWord(HostAddress::GameHeight));
   uint32_t painted[3];
   int paintedCount = 0;
   for (uint32_t slot : PaintOrder) {
@@ -47,7 +54,7 @@ void PaintOpenPickers(ReadableMemoState& memo, const PickerWorld& picker, Painte
     if (seen) continue;
     painted[paintedCount++] = bitmap;
     for (int32_t player = 0; player < 2; ++player) {
-      if (picker.states[player].open) PaintOverlay(painter, view, picker.states[player], player);
+      if (picker.states[player].open) PaintRing(painter, view, pictures[player], gameWidth, gameHeight);
     }
   }
 }

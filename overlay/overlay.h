@@ -122,7 +122,9 @@ void BuildRingMask(RingMask& entry, int32_t splitRadius);
 // --- the painter ---------------------------------------------------------------
 
 // One ring as the painter is told it: plain values, positions and sizes in
-// game-screen pixels.
+// game-screen pixels, the page's colours already chosen. The frame makes it
+// once a frame from the player's picker; the painter paints it as it is and
+// keeps it to know whether the next one looks the same.
 struct RingPicture {
   int32_t ringX, ringY;     // centre
   int32_t ringSize;         // base size; below 6 counts as 6
@@ -130,25 +132,30 @@ struct RingPicture {
   int32_t page;             // 0 .. pageCount - 1: numbers page * 12 + 1 on, the bright dot
   int32_t pageCount;        // 1 .. MaxPages; a dot per page when more than one
   uint32_t selectableMask;  // bit j: slot j in its colours with a white number, else dark
-  // MaxPalettes pairs (inner half, outer half; RGB565 in the low 16 bits),
-  // slot j of the page taking pair page * 12 + j; null: the default colours.
-  const uint32_t (*swatches)[2];
-  int32_t player;  // 0: red inner ring, 1: blue
+  int32_t player;           // 0: red inner ring, 1: blue
+  // Slot j's two colours (inner half, outer half; RGB565) when selectable.
+  uint16_t colours[SlotsPerPage][2];
 };
+
+// The colour of slot j when no swatches are loaded.
+uint32_t DefaultSlotColour(int32_t slot);
+// Gives `ring` the colours of its page: pairs page * 12 .. page * 12 + 11 of
+// `swatches` (MaxPalettes pairs, RGB565 in the low 16 bits), or the default
+// colours when `swatches` is null. A page outside 0 .. MaxPages - 1 takes
+// the default colours too.
+void SetRingColours(RingPicture& ring, const uint32_t (*swatches)[2]);
 
 // What the painter works out from a picture and a view.
 struct RingGeometry {
   int32_t gameWidth, gameHeight;
   int64_t centerX, centerY;  // 64-bit: a recorded ring position may lie far off any bitmap
   int32_t innerRadius, outerRadius, cursorOuterRadius, cursorInnerRadius, splitRadius, digitScale;
+  int32_t dotSpacing, dotOffset;  // between page dots; from the centre down to their row
   int32_t drawable;  // 0: cursorOuterRadius is over 200 and nothing is painted
 };
 
 RingGeometry ComputeRingGeometry(const RingPicture& ring, int32_t viewWidth, int32_t viewHeight,
                                  int32_t hostGameWidth, int32_t hostGameHeight);
-
-// The colour of slot j when no swatches are loaded.
-uint32_t DefaultSlotColour(int32_t slot);
 
 struct PainterCaches;
 // Paints one ring into `view` for a host game screen of the given size, with
@@ -156,6 +163,25 @@ struct PainterCaches;
 // (painter.cpp).
 void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture& ring, int32_t hostGameWidth,
                int32_t hostGameHeight);
+
+// The ring's sectors as runs of one code per row, for one geometry: the
+// ring without a cursor, and the sector of each cursor slot as it is with
+// the cursor there, found the first time the cursor comes to that slot. A
+// picture's sectors are the plain runs with its cursor's sector over them,
+// filled with its colours: a picture of other colours or another cursor slot
+// needs no ring mask and no look-up a pixel.
+constexpr int32_t MaxCodeRuns = 16384;
+constexpr int32_t PlainPart = SlotsPerPage;  // parts 0-11: the cursor's sector on slot j
+struct SectorRuns {
+  int32_t valid;
+  int32_t innerRadius, outerRadius, cursorOuterRadius, cursorInnerRadius, splitRadius;  // the geometry
+  int32_t used;                         // runs taken by the parts found so far
+  int32_t found[SlotsPerPage + 1];      // part p's runs are known
+  // Part p's runs of raster row r are [rowRuns[p][r], rowRuns[p][r + 1]).
+  int32_t rowRuns[SlotsPerPage + 1][MaxRasterSide + 1];
+  int16_t runs[MaxCodeRuns][2];  // first and last dx of each run
+  uint8_t codes[MaxCodeRuns];    // each run's code
+};
 
 // The painter's finished pictures, one per player (both players' rings may
 // share a ring mask entry): the ring composed once into a canvas of its own
@@ -165,37 +191,16 @@ void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture
 // each bitmap instead; no ring the host can ask for comes near either limit.
 constexpr int32_t MaxCanvasSide = 512;
 constexpr int32_t MaxCanvasRuns = 8192;
-struct PictureKey {
-  int32_t innerRadius, outerRadius, cursorOuterRadius, cursorInnerRadius, splitRadius, digitScale;
-  int32_t slot, page, pageCount, selectableMask, player;
-  int32_t dotSpacing, dotOffset;  // between dots; from the centre down to their row
-  uint16_t pairs[SlotsPerPage][2];
-};
-// The ring mask of one geometry and cursor slot as runs of one code per row:
-// a picture of other colours on the same mask is the same runs filled with
-// other colours, with no look-up a pixel. `part` says which of the mask's
-// codes: all of them, or only the cursor sector's (painted over the runs of
-// the ring without a cursor, which a move of the cursor leaves as they are).
-constexpr int32_t MaxCodeRuns = 16384;
-constexpr int32_t WholeMask = 0, CursorSectorOnly = 1;
-struct CodeRuns {
-  int32_t valid;
-  int32_t innerRadius, outerRadius, cursorOuterRadius, cursorInnerRadius, splitRadius, slot;  // the mask's keys
-  int32_t part;  // WholeMask or CursorSectorOnly
-  int32_t rowRuns[MaxRasterSide + 1];  // raster row r's runs are [rowRuns[r], rowRuns[r + 1])
-  int16_t runs[MaxCodeRuns][2];        // first and last dx of each run
-  uint8_t codes[MaxCodeRuns];          // each run's code
-};
-
 struct RingCanvas {
   int32_t valid;
-  PictureKey key;
+  RingPicture picture;  // what the canvas holds, and the geometry it was drawn at
+  RingGeometry geometry;
   // The picture painted last without the canvas: a picture is composed
   // only when it is asked for a second time, so that a picture that changes
   // every frame never pays for composing.
   int32_t painted;
-  PictureKey paintedKey;
-  CodeRuns codeRuns;  // of the mask this player's ring was last painted with (its cursor sector, or all)
+  RingPicture paintedPicture;
+  RingGeometry paintedGeometry;
   int32_t left, top, width, height;  // the canvas's extent as offsets from the ring's centre
   int32_t runCount;
   int32_t rowRuns[MaxCanvasSide + 1];  // row r's runs are runs[rowRuns[r] .. rowRuns[r + 1])
@@ -205,15 +210,15 @@ struct RingCanvas {
   // pixels, one after the other, so that a copy reads no more than it writes.
   uint16_t pixels[MaxCanvasSide * MaxCanvasSide];
 };
-// What the painter keeps between frames: the ring masks and the finished
-// pictures. Its owner's (the plug-in's one state record, a tool's, a test's).
+// What the painter keeps between frames. Its owner's (the plug-in's one
+// state record, a tool's, a test's).
 struct PainterCaches {
-  RingMaskCache masks;
+  RingMaskCache masks;  // where runs are found, and a picture whose runs do not fit is painted from
   RingCanvas canvases[2];
-  // The ring without any cursor (slot -1) as runs, for up to as many
-  // geometries as the mask cache holds (one a bitmap size), shared by both
-  // players' rings; the raster they are found in is scratch.
+  // The sectors' runs for as many geometries as the mask cache holds (one a
+  // bitmap size), shared by both players' rings; the raster of the ring
+  // without a cursor is found in scratch.
   RingMask plainScratch;
-  CodeRuns plainRuns[RingMaskEntries];
-  int32_t plainNext;  // the entry a new geometry takes when all are valid
+  SectorRuns sectors[RingMaskEntries];
+  int32_t sectorsNext;  // the entry a new geometry takes when all are valid
 };

@@ -1,6 +1,6 @@
-// One ring painted into one view: sectors from the ring mask, palette
-// numbers, page dots, and the inner ring in the player's colour, in that
-// order, each painting over what came before.
+// One ring painted into one view: sectors (from runs of the ring mask's
+// codes), palette numbers, page dots, and the inner ring in the player's
+// colour, in that order, each painting over what came before.
 //
 // A ring on the select screen looks the same for many frames in a row, so
 // its picture is painted once into a canvas of its own (the caches' canvases, one
@@ -36,49 +36,37 @@ constexpr int64_t FarAway = int64_t(1) << 28;
 
 int PlayerIndex(int32_t player) { return player == 1 ? 1 : 0; }
 
-// Everything the picture's pixels depend on, worked out for one view.
-PictureKey KeyOf(const RingPicture& ring, const RingGeometry& g, int32_t viewWidth, int32_t viewHeight) {
-  PictureKey key{};
-  key.innerRadius = g.innerRadius;
-  key.outerRadius = g.outerRadius;
-  key.cursorOuterRadius = g.cursorOuterRadius;
-  key.cursorInnerRadius = g.cursorInnerRadius;
-  key.splitRadius = g.splitRadius;
-  key.digitScale = g.digitScale;
-  key.slot = ring.slot;
-  key.page = ring.page;
-  key.pageCount = ring.pageCount;
-  key.selectableMask = static_cast<int32_t>(ring.selectableMask & 0xfffu);
-  key.player = PlayerIndex(ring.player);
-  key.dotSpacing = static_cast<int32_t>(int64_t(viewWidth) * 7 / g.gameWidth);
-  key.dotOffset = g.cursorOuterRadius + static_cast<int32_t>(int64_t(viewHeight) * 7 / g.gameHeight);
-  for (int32_t j = 0; j < SlotsPerPage; ++j) {
-    uint16_t inner = UnselectableColour, outer = UnselectableColour;
-    if ((key.selectableMask >> j) & 1) {
-      if (ring.swatches != nullptr) {
-        inner = static_cast<uint16_t>(ring.swatches[ring.page * SlotsPerPage + j][0]);
-        outer = static_cast<uint16_t>(ring.swatches[ring.page * SlotsPerPage + j][1]);
-      } else {
-        inner = outer = static_cast<uint16_t>(DefaultSlotColour(j));
-      }
-    }
-    key.pairs[j][0] = inner;
-    key.pairs[j][1] = outer;
+// Whether two pictures at their geometries have the same pixels about
+// their centres (where the ring lies on the bitmap is not part of that).
+bool SameLook(const RingPicture& a, const RingGeometry& ga, const RingPicture& b, const RingGeometry& gb) {
+  if (ga.innerRadius != gb.innerRadius || ga.outerRadius != gb.outerRadius ||
+      ga.cursorOuterRadius != gb.cursorOuterRadius || ga.cursorInnerRadius != gb.cursorInnerRadius ||
+      ga.splitRadius != gb.splitRadius || ga.digitScale != gb.digitScale || ga.dotSpacing != gb.dotSpacing ||
+      ga.dotOffset != gb.dotOffset) {
+    return false;
   }
-  return key;
-}
-
-bool SameKey(const PictureKey& a, const PictureKey& b) {
-  if (a.innerRadius != b.innerRadius || a.outerRadius != b.outerRadius || a.cursorOuterRadius != b.cursorOuterRadius ||
-      a.cursorInnerRadius != b.cursorInnerRadius || a.splitRadius != b.splitRadius || a.digitScale != b.digitScale ||
-      a.slot != b.slot || a.page != b.page || a.pageCount != b.pageCount || a.selectableMask != b.selectableMask ||
-      a.player != b.player || a.dotSpacing != b.dotSpacing || a.dotOffset != b.dotOffset) {
+  if (a.slot != b.slot || a.page != b.page || a.pageCount != b.pageCount ||
+      (a.selectableMask & 0xfffu) != (b.selectableMask & 0xfffu) || PlayerIndex(a.player) != PlayerIndex(b.player)) {
     return false;
   }
   for (int32_t j = 0; j < SlotsPerPage; ++j) {
-    if (a.pairs[j][0] != b.pairs[j][0] || a.pairs[j][1] != b.pairs[j][1]) return false;
+    if (a.colours[j][0] != b.colours[j][0] || a.colours[j][1] != b.colours[j][1]) return false;
   }
   return true;
+}
+
+// Slot j's colours as painted: its own when selectable, else dark.
+struct SlotPairs {
+  uint16_t pairs[SlotsPerPage][2];
+};
+SlotPairs PairsOf(const RingPicture& ring) {
+  SlotPairs p;
+  for (int32_t j = 0; j < SlotsPerPage; ++j) {
+    const bool selectable = ((ring.selectableMask >> j) & 1) != 0;
+    p.pairs[j][0] = selectable ? ring.colours[j][0] : UnselectableColour;
+    p.pairs[j][1] = selectable ? ring.colours[j][1] : UnselectableColour;
+  }
+  return p;
 }
 
 // The number of slot j: value, offset from the centre, cell size, colour.
@@ -86,11 +74,11 @@ struct NumberPlace {
   int32_t number, dx, dy, scale;
   uint16_t colour;
 };
-NumberPlace PlaceNumber(const PictureKey& key, int32_t j) {
-  const int32_t number = key.page * SlotsPerPage + j + 1;
-  const int32_t scale = number >= 10 && key.digitScale > 1 ? key.digitScale - 1 : key.digitScale;
-  const bool selectable = ((key.selectableMask >> j) & 1) != 0;
-  return NumberPlace{number, RingSin[j] * key.splitRadius / 1000, -(RingCos[j] * key.splitRadius / 1000), scale,
+NumberPlace PlaceNumber(const RingPicture& ring, const RingGeometry& g, int32_t j) {
+  const int32_t number = ring.page * SlotsPerPage + j + 1;
+  const int32_t scale = number >= 10 && g.digitScale > 1 ? g.digitScale - 1 : g.digitScale;
+  const bool selectable = ((ring.selectableMask >> j) & 1) != 0;
+  return NumberPlace{number, RingSin[j] * g.splitRadius / 1000, -(RingCos[j] * g.splitRadius / 1000), scale,
                      selectable ? White : Dim};
 }
 
@@ -99,36 +87,44 @@ struct DotPlace {
   int32_t dx, dy, radius;
   uint16_t colour;
 };
-DotPlace PlaceDot(const PictureKey& key, int32_t i) {
-  const bool current = i == key.page;
-  return DotPlace{((2 * i - key.pageCount + 1) * key.dotSpacing) / 2, key.dotOffset,
-                  current ? key.digitScale + 1 : key.digitScale, current ? White : Dim};
+DotPlace PlaceDot(const RingPicture& ring, const RingGeometry& g, int32_t i) {
+  const bool current = i == ring.page;
+  return DotPlace{((2 * i - ring.pageCount + 1) * g.dotSpacing) / 2, g.dotOffset,
+                  current ? g.digitScale + 1 : g.digitScale, current ? White : Dim};
 }
 
-int32_t DotCount(const PictureKey& key) {
-  return key.pageCount > 1 ? (key.pageCount < MaxPages ? key.pageCount : MaxPages) : 0;
+int32_t DotCount(const RingPicture& ring) {
+  return ring.pageCount > 1 ? (ring.pageCount < MaxPages ? ring.pageCount : MaxPages) : 0;
 }
 
-uint16_t CodeColour(uint8_t code, const uint16_t (*pairs)[2]) {
+uint16_t CodeColour(uint8_t code, const SlotPairs& p) {
   if (code & MaskCursorEdge) return White;
   if (code & MaskDivider) return Black;
   const int sector = code & MaskSector;
-  return sector < SlotsPerPage ? pairs[sector][(code & MaskOuterHalf) ? 1 : 0] : Black;
+  return sector < SlotsPerPage ? p.pairs[sector][(code & MaskOuterHalf) ? 1 : 0] : Black;
+}
+
+struct CodeColours {
+  uint16_t of[256];
+};
+CodeColours ColoursOfCodes(const SlotPairs& p) {
+  CodeColours c;
+  for (int code = 0; code < 256; ++code) c.of[code] = CodeColour(static_cast<uint8_t>(code), p);
+  return c;
 }
 
 // Step 4, the sectors, straight into `view` with the centre at (cx, cy),
 // every pixel clipped on its own.
-void PaintSectors(const SurfaceView& view, int32_t cx, int32_t cy, const PictureKey& key, const uint8_t* codes) {
-  uint16_t colourOf[256];
-  for (int code = 0; code < 256; ++code) colourOf[code] = CodeColour(static_cast<uint8_t>(code), key.pairs);
-  const int32_t R = key.cursorOuterRadius, side = 2 * R + 3;
+void PaintSectors(const SurfaceView& view, int32_t cx, int32_t cy, const RingGeometry& g, const CodeColours& colour,
+                  const uint8_t* codes) {
+  const int32_t R = g.cursorOuterRadius, side = 2 * R + 3;
   const int32_t dyFrom = -cy > -R - 1 ? -cy : -R - 1, dyTo = view.height - 1 - cy < R + 1 ? view.height - 1 - cy : R + 1;
   const int32_t dxFrom = -cx > -R - 1 ? -cx : -R - 1, dxTo = view.width - 1 - cx < R + 1 ? view.width - 1 - cx : R + 1;
   for (int32_t dy = dyFrom; dy <= dyTo; ++dy) {
     const uint8_t* codeRow = codes + (dy + R + 1) * side + (R + 1);
     uint16_t* row = view.lines[cy + dy];
     for (int32_t dx = dxFrom; dx <= dxTo; ++dx) {
-      if (codeRow[dx] != 0) row[cx + dx] = colourOf[codeRow[dx]];
+      if (codeRow[dx] != 0) row[cx + dx] = colour.of[codeRow[dx]];
     }
   }
 }
@@ -147,10 +143,10 @@ inline void FillRun(uint16_t* __restrict to, int32_t count, uint16_t colour) {
   __builtin_memcpy(last, &four, 8);
 }
 
-bool SameMask(const CodeRuns& runs, const PictureKey& key, int32_t slot, int32_t part) {
-  return runs.valid && runs.innerRadius == key.innerRadius && runs.outerRadius == key.outerRadius &&
-         runs.cursorOuterRadius == key.cursorOuterRadius && runs.cursorInnerRadius == key.cursorInnerRadius &&
-         runs.splitRadius == key.splitRadius && runs.slot == slot && runs.part == part;
+bool SameGeometry(const SectorRuns& runs, const RingGeometry& g) {
+  return runs.valid && runs.innerRadius == g.innerRadius && runs.outerRadius == g.outerRadius &&
+         runs.cursorOuterRadius == g.cursorOuterRadius && runs.cursorInnerRadius == g.cursorInnerRadius &&
+         runs.splitRadius == g.splitRadius;
 }
 
 // The offsets along one axis (from, to) that can hold a pixel of `sector`:
@@ -171,22 +167,24 @@ void SectorSpan(const int32_t* edge, int32_t sign, int32_t across, int32_t secto
   *to = down + 1 > R + 1 ? R + 1 : down + 1;
 }
 
-// The mask's codes as runs of one code per row (with CursorSectorOnly, only
-// the codes of the cursor's sector); false (and the runs left invalid) when
-// there are more than the room holds.
-bool FindCodeRuns(CodeRuns& runs, const PictureKey& key, int32_t slot, int32_t part, const uint8_t* codes) {
-  runs.valid = 0;
-  const int32_t R = key.cursorOuterRadius, side = 2 * R + 3;
+// Finds part `part` of the sectors' runs in the mask `codes`: for PlainPart
+// every code of a mask without cursor, for slot j only the codes of sector j
+// in the mask with the cursor on j (found in the rows and columns its wedge
+// can reach). Appended after the parts already found; false (and the part
+// left unknown) when the room is full.
+bool FindPart(SectorRuns& runs, int32_t part, const uint8_t* codes) {
+  const int32_t R = runs.cursorOuterRadius, side = 2 * R + 3;
   int32_t rowFrom = -R - 1, rowTo = R + 1, columnFrom = -R - 1, columnTo = R + 1;
-  if (part == CursorSectorOnly) {
-    SectorSpan(EdgeCos, 1, 0, slot, R, &rowFrom, &rowTo);             // dy = -r cos: most upward at sector 0
-    SectorSpan(EdgeSin, -1, SlotsPerPage / 4 * 3, slot, R, &columnFrom, &columnTo);  // dx = r sin: leftmost at 9
+  if (part != PlainPart) {
+    SectorSpan(EdgeCos, 1, 0, part, R, &rowFrom, &rowTo);                            // dy = -r cos: most upward at sector 0
+    SectorSpan(EdgeSin, -1, SlotsPerPage / 4 * 3, part, R, &columnFrom, &columnTo);  // dx = r sin: leftmost at 9
   }
   const int32_t xFrom = columnFrom + R + 1, xEnd = columnTo + R + 2;
-  const uint8_t mine = static_cast<uint8_t>(MaskInside | slot), which = MaskInside | MaskSector;
-  int32_t count = 0;
+  const uint8_t mine = static_cast<uint8_t>(MaskInside | part), which = MaskInside | MaskSector;
+  int32_t* rowRuns = runs.rowRuns[part];
+  int32_t count = runs.used;
   for (int32_t y = 0; y < side; ++y) {
-    runs.rowRuns[y] = count;
+    rowRuns[y] = count;
     if (y - R - 1 < rowFrom || y - R - 1 > rowTo) continue;
     const uint8_t* row = codes + y * side;
     for (int32_t x = xFrom; x < xEnd;) {
@@ -200,7 +198,7 @@ bool FindCodeRuns(CodeRuns& runs, const PictureKey& key, int32_t slot, int32_t p
       while (x < xEnd && row[x] == 0) ++x;
       if (x == xEnd) break;
       const uint8_t code = row[x];
-      const bool kept = part == WholeMask || (code & which) == mine;
+      const bool kept = part == PlainPart || (code & which) == mine;
       if (kept && count == MaxCodeRuns) return false;
       const int32_t from = x;
       const uint64_t same = code * 0x0101010101010101ull;
@@ -218,61 +216,116 @@ bool FindCodeRuns(CodeRuns& runs, const PictureKey& key, int32_t slot, int32_t p
       ++count;
     }
   }
-  runs.rowRuns[side] = count;
-  runs.innerRadius = key.innerRadius, runs.outerRadius = key.outerRadius;
-  runs.cursorOuterRadius = key.cursorOuterRadius, runs.cursorInnerRadius = key.cursorInnerRadius;
-  runs.splitRadius = key.splitRadius, runs.slot = slot, runs.part = part;
-  runs.valid = 1;
+  rowRuns[side] = count;
+  runs.used = count;
+  runs.found[part] = 1;
   return true;
 }
 
-// The runs of the ring without a cursor for the key's geometry, from the
-// caches or found afresh; null when they do not fit the room.
-const CodeRuns* PlainRuns(PainterCaches& caches, const PictureKey& key) {
-  for (const CodeRuns& runs : caches.plainRuns) {
-    if (SameMask(runs, key, -1, WholeMask)) return &runs;
+// Where a picture's sectors come from: the plain runs with the cursor
+// slot's runs over them, or (when the runs have no room, or for a tiny ring
+// whose cursor does not cover its sector's ordinary pixels) a whole mask.
+struct SectorSource {
+  const SectorRuns* runs;
+  int32_t cursorPart;  // -1: no cursor sector over the plain runs
+  const uint8_t* codes;
+};
+
+// The sectors of `ring` at geometry `g`, from the caches or found afresh.
+// The cursor's band holds every pixel of the ordinary band, so its sector's
+// runs cover all the plain runs have of that sector, and the other sectors'
+// codes do not depend on the cursor. (A tiny ring whose cursor's inner
+// radius is negative and larger in size does not cover the band: its mask is
+// used whole.)
+SectorSource FindSectors(PainterCaches& caches, const RingPicture& ring, const RingGeometry& g) {
+  const bool cursor = ring.slot >= 0 && ring.slot < SlotsPerPage;
+  const bool covered = int64_t(g.cursorInnerRadius) * g.cursorInnerRadius <= int64_t(g.innerRadius) * g.innerRadius;
+  const auto whole = [&] {
+    return SectorSource{nullptr, -1,
+                        GetRingMask(caches.masks, ring.slot, g.innerRadius, g.outerRadius, g.cursorOuterRadius,
+                                    g.cursorInnerRadius, g.splitRadius)};
+  };
+  if (cursor && !covered) return whole();
+  SectorRuns* runs = nullptr;
+  for (SectorRuns& candidate : caches.sectors) {
+    if (SameGeometry(candidate, g)) runs = &candidate;
   }
-  CodeRuns& runs = caches.plainRuns[caches.plainNext];
-  caches.plainNext = (caches.plainNext + 1) % RingMaskEntries;
-  RingMask& plain = caches.plainScratch;
-  plain.innerRadius = key.innerRadius, plain.outerRadius = key.outerRadius;
-  plain.cursorOuterRadius = key.cursorOuterRadius, plain.cursorInnerRadius = key.cursorInnerRadius;
-  plain.slot = -1, plain.valid = 1;
-  BuildRingMask(plain, key.splitRadius);
-  return FindCodeRuns(runs, key, -1, WholeMask, plain.codes) ? &runs : nullptr;
+  if (runs == nullptr) {
+    runs = &caches.sectors[caches.sectorsNext];
+    caches.sectorsNext = (caches.sectorsNext + 1) % RingMaskEntries;
+    runs->valid = 1;
+    runs->innerRadius = g.innerRadius, runs->outerRadius = g.outerRadius;
+    runs->cursorOuterRadius = g.cursorOuterRadius, runs->cursorInnerRadius = g.cursorInnerRadius;
+    runs->splitRadius = g.splitRadius;
+    runs->used = 0;
+    for (int32_t& found : runs->found) found = 0;
+  }
+  if (!runs->found[PlainPart]) {
+    RingMask& plain = caches.plainScratch;
+    plain.innerRadius = g.innerRadius, plain.outerRadius = g.outerRadius;
+    plain.cursorOuterRadius = g.cursorOuterRadius, plain.cursorInnerRadius = g.cursorInnerRadius;
+    plain.slot = -1, plain.valid = 1;
+    BuildRingMask(plain, g.splitRadius);
+    if (!FindPart(*runs, PlainPart, plain.codes)) return whole();
+  }
+  if (!cursor) return SectorSource{runs, -1, nullptr};  // no cursor: the plain ring is the mask
+  if (!runs->found[ring.slot]) {
+    const uint8_t* codes = GetRingMask(caches.masks, ring.slot, g.innerRadius, g.outerRadius, g.cursorOuterRadius,
+                                       g.cursorInnerRadius, g.splitRadius);
+    if (codes == nullptr) return SectorSource{nullptr, -1, nullptr};
+    if (!FindPart(*runs, ring.slot, codes)) return SectorSource{nullptr, -1, codes};
+  }
+  return SectorSource{runs, ring.slot, nullptr};
 }
 
-// Step 4 from the runs: each run filled with its code's colour, clipped to
-// the view. The same pixels as PaintSectors.
-void PaintSectorRuns(const SurfaceView& view, int32_t cx, int32_t cy, const PictureKey& key, const CodeRuns& runs) {
-  uint16_t colourOf[256];
-  for (int code = 0; code < 256; ++code) colourOf[code] = CodeColour(static_cast<uint8_t>(code), key.pairs);
-  const int32_t R = key.cursorOuterRadius;
+// One part's runs filled with their codes' colours, clipped to the view.
+void PaintPart(const SurfaceView& view, int32_t cx, int32_t cy, int32_t R, const CodeColours& colour,
+               const SectorRuns& runs, int32_t part) {
   const int32_t dyFrom = -cy > -R - 1 ? -cy : -R - 1, dyTo = view.height - 1 - cy < R + 1 ? view.height - 1 - cy : R + 1;
   const int32_t dxMin = -cx, dxMax = view.width - 1 - cx;
+  const int32_t* rowRuns = runs.rowRuns[part];
   for (int32_t dy = dyFrom; dy <= dyTo; ++dy) {
     uint16_t* row = view.lines[cy + dy] + cx;
     const int32_t r = dy + R + 1;
-    for (int32_t k = runs.rowRuns[r]; k < runs.rowRuns[r + 1]; ++k) {
+    for (int32_t k = rowRuns[r]; k < rowRuns[r + 1]; ++k) {
       int32_t from = runs.runs[k][0], to = runs.runs[k][1];
       if (from < dxMin) from = dxMin;
       if (to > dxMax) to = dxMax;
-      if (from <= to) FillRun(row + from, to - from + 1, colourOf[runs.codes[k]]);
+      if (from <= to) FillRun(row + from, to - from + 1, colour.of[runs.codes[k]]);
     }
   }
 }
 
+// Step 4 from wherever the sectors come from. The same pixels either way.
+void PaintSectorsFrom(const SurfaceView& view, int32_t cx, int32_t cy, const RingGeometry& g,
+                      const CodeColours& colour, const SectorSource& source) {
+  if (source.runs == nullptr) {
+    PaintSectors(view, cx, cy, g, colour, source.codes);
+    return;
+  }
+  PaintPart(view, cx, cy, g.cursorOuterRadius, colour, *source.runs, PlainPart);
+  if (source.cursorPart >= 0) PaintPart(view, cx, cy, g.cursorOuterRadius, colour, *source.runs, source.cursorPart);
+}
+
 // Steps 5 to 7 over the sectors: numbers, page dots, inner ring.
-void PaintNumbersDotsAndInnerRing(const SurfaceView& view, int32_t cx, int32_t cy, const PictureKey& key) {
+void PaintNumbersDotsAndInnerRing(const SurfaceView& view, int32_t cx, int32_t cy, const RingPicture& ring,
+                                  const RingGeometry& g) {
   for (int32_t j = 0; j < SlotsPerPage; ++j) {
-    const NumberPlace n = PlaceNumber(key, j);
+    const NumberPlace n = PlaceNumber(ring, g, j);
     DrawNumber(view, cx + n.dx, cy + n.dy, n.number, n.scale, n.colour);
   }
-  for (int32_t i = 0; i < DotCount(key); ++i) {
-    const DotPlace d = PlaceDot(key, i);
+  for (int32_t i = 0; i < DotCount(ring); ++i) {
+    const DotPlace d = PlaceDot(ring, g, i);
     FillRing(view, cx + d.dx, cy + d.dy, d.radius, 0, d.colour);
   }
-  FillRing(view, cx, cy, key.innerRadius - 1, key.innerRadius - 2, PlayerColour[key.player]);
+  FillRing(view, cx, cy, g.innerRadius - 1, g.innerRadius - 2, PlayerColour[PlayerIndex(ring.player)]);
+}
+
+// Every step into `view`: the same drawing whether `view` is a bitmap or a canvas.
+void PaintPicture(const SurfaceView& view, int32_t cx, int32_t cy, const RingPicture& ring, const RingGeometry& g,
+                  const SectorSource& source) {
+  PaintSectorsFrom(view, cx, cy, g, ColoursOfCodes(PairsOf(ring)), source);
+  PaintNumbersDotsAndInnerRing(view, cx, cy, ring, g);
 }
 
 // --- the canvas ----------------------------------------------------------------
@@ -289,28 +342,28 @@ struct Extent {
 
 // Every pixel the steps can paint: the raster's square (the inner ring lies
 // within it), the numbers' boxes and the dots.
-Extent PictureExtent(const PictureKey& key) {
-  const int32_t R = key.cursorOuterRadius;
+Extent PictureExtent(const RingPicture& ring, const RingGeometry& g) {
+  const int32_t R = g.cursorOuterRadius;
   Extent e{-R - 1, -R - 1, R + 1, R + 1};
   for (int32_t j = 0; j < SlotsPerPage; ++j) {
-    const NumberPlace n = PlaceNumber(key, j);
+    const NumberPlace n = PlaceNumber(ring, g, j);
     int32_t l, t, r, b;
     if (NumberBox(n.dx, n.dy, n.number, n.scale, &l, &t, &r, &b)) e.Add(l, t, r, b);
   }
-  for (int32_t i = 0; i < DotCount(key); ++i) {
-    const DotPlace d = PlaceDot(key, i);
+  for (int32_t i = 0; i < DotCount(ring); ++i) {
+    const DotPlace d = PlaceDot(ring, g, i);
     e.Add(d.dx - d.radius, d.dy - d.radius, d.dx + d.radius, d.dy + d.radius);
   }
   return e;
 }
 
 // A colour the picture never paints, to mark the canvas's untouched pixels.
-uint16_t UnusedColour(const PictureKey& key) {
-  const uint16_t fixed[] = {White, Black, Dim, UnselectableColour, PlayerColour[key.player]};
+uint16_t UnusedColour(const RingPicture& ring, const SlotPairs& p) {
+  const uint16_t fixed[] = {White, Black, Dim, UnselectableColour, PlayerColour[PlayerIndex(ring.player)]};
   for (uint16_t candidate = 1;; ++candidate) {
     bool used = false;
     for (uint16_t c : fixed) used = used || c == candidate;
-    for (int32_t j = 0; j < SlotsPerPage; ++j) used = used || key.pairs[j][0] == candidate || key.pairs[j][1] == candidate;
+    for (int32_t j = 0; j < SlotsPerPage; ++j) used = used || p.pairs[j][0] == candidate || p.pairs[j][1] == candidate;
     if (!used) return candidate;
   }
 }
@@ -334,37 +387,17 @@ int32_t SkipWhile(const uint16_t* row, int32_t x, int32_t width, uint16_t value,
 
 // Paints the picture into the canvas and lists its painted runs. False when
 // it has no room there (the canvas is then left invalid).
-bool Compose(RingCanvas& canvas, const PictureKey& key, const uint8_t* codes) {
+bool Compose(RingCanvas& canvas, const RingPicture& ring, const RingGeometry& g, const SectorSource& source) {
   canvas.valid = 0;
-  const Extent e = PictureExtent(key);
+  const Extent e = PictureExtent(ring, g);
   const int32_t width = e.right - e.left + 1, height = e.bottom - e.top + 1;
   if (width > MaxCanvasSide || height > MaxCanvasSide) return false;
-  const uint16_t untouched = UnusedColour(key);
+  const uint16_t untouched = UnusedColour(ring, PairsOf(ring));
   uint16_t* rows[MaxCanvasSide];
   for (int32_t y = 0; y < height; ++y) rows[y] = canvas.pixels + y * width;
-
-  // The sectors, every pixel of the raster's square looked up, code 0 as
-  // untouched; the rest of the canvas untouched too. Then the other steps,
-  // exactly as they paint into a bitmap.
-  uint16_t colourOf[256];
-  for (int code = 0; code < 256; ++code) colourOf[code] = CodeColour(static_cast<uint8_t>(code), key.pairs);
-  colourOf[0] = untouched;
-  const int32_t R = key.cursorOuterRadius, side = 2 * R + 3;
-  const int32_t squareLeft = -R - 1 - e.left, squareTop = -R - 1 - e.top;
-  for (int32_t y = 0; y < height; ++y) {
-    uint16_t* row = rows[y];
-    const int32_t dy = y - squareTop;
-    if (dy < 0 || dy >= side) {
-      for (int32_t x = 0; x < width; ++x) row[x] = untouched;
-      continue;
-    }
-    for (int32_t x = 0; x < squareLeft; ++x) row[x] = untouched;
-    const uint8_t* codeRow = codes + dy * side;
-    uint16_t* square = row + squareLeft;
-    for (int32_t i = 0; i < side; ++i) square[i] = colourOf[codeRow[i]];
-    for (int32_t x = squareLeft + side; x < width; ++x) row[x] = untouched;
-  }
-  PaintNumbersDotsAndInnerRing(SurfaceView{rows, width, height, 16}, -e.left, -e.top, key);
+  // Untouched everywhere, then every step exactly as into a bitmap.
+  for (int32_t i = 0; i < width * height; ++i) canvas.pixels[i] = untouched;
+  PaintPicture(SurfaceView{rows, width, height, 16}, -e.left, -e.top, ring, g, source);
 
   // The runs, and their pixels packed to the front: never past where they
   // were, so the move reads each pixel before anything overwrites it.
@@ -393,7 +426,8 @@ bool Compose(RingCanvas& canvas, const PictureKey& key, const uint8_t* codes) {
   canvas.top = e.top;
   canvas.width = width;
   canvas.height = height;
-  canvas.key = key;
+  canvas.picture = ring;
+  canvas.geometry = g;
   canvas.valid = 1;
   return true;
 }
@@ -431,6 +465,16 @@ uint32_t DefaultSlotColour(int32_t slot) {
                 static_cast<uint8_t>(90 + 12 * slot));
 }
 
+void SetRingColours(RingPicture& ring, const uint32_t (*swatches)[2]) {
+  const bool own = swatches != nullptr && ring.page >= 0 && ring.page < MaxPages;
+  for (int32_t j = 0; j < SlotsPerPage; ++j) {
+    for (int half = 0; half < 2; ++half) {
+      ring.colours[j][half] = static_cast<uint16_t>(own ? swatches[ring.page * SlotsPerPage + j][half]
+                                                        : DefaultSlotColour(j));
+    }
+  }
+}
+
 // 64-bit arithmetic throughout: for every input that keeps the 32-bit
 // products in range the results are those of 32-bit truncating division; a
 // ring position near the 32-bit limit times the bitmap width stays exact
@@ -457,12 +501,14 @@ RingGeometry ComputeRingGeometry(const RingPicture& ring, int32_t viewWidth, int
   g.splitRadius = Clamp32((inner + outer) / 2);
   const int64_t scale = (outer - inner) / 7;
   g.digitScale = static_cast<int32_t>(scale < 1 ? 1 : scale > 3 ? 3 : scale);
+  g.dotSpacing = Clamp32(w * 7 / gw);
+  g.dotOffset = Clamp32(cursorOuter + h * 7 / gh);
   return g;
 }
 
 // Safe for any view whose rows hold `width` pixels each and any values of
-// `ring` with page < pageCount <= MaxPages (so that every swatch index lies
-// in 0-95): every pixel written lies inside the view, and only the ring's own
+// `ring` with page < pageCount <= MaxPages (so that the numbers lie in
+// 1-96): every pixel written lies inside the view, and only the ring's own
 // pixels are written. Skipped whole: a ring whose cursorOuterRadius would
 // pass 200 (the ring mask's room) and a ring centred further than 2^28
 // pixels from the view, which cannot reach it.
@@ -472,59 +518,25 @@ void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture
   if (!g.drawable) return;
   if (g.centerX < -FarAway || g.centerX > FarAway || g.centerY < -FarAway || g.centerY > FarAway) return;
   const int32_t cx = static_cast<int32_t>(g.centerX), cy = static_cast<int32_t>(g.centerY);
-  const PictureKey key = KeyOf(ring, g, view.width, view.height);
-  RingCanvas& canvas = caches.canvases[key.player];
-  // The usual frame: the finished picture again. The ring mask is asked for
-  // only when a picture must be made: with both players' rings open and
-  // their cursors apart, the mask entry they share would otherwise be
-  // rebuilt twice a bitmap for nothing.
-  if (canvas.valid && SameKey(canvas.key, key)) {
+  RingCanvas& canvas = caches.canvases[PlayerIndex(ring.player)];
+  // The usual frame: the finished picture again, with no ring mask or runs
+  // asked for.
+  if (canvas.valid && SameLook(canvas.picture, canvas.geometry, ring, g)) {
     CopyCanvas(view, canvas, cx, cy);
     return;
   }
+  const SectorSource source = FindSectors(caches, ring, g);
+  if (source.runs == nullptr && source.codes == nullptr) return;
   // A new picture is painted straight into the bitmap; the canvas is made
   // when the same picture comes again (the next bitmap of this frame, or the
   // next frame), from then on to be copied.
-  const bool again = canvas.painted && SameKey(canvas.paintedKey, key);
-  // Its sectors: the runs of the ring without a cursor, then the cursor
-  // sector's runs over them. The cursor's band holds every pixel of the
-  // ordinary band, so the second covers all the first has of that sector;
-  // the other sectors' codes do not depend on the cursor. A page turned or
-  // colours changed need no mask, a moved cursor only its new sector's runs.
-  // (A tiny ring whose cursor's inner radius is negative and larger in size
-  // does not cover the band: its mask's runs are used whole.)
-  const bool layered = key.slot >= 0 && key.slot < SlotsPerPage &&
-                       int64_t(key.cursorInnerRadius) * key.cursorInnerRadius <= int64_t(key.innerRadius) * key.innerRadius;
-  const int32_t part = layered ? CursorSectorOnly : WholeMask;
-  const uint8_t* codes = nullptr;
-  const auto mask = [&] {
-    if (codes == nullptr) {
-      codes = GetRingMask(caches.masks, ring.slot, g.innerRadius, g.outerRadius, g.cursorOuterRadius,
-                          g.cursorInnerRadius, g.splitRadius);
-    }
-    return codes;
-  };
-  if (again) {
-    if (mask() == nullptr) return;
-    if (Compose(canvas, key, codes)) {
-      CopyCanvas(view, canvas, cx, cy);
-      return;
-    }
+  if (canvas.painted && SameLook(canvas.paintedPicture, canvas.paintedGeometry, ring, g) &&
+      Compose(canvas, ring, g, source)) {
+    CopyCanvas(view, canvas, cx, cy);
+    return;
   }
-  const CodeRuns* plain = layered ? PlainRuns(caches, key) : nullptr;
-  bool runs = SameMask(canvas.codeRuns, key, key.slot, part);
-  if (!runs) {
-    if (mask() == nullptr) return;
-    runs = FindCodeRuns(canvas.codeRuns, key, key.slot, part, codes);
-  }
-  if (runs && (!layered || plain != nullptr)) {
-    if (layered) PaintSectorRuns(view, cx, cy, key, *plain);
-    PaintSectorRuns(view, cx, cy, key, canvas.codeRuns);
-  } else {
-    if (mask() == nullptr) return;
-    PaintSectors(view, cx, cy, key, codes);
-  }
-  PaintNumbersDotsAndInnerRing(view, cx, cy, key);
+  PaintPicture(view, cx, cy, ring, g, source);
   canvas.painted = 1;
-  canvas.paintedKey = key;
+  canvas.paintedPicture = ring;
+  canvas.paintedGeometry = g;
 }

@@ -109,10 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ring.slot = in.Upto(SlotsPerPage - 1);
   ring.selectableMask = in.Word() & in.Word() & 0xfff;
   for (int k = 0; k < MaxPalettes; ++k) swatches[k][0] = in.Word(), swatches[k][1] = in.Word();
-  ring.swatches = form & 8 ? swatches : nullptr;
   const int32_t gameWidth = (form & 16) ? in.Int() : 320 + in.Upto(400) - 100;
   const int32_t gameHeight = (form & 32) ? in.Int() : 240 + in.Upto(300) - 80;
   ring.player = (form >> 6) & 1;
+  SetRingColours(ring, form & 8 ? swatches : nullptr);
 
   Bitmap& painted = Painted;
   Bitmap& reference = Reference;
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  "fuzz_painter: view %dx%d pitch %d; ring (%d, %d) size %d, page %d of %d, slot %d, selectable %03x, "
                  "swatches %d, player %d, game %dx%d: %d pixels differ, the first at (%d, %d): %04x, reference %04x\n",
                  width, height, pitch, ring.ringX, ring.ringY, ring.ringSize, ring.page, ring.pageCount, ring.slot,
-                 ring.selectableMask, ring.swatches != nullptr ? 1 : 0, ring.player, gameWidth, gameHeight, differing,
+                 ring.selectableMask, (form & 8) ? 1 : 0, ring.player, gameWidth, gameHeight, differing,
                  firstX, firstY, painted.rows[firstY][firstX], reference.rows[firstY][firstX]);
     Fail("PaintRing's pixels differ from the reference painter's");
   }

@@ -236,3 +236,29 @@ TEST_F(FrameTest, BothPlayersPaintedPlayerZeroFirst) {
   EXPECT_EQ(0xF800, bitmap.At(160, 120 + 14));
   EXPECT_EQ(0x001F, bitmap.At(60, 120 + 14));
 }
+
+// The picture the painter is handed: the page's swatches while the load's
+// are valid, the default colours otherwise; a slot selectable only when
+// both available and free.
+TEST_F(FrameTest, ThePictureCarriesThePagesColours) {
+  PickerState& s = Layers.picker.states[1];
+  for (int k = 0; k < MaxPalettes; ++k) {
+    s.library.swatches[k][0] = 0x1000u + static_cast<uint32_t>(k);
+    s.library.swatches[k][1] = 0x2000u + static_cast<uint32_t>(k);
+  }
+  s.page = 2, s.library.pageCount = 3, s.slot = 7;
+  s.availableMask = 0xff0, s.selectableMask = 0x0ff;
+  for (int valid = 0; valid < 2; ++valid) {
+    s.library.swatchesValid = valid;
+    const RingPicture ring = RingPictureOf(s, 1);
+    EXPECT_EQ(0x0f0u, ring.selectableMask);
+    EXPECT_EQ(7, ring.slot);
+    EXPECT_EQ(1, ring.player);
+    for (int j = 0; j < SlotsPerPage; ++j) {
+      const uint32_t inner = valid ? 0x1000u + 24 + j : DefaultSlotColour(j);
+      const uint32_t outer = valid ? 0x2000u + 24 + j : DefaultSlotColour(j);
+      EXPECT_EQ(inner, ring.colours[j][0]) << "slot " << j << ", swatches valid " << valid;
+      EXPECT_EQ(outer, ring.colours[j][1]) << "slot " << j << ", swatches valid " << valid;
+    }
+  }
+}

@@ -12,8 +12,14 @@
 namespace {
 constexpr uint16_t Bg = 0x1234;
 
-RingPicture Ring(int32_t x, int32_t y, int32_t size) {
-  RingPicture s{};
+// A ring as a test sets it up: the picture, and the swatches its page's
+// colours are taken from whenever it is painted (none: the default colours).
+struct TestRing : RingPicture {
+  const uint32_t (*swatches)[2] = nullptr;
+};
+
+TestRing Ring(int32_t x, int32_t y, int32_t size) {
+  TestRing s{};
   s.ringX = x;
   s.ringY = y;
   s.ringSize = size;
@@ -22,9 +28,11 @@ RingPicture Ring(int32_t x, int32_t y, int32_t size) {
   return s;
 }
 
-RingPicture As(RingPicture s, int32_t player) {
-  s.player = player;
-  return s;
+RingPicture As(const TestRing& s, int32_t player) {
+  RingPicture ring = s;
+  ring.player = player;
+  SetRingColours(ring, s.swatches);
+  return ring;
 }
 
 // Swatches that differ per palette: inner half and outer half of palette k.
@@ -35,7 +43,7 @@ void MakeSwatches() {
     Swatches[k][1] = Rgb565(static_cast<uint8_t>(255 - k), 60, static_cast<uint8_t>(2 * k));
   }
 }
-void GiveSwatches(RingPicture& s) { s.swatches = Swatches; }
+void GiveSwatches(TestRing& s) { s.swatches = Swatches; }
 }  // namespace
 
 class PainterTest : public testing::Test {
@@ -76,7 +84,7 @@ TEST_F(PainterTest, Geometry) {
 
 TEST_F(PainterTest, WorkedRingOnTheGameScreen) {
   Canvas c(320, 240, Bg);
-  RingPicture s = Ring(160, 120, 14);
+  TestRing s = Ring(160, 120, 14);
   s.pageCount = 3;
   s.page = 1;
   s.slot = 3;
@@ -107,7 +115,7 @@ TEST_F(PainterTest, DefaultColours) {
 
 TEST_F(PainterTest, SwatchesOfTheCurrentPage) {
   Canvas c(320, 240, Bg);
-  RingPicture s = Ring(160, 120, 14);
+  TestRing s = Ring(160, 120, 14);
   GiveSwatches(s);
   s.pageCount = 8;
   s.page = 7;
@@ -120,7 +128,7 @@ TEST_F(PainterTest, SwatchesOfTheCurrentPage) {
 
 TEST_F(PainterTest, UnselectableSlotsAreDarkAndTheCursorStillRimmed) {
   Canvas c(320, 240, Bg);
-  RingPicture s = Ring(160, 120, 14);
+  TestRing s = Ring(160, 120, 14);
   GiveSwatches(s);
   s.selectableMask = 0xfff & ~(1u << 6);
   s.slot = 6;
@@ -135,7 +143,7 @@ TEST_F(PainterTest, UnselectableSlotsAreDarkAndTheCursorStillRimmed) {
 
 TEST_F(PainterTest, TwoPageDotsTruncateTowardZero) {
   Canvas c(320, 240, Bg);
-  RingPicture s = Ring(160, 120, 14);
+  TestRing s = Ring(160, 120, 14);
   s.pageCount = 2;
   PaintRing(Layers.painter, c.view, As(s, 0), 320, 240);
   EXPECT_EQ(0xFFFF, c.At(157, 168)) << "dot 0 at centre - 3";
@@ -163,7 +171,7 @@ TEST_F(PainterTest, TooLargeOrFarAwayRingsPaintNothing) {
 
 TEST_F(PainterTest, ClippedAtACorner) {
   Canvas whole(400, 400, Bg), corner(100, 100, Bg);
-  RingPicture s = Ring(200, 200, 14);
+  TestRing s = Ring(200, 200, 14);
   s.pageCount = 4;
   PaintRing(Layers.painter, whole.view, As(s, 0), 400, 400);
   s.ringX = 5;
@@ -182,13 +190,13 @@ TEST_F(PainterTest, GoldenImages) {
   } cases[] = {
       {"p0_320x240_default_page1of1", 320, 240,
        [](const SurfaceView& v) {
-         RingPicture s = Ring(160, 120, 14);
+         TestRing s = Ring(160, 120, 14);
          s.slot = 2;
          PaintRing(Layers.painter, v, As(s, 0), 320, 240);
        }},
       {"p1_320x240_swatches_page4of8", 320, 240,
        [](const SurfaceView& v) {
-         RingPicture s = Ring(100, 90, 16);
+         TestRing s = Ring(100, 90, 16);
          GiveSwatches(s);
          s.pageCount = 8, s.page = 3, s.slot = 9;
          s.selectableMask = 0xfbf & 0xf3f;  // available and free
@@ -196,14 +204,14 @@ TEST_F(PainterTest, GoldenImages) {
        }},
       {"p0_640x480_swatches_page1of3", 640, 480,
        [](const SurfaceView& v) {
-         RingPicture s = Ring(160, 120, 12);
+         TestRing s = Ring(160, 120, 12);
          GiveSwatches(s);
          s.pageCount = 3, s.slot = 11;
          PaintRing(Layers.painter, v, As(s, 0), 320, 240);
        }},
       {"p1_640x480_cursor_on_taken_page2of2", 640, 480,
        [](const SurfaceView& v) {
-         RingPicture s = Ring(200, 100, 20);
+         TestRing s = Ring(200, 100, 20);
          GiveSwatches(s);
          s.pageCount = 2, s.page = 1, s.slot = 4;
          s.selectableMask = 0xfff & ~(1u << 4);
@@ -211,7 +219,7 @@ TEST_F(PainterTest, GoldenImages) {
        }},
       {"both_players_320x240", 320, 240,
        [](const SurfaceView& v) {
-         RingPicture a = Ring(120, 120, 14), b = Ring(180, 130, 14);
+         TestRing a = Ring(120, 120, 14), b = Ring(180, 130, 14);
          a.slot = 1, b.slot = 7;
          b.pageCount = 5, b.page = 2;
          GiveSwatches(b);
@@ -232,24 +240,24 @@ TEST_F(PainterTest, GoldenImages) {
 TEST_F(PainterTest, RepaintsMatchTheStraightforwardPainterThroughEveryChange) {
   struct Step {
     const char* what;
-    void (*change)(RingPicture&, int32_t&, int32_t&, int32_t&);
+    void (*change)(TestRing&, int32_t&, int32_t&, int32_t&);
   } steps[] = {
-      {"open", [](RingPicture&, int32_t&, int32_t&, int32_t&) {}},
-      {"cursor moves", [](RingPicture& s, int32_t&, int32_t&, int32_t&) { s.slot = 5; }},
-      {"page turns", [](RingPicture& s, int32_t&, int32_t&, int32_t&) { s.page = 3; }},
-      {"palette taken", [](RingPicture& s, int32_t&, int32_t&, int32_t&) { s.selectableMask &= ~0x21u; }},
-      {"swatches arrive", [](RingPicture& s, int32_t&, int32_t&, int32_t&) { GiveSwatches(s); }},
-      {"one swatch changes", [](RingPicture& s, int32_t&, int32_t&, int32_t&) { Swatches[3 * 12 + 7][1] = 0x1234; }},
-      {"ring moves", [](RingPicture& s, int32_t&, int32_t&, int32_t&) { s.ringX = 40, s.ringY = 200; }},
-      {"ring grows", [](RingPicture& s, int32_t&, int32_t&, int32_t&) { s.ringSize = 20; }},
-      {"bitmap doubles", [](RingPicture&, int32_t& w, int32_t& h, int32_t&) { w = 640, h = 480; }},
-      {"other player", [](RingPicture&, int32_t&, int32_t&, int32_t& p) { p = 1; }},
-      {"one page", [](RingPicture& s, int32_t&, int32_t&, int32_t&) { s.pageCount = 1, s.page = 0; }},
+      {"open", [](TestRing&, int32_t&, int32_t&, int32_t&) {}},
+      {"cursor moves", [](TestRing& s, int32_t&, int32_t&, int32_t&) { s.slot = 5; }},
+      {"page turns", [](TestRing& s, int32_t&, int32_t&, int32_t&) { s.page = 3; }},
+      {"palette taken", [](TestRing& s, int32_t&, int32_t&, int32_t&) { s.selectableMask &= ~0x21u; }},
+      {"swatches arrive", [](TestRing& s, int32_t&, int32_t&, int32_t&) { GiveSwatches(s); }},
+      {"one swatch changes", [](TestRing& s, int32_t&, int32_t&, int32_t&) { Swatches[3 * 12 + 7][1] = 0x1234; }},
+      {"ring moves", [](TestRing& s, int32_t&, int32_t&, int32_t&) { s.ringX = 40, s.ringY = 200; }},
+      {"ring grows", [](TestRing& s, int32_t&, int32_t&, int32_t&) { s.ringSize = 20; }},
+      {"bitmap doubles", [](TestRing&, int32_t& w, int32_t& h, int32_t&) { w = 640, h = 480; }},
+      {"other player", [](TestRing&, int32_t&, int32_t&, int32_t& p) { p = 1; }},
+      {"one page", [](TestRing& s, int32_t&, int32_t&, int32_t&) { s.pageCount = 1, s.page = 0; }},
       {"tall bitmap: dots close to the ring",
-       [](RingPicture& s, int32_t& w, int32_t& h, int32_t&) { w = 160, h = 120, s.pageCount = 8, s.ringSize = 6; }},
-      {"tiny bitmap", [](RingPicture& s, int32_t& w, int32_t& h, int32_t&) { w = 64, h = 64, s.ringSize = 30; }},
+       [](TestRing& s, int32_t& w, int32_t& h, int32_t&) { w = 160, h = 120, s.pageCount = 8, s.ringSize = 6; }},
+      {"tiny bitmap", [](TestRing& s, int32_t& w, int32_t& h, int32_t&) { w = 64, h = 64, s.ringSize = 30; }},
   };
-  RingPicture s = Ring(160, 120, 14);
+  TestRing s = Ring(160, 120, 14);
   s.pageCount = 6;
   int32_t w = 320, h = 240, player = 0;
   for (const Step& step : steps) {
@@ -268,10 +276,32 @@ TEST_F(PainterTest, RepaintsMatchTheStraightforwardPainterThroughEveryChange) {
   }
 }
 
+// The painter keeps the runs of the cursor's sector for every slot the
+// cursor has been on: a cursor coming back, the other way round and on
+// another page, at two sizes in turn, must still paint what painting afresh
+// gives.
+TEST_F(PainterTest, TheCursorComingBackToEverySlot) {
+  TestRing s = Ring(160, 120, 14);
+  GiveSwatches(s);
+  s.pageCount = 3;
+  for (int step = 0; step < 3 * SlotsPerPage; ++step) {
+    s.slot = step < SlotsPerPage ? step : step < 2 * SlotsPerPage ? 2 * SlotsPerPage - 1 - step : (5 * step) % 12;
+    s.page = step / SlotsPerPage;
+    for (int32_t scale : {1, 2}) {
+      Canvas painted(320 * scale, 240 * scale, 0x18C3), expected(320 * scale, 240 * scale, 0x18C3);
+      PaintRing(Layers.painter, painted.view, As(s, step % 2), 320, 240);
+      ReferencePaint(expected.view, As(s, step % 2), 320, 240);
+      int differing = 0;
+      for (size_t i = 0; i < painted.pixels.size(); ++i) differing += painted.pixels[i] != expected.pixels[i];
+      EXPECT_EQ(0, differing) << "step " << step << ", slot " << s.slot << ", page " << s.page << ", scale " << scale;
+    }
+  }
+}
+
 // The host may paint one ring into bitmaps of different sizes in one frame;
 // each size keeps its own rasters, and every paint is as painting afresh.
 TEST_F(PainterTest, BitmapsOfDifferentSizesAlternate) {
-  RingPicture s = Ring(160, 120, 14);
+  TestRing s = Ring(160, 120, 14);
   s.pageCount = 4, s.page = 1, s.slot = 7;
   GiveSwatches(s);
   const int32_t sizes[][2] = {{320, 240}, {640, 480}, {400, 300}, {1280, 960}};
@@ -289,7 +319,7 @@ TEST_F(PainterTest, BitmapsOfDifferentSizesAlternate) {
 }
 
 TEST_F(PainterTest, BothPlayersOnEqualRadiiAlternate) {
-  RingPicture a = Ring(100, 120, 14), b = Ring(220, 120, 14);
+  TestRing a = Ring(100, 120, 14), b = Ring(220, 120, 14);
   a.slot = 2, b.slot = 9;
   GiveSwatches(b);
   b.pageCount = 3, b.page = 1;

@@ -15,8 +15,7 @@ void ReferencePaint(const SurfaceView& view, const RingPicture& ring, int32_t ga
   const uint32_t selectable = ring.selectableMask;
   auto pair = [&](int32_t j, int half) -> uint16_t {
     if (!((selectable >> j) & 1)) return 0x2104;
-    if (ring.swatches != nullptr) return static_cast<uint16_t>(ring.swatches[ring.page * 12 + j][half]);
-    return static_cast<uint16_t>(DefaultSlotColour(j));
+    return ring.colours[j][half];
   };
   for (int32_t dy = -R - 1; dy <= R + 1; ++dy) {
     for (int32_t dx = -R - 1; dx <= R + 1; ++dx) {

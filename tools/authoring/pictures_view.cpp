@@ -40,7 +40,7 @@ void PaintPage(const CharacterReport& r, int32_t page, Canvas16* canvas) {
   ring.ringX = 160, ring.ringY = 120, ring.ringSize = 24;
   ring.page = page;
   ring.pageCount = library.pageCount;
-  ring.swatches = library.swatchesValid ? library.swatches : nullptr;
+  SetRingColours(ring, library.swatchesValid ? library.swatches : nullptr);
   uint32_t mask = page == 0 ? 0xfff : 0;
   for (int k = 0; page > 0 && k < SlotsPerPage; ++k) mask |= library.present[page * SlotsPerPage + k] ? 1u << k : 0;
   ring.selectableMask = mask;
