@@ -162,7 +162,7 @@ void BenchOverlay() {
   };
   constexpr int KindCount = sizeof kinds / sizeof kinds[0];
   constexpr double FrameTarget = 1.5;
-  double worst[KindCount] = {};
+  double worst[KindCount] = {}, colourWorst[KindCount] = {};
   for (int32_t scale : {2, 4}) {
     const int32_t w = 320 * scale, h = 240 * scale;
     RingPicture base{};
@@ -176,8 +176,8 @@ void BenchOverlay() {
       struct Run {
         size_t offset, bytes;
       };
-      std::vector<std::vector<Run>> runs(k.variants);
-      size_t painted = 0, runCount = 0;
+      std::vector<std::vector<Run>> runs(k.variants), colourRuns(k.variants);
+      size_t painted = 0, runCount = 0, colourRunCount = 0;
       for (int v = 0; v < k.variants; ++v) {
         Bitmap a(w, h), b(w, h);
         std::fill(b.pixels.begin(), b.pixels.end(), uint16_t(0x0841));
@@ -192,8 +192,15 @@ void BenchOverlay() {
           while (i < a.pixels.size() && (a.pixels[i] != 0x18C3 || b.pixels[i] != 0x0841) && (i == from || i % w != 0)) ++i;
           runs[v].push_back(Run{from, (i - from) * 2});
           painted += i - from;
+          // The same stretch cut where its colour changes.
+          for (size_t j = from; j < i;) {
+            const size_t start = j;
+            while (j < i && a.pixels[j] == a.pixels[start]) ++j;
+            colourRuns[v].push_back(Run{start, (j - start) * 2});
+          }
         }
         runCount += runs[v].size();
+        colourRunCount += colourRuns[v].size();
       }
       Bitmap bitmap(w, h);
       char label[112];
@@ -208,6 +215,27 @@ void BenchOverlay() {
               },
               31, 24, &paint, &floor);
       worst[kind] = std::max(worst[kind], paint / floor);
+      // What any painter that fills its picture run by run of one colour
+      // pays at least: a memset of each colour run. The picture's colours
+      // cut its stretches into several times as many runs, each a call.
+      double colourFloor, again;
+      floorCall = 0;
+      int colourCall = 0;
+      Compare("  the same pixels a colour run at a time", "memset of colour runs",
+              [&] {
+                for (const Run& run : colourRuns[colourCall++ % k.variants]) {
+                  std::memset(&bitmap.pixels[run.offset], 0x5A, run.bytes);
+                }
+              },
+              "memset of its runs",
+              [&] {
+                for (const Run& run : runs[floorCall++ % k.variants]) std::memset(&bitmap.pixels[run.offset], 0x5A, run.bytes);
+              },
+              31, 24, &colourFloor, &again);
+      std::printf("  %u colour runs in its %u runs: filling them one by one costs %.2fx the memset of its runs\n",
+                  static_cast<unsigned>(colourRunCount / k.variants), static_cast<unsigned>(runCount / k.variants),
+                  colourFloor / again);
+      colourWorst[kind] = std::max(colourWorst[kind], colourFloor / again);
     }
   }
   std::printf("target: full build >= 10x faster than straightforward .. worst %.1fx  %s\n", worstBuildRatio,
@@ -215,7 +243,8 @@ void BenchOverlay() {
   std::printf("target: slot-only change <= 1/4 of a full build ....... worst %.2f  %s\n", worstSlotShare,
               worstSlotShare <= 0.25 ? "met" : "MISSED");
   for (int kind = 0; kind < KindCount; ++kind) {
-    std::printf("target: PaintRing within %.1fx of the memset of its runs, %-15s worst %.2fx  %s\n", FrameTarget,
-                kinds[kind].name, worst[kind], worst[kind] <= FrameTarget ? "met" : "MISSED");
+    std::printf("target: PaintRing within %.1fx of the memset of its runs, %-15s worst %.2fx  %s (a memset a colour run: %.2fx)\n",
+                FrameTarget, kinds[kind].name, worst[kind], worst[kind] <= FrameTarget ? "met" : "MISSED",
+                colourWorst[kind]);
   }
 }
