@@ -183,10 +183,9 @@ struct SectorRuns {
   uint8_t codes[MaxCodeRuns];    // each run's code
 };
 
-// The painter's finished pictures, one per player (both players' rings may
-// share a ring mask entry): the ring composed once into a canvas of its own
-// and copied run by run into each bitmap for as long as the picture stays
-// the same.
+// The painter's finished pictures, one per player: the ring composed once
+// into a canvas of its own and copied run by run into each bitmap for as
+// long as the picture stays the same.
 // A picture larger than this, or with more runs, is painted straight into
 // each bitmap instead; no ring the host can ask for comes near either limit.
 constexpr int32_t MaxCanvasSide = 512;
