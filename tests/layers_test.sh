@@ -10,13 +10,14 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 
 # Each folder and the folders it may include, lowest layer first.
 layers=(
+  "bytes:"
   "clockface:"
   "host:"
-  "palettes:clockface host"
+  "palettes:bytes clockface host"
   "overlay:clockface host"
-  "picker:clockface host palettes"
-  "frame:clockface host palettes overlay picker"
-  "plugin:clockface host palettes overlay picker frame"
+  "picker:bytes clockface host palettes"
+  "frame:bytes clockface host palettes overlay picker"
+  "plugin:bytes clockface host palettes overlay picker frame"
 )
 folders=$(for l in "${layers[@]}"; do printf '%s ' "${l%%:*}"; done)
 

@@ -1,15 +1,134 @@
 // The palette and image readers on files of any bytes, each placed flush
 // against a no-access page: whatever a character's folder holds, recognising,
 // converting and decoding read only the file and give an answer that agrees
-// with itself.
+// with itself, with a decoder that is not ours, and with what each format
+// promises.
+//  - A PNG, GIF or uncompressed BMP that we decode and stb_image decodes to
+//    the same size: each of our indices looked up in the file's colour table
+//    is the colour stb gives there (where the index lies inside the table,
+//    and, for a GIF, where stb's pixel is not transparent).
+//  - A JASC-PAL text gives exactly the count on its third line; a RIFF
+//    palette whose one chunk is its data gives its entry count; a GIMP
+//    palette gives one colour for each of its colour lines.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "native/fuzz/fuzz_input.h"
 #include "tools/palette_formats/palette_formats.h"
 
+// The witness: stb_image's own decoding to colours, all of its formats.
+#define STB_IMAGE_STATIC
+#define STBI_NO_STDIO
+#define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_GIF
+#define STB_IMAGE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include "stb_image.h"
+#pragma GCC diagnostic pop
+
 namespace {
 constexpr size_t MaxFile = 1 << 16;
+
+uint32_t Little(const uint8_t* p, int n) {
+  uint32_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = v << 8 | p[i];
+  return v;
+}
+
+// The colour table the first image of a GIF is drawn with (its own, else the
+// global one) and whether that image covers the screen from its corner; a
+// walk of the blocks written for this check alone.
+bool GifFirstImageTable(const uint8_t* f, size_t size, const uint8_t** table, uint32_t* entries) {
+  if (size < 13) return false;
+  size_t at = 13;
+  *table = nullptr;
+  *entries = 0;
+  if (f[10] & 0x80) {
+    *table = f + 13;
+    *entries = 2u << (f[10] & 7);
+    at += 3 * size_t(*entries);
+  }
+  while (at < size) {
+    const uint8_t block = f[at++];
+    if (block == 0x21) {
+      if (++at > size) return false;
+      while (at < size && f[at] != 0) at += 1 + size_t(f[at]);
+      if (++at > size) return false;
+    } else if (block == 0x2C) {
+      if (size - at < 9) return false;
+      const uint8_t* d = f + at;
+      if (Little(d, 2) != 0 || Little(d + 2, 2) != 0) return false;
+      if (d[8] & 0x80) {
+        *table = d + 9;
+        *entries = 2u << (d[8] & 7);
+      }
+      return *table != nullptr && size_t(*table - f) + 3 * size_t(*entries) <= size;
+    } else {
+      return false;
+    }
+  }
+  return false;
+}
+
+void CompareWithStb(const uint8_t* file, size_t size, const IndexedImage& image, const PaletteConversion& conversion) {
+  const uint8_t* table = conversion.palette;
+  uint32_t entries = static_cast<uint32_t>(conversion.colours);
+  if (image.kind == PaletteFileKind::Gif) {
+    if (!GifFirstImageTable(file, size, &table, &entries)) return;
+  } else if (image.kind == PaletteFileKind::Bmp) {
+    // stb reads no RLE, and as many entries as lie between the header and
+    // the pixels.
+    const uint32_t header = Little(file + 14, 4), pixels = Little(file + 10, 4);
+    if (header != 12 && Little(file + 30, 4) != 0) return;
+    const uint32_t room = (pixels - 14 - header) / (header == 12 ? 3 : 4);
+    if (room < entries) entries = room;
+  } else if (image.kind != PaletteFileKind::Png) {
+    return;
+  }
+  int w = 0, h = 0, channels = 0;
+  if (!stbi_info_from_memory(file, static_cast<int>(size), &w, &h, &channels) || w != image.width || h != image.height) return;
+  stbi_uc* rgba = stbi_load_from_memory(file, static_cast<int>(size), &w, &h, &channels, 4);
+  if (rgba == nullptr) return;
+  for (size_t i = 0; i < image.indices.size(); ++i) {
+    const uint8_t index = image.indices[i];
+    const stbi_uc* want = rgba + 4 * i;
+    if (index >= entries || (image.kind == PaletteFileKind::Gif && want[3] == 0)) continue;
+    const uint8_t* have = table + 3 * index;
+    if (have[0] != want[0] || have[1] != want[1] || have[2] != want[2]) std::abort();
+  }
+  stbi_image_free(rgba);
+}
+
+// What the text and RIFF palettes promise, read here by lines and offsets.
+void CheckPaletteCounts(const uint8_t* file, size_t size, const PaletteConversion& conversion) {
+  if (conversion.kind == PaletteFileKind::RiffPalette && size >= 24 && std::memcmp(file + 12, "data", 4) == 0 &&
+      Little(file + 16, 4) == size - 20) {
+    const uint32_t count = Little(file + 22, 2);
+    if (conversion.colours != int(count < 256 ? count : 256)) std::abort();
+  }
+  if (conversion.kind != PaletteFileKind::JascText && conversion.kind != PaletteFileKind::GimpText) return;
+  const std::string text(reinterpret_cast<const char*>(file), size);
+  int line = 0, colourLines = 0;
+  long count = -1;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    std::string l = text.substr(start, end - start);
+    l.erase(0, l.find_first_not_of(" \t") == std::string::npos ? l.size() : l.find_first_not_of(" \t"));
+    ++line;
+    if (conversion.kind == PaletteFileKind::JascText && line == 3) count = std::strtol(l.c_str(), nullptr, 10);
+    if (conversion.kind == PaletteFileKind::GimpText && line > 1 && !l.empty() && l[0] != '#' &&
+        l.compare(0, 5, "Name:") != 0 && l.compare(0, 8, "Columns:") != 0) {
+      ++colourLines;
+    }
+    start = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+  }
+  if (conversion.kind == PaletteFileKind::JascText && conversion.colours != count) std::abort();
+  if (conversion.kind == PaletteFileKind::GimpText && conversion.colours != (colourLines < 256 ? colourLines : 256)) std::abort();
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,8 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         image.indices.size() != size_t(image.width) * size_t(image.height)) {
       std::abort();
     }
+    CompareWithStb(file, size, image, conversion);
   } else if (!image.indices.empty()) {
     std::abort();
   }
+  CheckPaletteCounts(file, size, conversion);
   return 0;
 }

@@ -37,7 +37,14 @@ IndexedImageResult Decode(const std::vector<uint8_t>& bytes, IndexedImage* image
 
 TEST(IndexedImage, IndicesGiveTheColoursImageMagickDecodes) {
   for (const char* name : {"sprite.png", "sprite-interlaced.png", "sprite-16.png", "sprite-2.png", "sprite.bmp",
-                           "sprite-16.bmp", "sprite-rle.bmp", "sprite.gif", "sprite-interlaced.gif", "sprite.pcx"}) {
+                           "sprite-16.bmp", "sprite-rle.bmp", "sprite.gif", "sprite-interlaced.gif", "sprite.pcx",
+                           // Written byte by byte (write_by_hand.py): every PNG row filter at 8, 4, 2 and 1
+                           // bits, interlaced and not, and passes with no pixel; a top-down BMP and one
+                           // with a core header; RLE8 and RLE4 with runs, odd and even literal runs, jumps,
+                           // line ends and an early end mark; LZW codes of twelve bits and a clear code.
+                           "filters-8.png", "filters-8-interlaced.png", "filters-4-interlaced.png", "filters-2.png",
+                           "filters-1-interlaced.png", "tiny-interlaced.png", "top-down.bmp", "core-1bit.bmp",
+                           "rle8.bmp", "rle4.bmp", "codes12.gif"}) {
     SCOPED_TRACE(name);
     const std::vector<uint8_t> bytes = ReadAll(name);
     ASSERT_FALSE(bytes.empty());
@@ -84,12 +91,77 @@ void PutLe32(std::vector<uint8_t>* b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) (*b)[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+uint32_t Le32At(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+// The offset of the first escape of `kind` (0 line end, 2 jump, 3 and up a
+// literal run) in a BMP's RLE data, walked as the format lays it out.
+size_t FirstEscape(const std::vector<uint8_t>& b, int bits, int kind) {
+  size_t at = Le32At(b, 10);
+  while (at + 1 < b.size()) {
+    const uint8_t count = b[at], value = b[at + 1];
+    if (count == 0 && (value == kind || (kind >= 3 && value >= 3))) return at;
+    if (count > 0 || value <= 1) at += 2;
+    else if (value == 2) at += 4;
+    else {
+      const size_t used = bits == 8 ? value : (value + 1u) / 2;
+      at += 2 + used + (used & 1);
+    }
+  }
+  ADD_FAILURE() << "no escape " << kind;
+  return b.size();
+}
+
+void CutAfterFirstLiteral(std::vector<uint8_t>* b, int bits) {
+  size_t at = FirstEscape(*b, bits, 3);
+  const uint8_t count = (*b)[at + 1];
+  const size_t used = bits == 8 ? count : (count + 1u) / 2;
+  ASSERT_EQ(used & 1, 1u) << "the fixture's first literal run is of odd length";
+  b->resize(at + 2 + used);
+  PutLe32(b, 2, static_cast<uint32_t>(b->size()));
+}
+
+void CutInsideFirstJump(std::vector<uint8_t>* b) {
+  b->resize(FirstEscape(*b, 8, 2) + 3);
+  PutLe32(b, 2, static_cast<uint32_t>(b->size()));
+}
+
+// The image data of an 8-bit PNG replaced by rows of index 0, stored
+// uncompressed, whose first row carries `filter`.
+void RefilterFirstRow(std::vector<uint8_t>* b, uint8_t filter) {
+  auto be32 = [&](size_t at) {
+    return uint32_t((*b)[at]) << 24 | uint32_t((*b)[at + 1]) << 16 | uint32_t((*b)[at + 2]) << 8 | (*b)[at + 3];
+  };
+  const uint32_t width = be32(16), height = be32(20);
+  std::vector<uint8_t> raw(size_t(height) * (1 + width), 0);
+  raw[0] = filter;
+  ASSERT_LT(raw.size(), 65536u);
+  // zlib: header, one final stored block (length, its complement, bytes), Adler-32.
+  std::vector<uint8_t> z = {0x78, 0x01, 0x01, uint8_t(raw.size()), uint8_t(raw.size() >> 8), uint8_t(~raw.size()),
+                            uint8_t(~raw.size() >> 8)};
+  z.insert(z.end(), raw.begin(), raw.end());
+  uint32_t s1 = 1, s2 = 0;
+  for (uint8_t v : raw) s1 = (s1 + v) % 65521, s2 = (s2 + s1) % 65521;
+  for (int i = 3; i >= 0; --i) z.push_back(static_cast<uint8_t>((s2 << 16 | s1) >> (8 * i)));
+  size_t at = 8;
+  while (std::memcmp(b->data() + at + 4, "IDAT", 4) != 0) at += 12 + be32(at);
+  std::vector<uint8_t> chunk = {uint8_t(z.size() >> 24), uint8_t(z.size() >> 16), uint8_t(z.size() >> 8), uint8_t(z.size()),
+                                'I', 'D', 'A', 'T'};
+  chunk.insert(chunk.end(), z.begin(), z.end());
+  chunk.insert(chunk.end(), 4, 0);  // the CRC, which the decoder does not check
+  const size_t end = at + 12 + be32(at);
+  b->erase(b->begin() + long(at), b->begin() + long(end));
+  b->insert(b->begin() + long(at), chunk.begin(), chunk.end());
+}
+
 TEST(IndexedImage, BrokenFilesAreRefusedWithAReason) {
   struct Case {
     const char* file;
     size_t keep;  // bytes kept from the start; 0: all
     void (*edit)(std::vector<uint8_t>*);
     IndexedImageResult result;
+    const char* why = nullptr;  // words the reason must hold
   };
   const Case cases[] = {
       // Pixels that end early: recognised by their headers, refused by the decoder.
@@ -104,6 +176,18 @@ TEST(IndexedImage, BrokenFilesAreRefusedWithAReason) {
       {"sprite.bmp", 0, [](std::vector<uint8_t>* b) { PutLe32(b, 18, 2000); }, IndexedImageResult::Damaged},
       {"sprite.bmp", 0, [](std::vector<uint8_t>* b) { PutLe32(b, 30, 4); }, IndexedImageResult::Unsupported},
       {"sprite.gif", 0, [](std::vector<uint8_t>* b) { (*b)[6] = (*b)[7] = 0; }, IndexedImageResult::Decoded},
+      // An RLE literal run of odd length whose bytes end right at the file's
+      // end, with no pad byte and no end mark after it.
+      {"rle8.bmp", 0, [](std::vector<uint8_t>* b) { CutAfterFirstLiteral(b, 8); }, IndexedImageResult::Damaged, "end mark"},
+      {"rle4.bmp", 0, [](std::vector<uint8_t>* b) { CutAfterFirstLiteral(b, 4); }, IndexedImageResult::Damaged, "end mark"},
+      // A jump whose two bytes are not there; RLE stored top-down, which the format does not have.
+      {"rle8.bmp", 0, [](std::vector<uint8_t>* b) { CutInsideFirstJump(b); }, IndexedImageResult::Damaged, "end mark"},
+      {"rle8.bmp", 0, [](std::vector<uint8_t>* b) { PutLe32(b, 22, uint32_t(-23)); }, IndexedImageResult::Damaged, "top-down"},
+      // A PNG row filter of 5, which PNG does not have.
+      {"filters-8.png", 0, [](std::vector<uint8_t>* b) { RefilterFirstRow(b, 5); }, IndexedImageResult::Damaged, "filter"},
+      {"filters-8.png", 0, [](std::vector<uint8_t>* b) { RefilterFirstRow(b, 4); }, IndexedImageResult::Decoded},
+      // A GIF code past the next table entry: LZW that breaks.
+      {"codes12.gif", 0, [](std::vector<uint8_t>* b) { (*b)[b->size() - 200] ^= 0xFF; }, IndexedImageResult::Damaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -115,6 +199,7 @@ TEST(IndexedImage, BrokenFilesAreRefusedWithAReason) {
     if (c.result == IndexedImageResult::Damaged || c.result == IndexedImageResult::Unsupported) {
       EXPECT_FALSE(image.detail.empty());
     }
+    if (c.why) EXPECT_NE(image.detail.find(c.why), std::string::npos) << image.detail;
     if (c.result != IndexedImageResult::Decoded) EXPECT_TRUE(image.indices.empty());
   }
 }

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "tools/palette_formats/palette_formats.h"
-#include "tools/palette_formats/reading.h"
+#include "bytes/bytes.h"
 
 #define STB_IMAGE_STATIC
 #define STBI_NO_STDIO
@@ -22,8 +22,6 @@
 #pragma GCC diagnostic pop
 
 namespace {
-
-using namespace palette_formats;
 
 bool Fail(IndexedImage* image, IndexedImageResult result, const std::string& detail = "") {
   image->result = result;
@@ -48,13 +46,13 @@ bool Size(IndexedImage* image, int64_t width, int64_t height) {
 // An image whose pixels are colours: how many distinct ones, where stb reads
 // the file (PNG and BMP), so that the message can say whether saving it as
 // indexed would keep every colour.
-void CountColours(const uint8_t* bytes, size_t size, IndexedImage* image) {
+void CountColours(ByteCursor file, IndexedImage* image) {
   int w = 0, h = 0, channels = 0;
-  if (size > INT32_MAX || !stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &channels) ||
+  if (file.size > INT32_MAX || !stbi_info_from_memory(file.bytes, static_cast<int>(file.size), &w, &h, &channels) ||
       w > MaxIndexedImageSide || h > MaxIndexedImageSide) {
     return;
   }
-  stbi_uc* rgb = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &channels, 3);
+  stbi_uc* rgb = stbi_load_from_memory(file.bytes, static_cast<int>(file.size), &w, &h, &channels, 3);
   if (rgb == nullptr) return;
   std::vector<uint32_t> colours(size_t(w) * size_t(h));
   for (size_t i = 0; i < colours.size(); ++i) {
@@ -66,9 +64,9 @@ void CountColours(const uint8_t* bytes, size_t size, IndexedImage* image) {
   if (image->colours > 256) image->result = IndexedImageResult::TooManyColours;
 }
 
-bool NotIndexed(const uint8_t* bytes, size_t size, IndexedImage* image) {
+bool NotIndexed(ByteCursor file, IndexedImage* image) {
   Fail(image, IndexedImageResult::NotIndexed);
-  CountColours(bytes, size, image);
+  CountColours(file, image);
   return false;
 }
 
@@ -79,25 +77,30 @@ uint8_t Paeth(int a, int b, int c) {
   return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
-bool DecodePng(const uint8_t* bytes, size_t size, IndexedImage* image) {
-  if (size < 8 + 25) return Fail(image, IndexedImageResult::Damaged, "it ends in its header");
-  const uint8_t* header = bytes + 16;
+bool DecodePng(ByteCursor file, IndexedImage* image) {
+  // IHDR: width, height, bit depth, colour type, compression, filter, interlace.
+  const uint8_t* header = file.At(16, 13);
+  if (header == nullptr) return Fail(image, IndexedImageResult::Damaged, "it ends in its header");
   const uint32_t depth = header[8], colourType = header[9], interlace = header[12];
-  if (colourType != 3) return NotIndexed(bytes, size, image);
+  if (colourType != 3) return NotIndexed(file, image);
   if (depth != 1 && depth != 2 && depth != 4 && depth != 8) return Fail(image, IndexedImageResult::Damaged, "its bit depth");
   if (header[10] != 0 || header[11] != 0 || interlace > 1) {
     return Fail(image, IndexedImageResult::Unsupported, "a PNG compression, filter or interlace method of its own");
   }
-  if (!Size(image, Be32(header), Be32(header + 4))) return false;
+  if (!Size(image, file.Be32At(16), file.Be32At(20))) return false;
   const uint32_t w = static_cast<uint32_t>(image->width), h = static_cast<uint32_t>(image->height);
 
+  // Chunks: length, type, body, CRC. A chunk cut short ends the walk.
   std::vector<uint8_t> data;
-  for (size_t at = 8; size - at >= 12;) {
-    const uint32_t length = Be32(bytes + at);
-    if (length > size - at - 12) break;
-    if (std::memcmp(bytes + at + 4, "IDAT", 4) == 0) data.insert(data.end(), bytes + at + 8, bytes + at + 8 + length);
-    if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) break;
-    at += 12 + length;
+  ByteCursor chunks = file;
+  chunks.Seek(8);
+  uint32_t length = 0;
+  while (chunks.Be32(&length)) {
+    const uint8_t* type = chunks.Take(4);
+    const uint8_t* body = type ? chunks.Take(length) : nullptr;
+    if (body == nullptr || !chunks.Skip(4)) break;
+    if (std::memcmp(type, "IDAT", 4) == 0) data.insert(data.end(), body, body + length);
+    if (std::memcmp(type, "IEND", 4) == 0) break;
   }
   // Adam7's seven passes, or the one whole image.
   static const uint32_t Passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
@@ -122,24 +125,27 @@ bool DecodePng(const uint8_t* bytes, size_t size, IndexedImage* image) {
           static_cast<int>(expected)) {
     return Fail(image, IndexedImageResult::Damaged, "its image data does not inflate to its size");
   }
-  uint8_t* at = raw.data();
+  // Each row: its filter type, then its bytes, undone against the row above
+  // (zeros above a pass's first row) and the byte to the left.
+  ByteCursor rows(raw.data(), raw.size());
   for (int p = 0; p < passCount; ++p) {
     uint32_t pw, ph;
     passSize(p, &pw, &ph);
     if (!pw || !ph) continue;
     const size_t rowBytes = (size_t(pw) * depth + 7) / 8;
-    const uint8_t* previous = nullptr;
+    std::vector<uint8_t> row(rowBytes), previous(rowBytes, 0);
     for (uint32_t y = 0; y < ph; ++y) {
-      const uint8_t filter = at[0];
-      uint8_t* row = at + 1;
+      uint8_t filter = 0;
+      const uint8_t* stored = rows.Byte(&filter) ? rows.Take(rowBytes) : nullptr;
+      if (stored == nullptr) return Fail(image, IndexedImageResult::Damaged, "its image data ends early");
       for (size_t i = 0; i < rowBytes; ++i) {
-        const int left = i ? row[i - 1] : 0, up = previous ? previous[i] : 0, corner = i && previous ? previous[i - 1] : 0;
+        const int left = i ? row[i - 1] : 0, up = previous[i], corner = i ? previous[i - 1] : 0;
         switch (filter) {
-          case 0: break;
-          case 1: row[i] = static_cast<uint8_t>(row[i] + left); break;
-          case 2: row[i] = static_cast<uint8_t>(row[i] + up); break;
-          case 3: row[i] = static_cast<uint8_t>(row[i] + (left + up) / 2); break;
-          case 4: row[i] = static_cast<uint8_t>(row[i] + Paeth(left, up, corner)); break;
+          case 0: row[i] = stored[i]; break;
+          case 1: row[i] = static_cast<uint8_t>(stored[i] + left); break;
+          case 2: row[i] = static_cast<uint8_t>(stored[i] + up); break;
+          case 3: row[i] = static_cast<uint8_t>(stored[i] + (left + up) / 2); break;
+          case 4: row[i] = static_cast<uint8_t>(stored[i] + Paeth(left, up, corner)); break;
           default: return Fail(image, IndexedImageResult::Damaged, "a row filter PNG does not have");
         }
       }
@@ -148,8 +154,7 @@ bool DecodePng(const uint8_t* bytes, size_t size, IndexedImage* image) {
         const uint8_t index = static_cast<uint8_t>((row[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1));
         image->indices[size_t(passes[p][1] + y * passes[p][3]) * w + passes[p][0] + x * passes[p][2]] = index;
       }
-      previous = row;
-      at += 1 + rowBytes;
+      row.swap(previous);
     }
   }
   return true;
@@ -158,17 +163,17 @@ bool DecodePng(const uint8_t* bytes, size_t size, IndexedImage* image) {
 // --- BMP -----------------------------------------------------------------------
 
 // RLE8 and RLE4: runs of one index (two alternating for RLE4), and escapes
-// for the line's end, the image's end, a jump and literal pixels.
-bool DecodeBmpRle(const uint8_t* bytes, size_t size, size_t at, uint32_t bits, bool bottomUp, IndexedImage* image) {
+// for the line's end, the image's end, a jump and literal pixels (padded to
+// an even count of bytes).
+bool DecodeBmpRle(ByteCursor data, uint32_t bits, bool bottomUp, IndexedImage* image) {
   const int64_t w = image->width, h = image->height;
   int64_t x = 0, y = 0;
   auto put = [&](uint8_t index) {
     if (x < w && y < h) image->indices[size_t(bottomUp ? h - 1 - y : y) * size_t(w) + size_t(x)] = index;
     ++x;
   };
-  while (size - at >= 2) {
-    const uint8_t count = bytes[at], value = bytes[at + 1];
-    at += 2;
+  uint8_t count = 0, value = 0;
+  while (data.Byte(&count) && data.Byte(&value)) {
     if (count > 0) {
       for (int i = 0; i < count; ++i) put(bits == 8 ? value : (i & 1) ? value & 15 : value >> 4);
     } else if (value == 0) {
@@ -176,45 +181,49 @@ bool DecodeBmpRle(const uint8_t* bytes, size_t size, size_t at, uint32_t bits, b
     } else if (value == 1) {
       return true;
     } else if (value == 2) {
-      if (size - at < 2) break;
-      x += bytes[at], y += bytes[at + 1];
-      at += 2;
+      uint8_t right = 0, down = 0;
+      if (!data.Byte(&right) || !data.Byte(&down)) break;
+      x += right, y += down;
     } else {
       const size_t used = bits == 8 ? value : (value + 1u) / 2;
-      if (size - at < used) break;
-      for (int i = 0; i < value; ++i) put(bits == 8 ? bytes[at + i] : (i & 1) ? bytes[at + i / 2] & 15 : bytes[at + i / 2] >> 4);
-      at += used + (used & 1);
+      const uint8_t* literal = data.Take(used);
+      if (literal == nullptr || ((used & 1) && !data.Skip(1))) break;
+      for (int i = 0; i < value; ++i) put(bits == 8 ? literal[i] : (i & 1) ? literal[i / 2] & 15 : literal[i / 2] >> 4);
     }
   }
   return Fail(image, IndexedImageResult::Damaged, "its RLE data ends before its end mark");
 }
 
-bool DecodeBmp(const uint8_t* bytes, size_t size, IndexedImage* image) {
-  if (size < 26) return Fail(image, IndexedImageResult::Damaged, "it ends in its header");
-  const uint32_t header = Le32(bytes + 14), pixels = Le32(bytes + 10);
+bool DecodeBmp(ByteCursor file, IndexedImage* image) {
+  // The file header (14 bytes), then the core (12) or info (40 and more) header.
+  if (file.At(0, 26) == nullptr) return Fail(image, IndexedImageResult::Damaged, "it ends in its header");
+  const uint32_t header = file.Le32At(14), pixels = file.Le32At(10);
   const bool core = header == 12;
-  if (!core && size < 14 + 40) return Fail(image, IndexedImageResult::Damaged, "it ends in its header");
-  const uint32_t bits = core ? Le16(bytes + 24) : Le16(bytes + 28);
-  const uint32_t compression = core ? 0 : Le32(bytes + 30);
-  const int64_t width = core ? int64_t(Le16(bytes + 18)) : int64_t(int32_t(Le32(bytes + 18)));
-  const int64_t rawHeight = core ? int64_t(Le16(bytes + 20)) : int64_t(int32_t(Le32(bytes + 22)));
-  if (bits > 8) return NotIndexed(bytes, size, image);
+  if (!core && file.At(0, 14 + 40) == nullptr) return Fail(image, IndexedImageResult::Damaged, "it ends in its header");
+  const uint32_t bits = core ? file.Le16At(24) : file.Le16At(28);
+  const uint32_t compression = core ? 0 : file.Le32At(30);
+  const int64_t width = core ? int64_t(file.Le16At(18)) : int64_t(int32_t(file.Le32At(18)));
+  const int64_t rawHeight = core ? int64_t(file.Le16At(20)) : int64_t(int32_t(file.Le32At(22)));
+  if (bits > 8) return NotIndexed(file, image);
   if (bits != 1 && bits != 4 && bits != 8) return Fail(image, IndexedImageResult::Damaged, "its bit depth");
   const bool bottomUp = rawHeight > 0;
   if (!Size(image, width, bottomUp ? rawHeight : -rawHeight)) return false;
-  if (pixels >= size) return Fail(image, IndexedImageResult::Damaged, "its pixels lie past its end");
+  ByteCursor data = file;
+  if (pixels >= file.size || !data.Seek(pixels)) return Fail(image, IndexedImageResult::Damaged, "its pixels lie past its end");
   if ((compression == 1 && bits == 8) || (compression == 2 && bits == 4)) {
-    return bottomUp ? DecodeBmpRle(bytes, size, pixels, bits, true, image)
+    return bottomUp ? DecodeBmpRle(data, bits, true, image)
                     : Fail(image, IndexedImageResult::Damaged, "a top-down RLE image");
   }
   if (compression != 0) {
     return Fail(image, IndexedImageResult::Unsupported, "BMP compression " + std::to_string(compression));
   }
+  // Rows padded to four bytes, the bottom row first unless the height is negative.
   const size_t w = size_t(image->width), h = size_t(image->height);
   const size_t stride = (w * bits + 31) / 32 * 4;
-  if ((size - pixels) / stride < h) return Fail(image, IndexedImageResult::Damaged, "its pixels end early");
-  for (size_t y = 0; y < h; ++y) {
-    const uint8_t* row = bytes + pixels + stride * (bottomUp ? h - 1 - y : y);
+  for (size_t stored = 0; stored < h; ++stored) {
+    const uint8_t* row = data.Take(stride);
+    if (row == nullptr) return Fail(image, IndexedImageResult::Damaged, "its pixels end early");
+    const size_t y = bottomUp ? h - 1 - stored : stored;
     for (size_t x = 0; x < w; ++x) {
       const size_t bit = x * bits;
       image->indices[y * w + x] = static_cast<uint8_t>((row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1));
@@ -226,18 +235,20 @@ bool DecodeBmp(const uint8_t* bytes, size_t size, IndexedImage* image) {
 // --- GIF -----------------------------------------------------------------------
 
 // The first image's LZW codes, read from its sub-blocks, into indices in the
-// order they are stored.
+// order they are stored. Codes start one bit wider than the minimum, grow a
+// bit each time the table fills their width, up to twelve; a clear code
+// starts the table again; a full table is kept until the next clear.
 bool DecodeLzw(const std::vector<uint8_t>& data, int minimum, std::vector<uint8_t>* out) {
   if (minimum < 2 || minimum > 8) return false;
-  static uint16_t prefix[4096];
-  static uint8_t suffix[4096], stack[4097];
+  std::vector<uint16_t> prefix(4096);
+  std::vector<uint8_t> suffix(4096), stack(4097);
   const int clear = 1 << minimum, end = clear + 1;
-  for (int i = 0; i < clear; ++i) suffix[i] = static_cast<uint8_t>(i);
+  for (int i = 0; i < clear; ++i) suffix[size_t(i)] = static_cast<uint8_t>(i);
   int codeSize = minimum + 1, next = clear + 2, previous = -1;
   uint8_t first = 0;
   size_t written = 0, bit = 0;
   while (written < out->size()) {
-    if (bit + codeSize > data.size() * 8) return false;
+    if (codeSize > data.size() * 8 - bit) return false;
     int code = 0;
     for (int i = 0; i < codeSize; ++i, ++bit) code |= ((data[bit / 8] >> (bit % 8)) & 1) << i;
     if (code == clear) {
@@ -245,7 +256,8 @@ bool DecodeLzw(const std::vector<uint8_t>& data, int minimum, std::vector<uint8_
       continue;
     }
     if (code == end) return false;
-    int depth = 0, walk = code;
+    size_t depth = 0;
+    int walk = code;
     if (previous < 0) {
       if (code >= clear) return false;
     } else if (code == next) {
@@ -255,15 +267,15 @@ bool DecodeLzw(const std::vector<uint8_t>& data, int minimum, std::vector<uint8_
       return false;
     }
     while (walk > end) {
-      stack[depth++] = suffix[walk];
-      walk = prefix[walk];
+      stack[depth++] = suffix[size_t(walk)];
+      walk = prefix[size_t(walk)];
     }
     stack[depth++] = static_cast<uint8_t>(walk);
     first = static_cast<uint8_t>(walk);
     while (depth > 0 && written < out->size()) (*out)[written++] = stack[--depth];
     if (previous >= 0 && next < 4096) {
-      prefix[next] = static_cast<uint16_t>(previous);
-      suffix[next] = first;
+      prefix[size_t(next)] = static_cast<uint16_t>(previous);
+      suffix[size_t(next)] = first;
       if (++next == (1 << codeSize) && codeSize < 12) ++codeSize;
     }
     previous = code;
@@ -271,28 +283,42 @@ bool DecodeLzw(const std::vector<uint8_t>& data, int minimum, std::vector<uint8_
   return true;
 }
 
-bool DecodeGif(const uint8_t* bytes, size_t size, IndexedImage* image) {
-  size_t at = 13 + ((bytes[10] & 0x80) ? 3u * (2u << (bytes[10] & 7)) : 0);
-  while (at < size) {
-    const uint8_t block = bytes[at++];
-    if (block == 0x21 && at < size) {
-      ++at;
-      while (at < size && bytes[at] != 0) at += 1 + bytes[at];
-      ++at;
+// Sub-blocks: a length byte, that many bytes, up to a length of zero. With
+// `data`, their bytes are gathered; a last block cut short gives what it has.
+bool SubBlocks(ByteCursor* file, std::vector<uint8_t>* data) {
+  uint8_t length = 0;
+  while (file->Byte(&length) && length != 0) {
+    const size_t n = data ? std::min<size_t>(length, file->Left()) : length;
+    const uint8_t* block = file->Take(n);
+    if (block == nullptr) return false;
+    if (data) data->insert(data->end(), block, block + n);
+  }
+  return length == 0;
+}
+
+// A colour table after a descriptor whose flags say there is one.
+size_t ColourTableBytes(uint8_t flags) { return (flags & 0x80) ? 3u * (2u << (flags & 7)) : 0; }
+
+bool DecodeGif(ByteCursor file, IndexedImage* image) {
+  uint8_t screenFlags = 0, block = 0;
+  if (!file.Seek(10) || !file.Byte(&screenFlags) || !file.Skip(2 + ColourTableBytes(screenFlags))) {
+    return Fail(image, IndexedImageResult::Damaged, "it holds no image");
+  }
+  while (file.Byte(&block)) {
+    if (block == 0x21) {
+      if (!file.Skip(1) || !SubBlocks(&file, nullptr)) break;  // the extension's label, then its blocks
       continue;
     }
-    if (block != 0x2C || size - at < 10) break;
-    const uint8_t flags = bytes[at + 8];
-    if (!Size(image, Le16(bytes + at + 4), Le16(bytes + at + 6))) return false;
-    at += 9 + ((flags & 0x80) ? 3u * (2u << (flags & 7)) : 0);
-    if (at >= size) break;
-    const int minimum = bytes[at++];
+    // An image: left, top, width, height, flags, its own colour table, the
+    // LZW minimum code size and the data in sub-blocks.
+    const uint8_t* descriptor = block == 0x2C ? file.Take(9) : nullptr;
+    if (descriptor == nullptr || file.Left() < 1) break;
+    const uint8_t flags = descriptor[8];
+    if (!Size(image, descriptor[4] | descriptor[5] << 8, descriptor[6] | descriptor[7] << 8)) return false;
+    uint8_t minimum = 0;
+    if (!file.Skip(ColourTableBytes(flags)) || !file.Byte(&minimum)) break;
     std::vector<uint8_t> data;
-    while (at < size && bytes[at] != 0) {
-      const size_t length = std::min<size_t>(bytes[at], size - at - 1);
-      data.insert(data.end(), bytes + at + 1, bytes + at + 1 + length);
-      at += 1 + length;
-    }
+    SubBlocks(&file, &data);
     std::vector<uint8_t> stored(image->indices.size());
     if (!DecodeLzw(data, minimum, &stored)) return Fail(image, IndexedImageResult::Damaged, "its LZW data ends early or breaks");
     const size_t w = size_t(image->width), h = size_t(image->height);
@@ -315,28 +341,32 @@ bool DecodeGif(const uint8_t* bytes, size_t size, IndexedImage* image) {
 
 // --- PCX -----------------------------------------------------------------------
 
-bool DecodePcx(const uint8_t* bytes, size_t size, IndexedImage* image) {
-  const uint32_t bits = bytes[3], planes = bytes[65], bytesPerLine = Le16(bytes + 66);
-  if (bits == 8 && planes >= 3) return NotIndexed(bytes, size, image);
+bool DecodePcx(ByteCursor file, IndexedImage* image) {
+  if (file.At(0, 128) == nullptr) return Fail(image, IndexedImageResult::Damaged, "it ends in its header");
+  const uint32_t bits = file.ByteAt(3), planes = file.ByteAt(65), bytesPerLine = file.Le16At(66);
+  if (bits == 8 && planes >= 3) return NotIndexed(file, image);
   if (bits != 8 || planes != 1) {
     return Fail(image, IndexedImageResult::Unsupported,
                 "a PCX of " + std::to_string(bits) + " bits in " + std::to_string(planes) + " planes");
   }
-  const int64_t width = int64_t(Le16(bytes + 8)) - Le16(bytes + 4) + 1, height = int64_t(Le16(bytes + 10)) - Le16(bytes + 6) + 1;
+  const int64_t width = int64_t(file.Le16At(8)) - file.Le16At(4) + 1, height = int64_t(file.Le16At(10)) - file.Le16At(6) + 1;
   if (!Size(image, width, height)) return false;
   const size_t w = size_t(image->width), h = size_t(image->height);
   if (bytesPerLine < w) return Fail(image, IndexedImageResult::Damaged, "its lines are shorter than its width");
-  const size_t end = size >= 128 + 769 && bytes[size - 769] == 0x0C ? size - 769 : size;
-  const bool runs = bytes[2] == 1;
-  size_t at = 128, x = 0, y = 0;
+  // Runs (a count byte 0xC0 | n, then the value) may cross a line's end; a
+  // line holds bytesPerLine bytes, of which the first `w` are pixels. The
+  // lines end before any colour table that follows them.
+  const bool runs = file.ByteAt(2) == 1;
+  ByteCursor data = file;
+  data.Seek(128);
+  size_t x = 0, y = 0;
   while (y < h) {
-    if (at >= end) return Fail(image, IndexedImageResult::Damaged, "its pixels end early");
-    uint8_t value = bytes[at++];
+    uint8_t value = 0;
+    if (!data.Byte(&value)) return Fail(image, IndexedImageResult::Damaged, "its pixels end early");
     size_t count = 1;
     if (runs && (value & 0xC0) == 0xC0) {
-      if (at >= end) return Fail(image, IndexedImageResult::Damaged, "its pixels end early");
       count = value & 0x3F;
-      value = bytes[at++];
+      if (!data.Byte(&value)) return Fail(image, IndexedImageResult::Damaged, "its pixels end early");
     }
     for (; count > 0 && y < h; --count) {
       if (x < w) image->indices[y * w + x] = value;
@@ -352,16 +382,17 @@ void DecodeIndexedImage(const uint8_t* bytes, size_t size, IndexedImage* image) 
   *image = IndexedImage{};
   image->kind = RecognisePaletteFile(bytes, size);
   image->result = IndexedImageResult::Decoded;
+  const ByteCursor file(bytes, size);
+  auto startsWith = [&](const char* signature, size_t n) { return ByteCursor(file).Match(signature, n); };
   switch (image->kind) {
-    case PaletteFileKind::Png: DecodePng(bytes, size, image); break;
-    case PaletteFileKind::Bmp: DecodeBmp(bytes, size, image); break;
-    case PaletteFileKind::Gif: DecodeGif(bytes, size, image); break;
-    case PaletteFileKind::Pcx: DecodePcx(bytes, size, image); break;
+    case PaletteFileKind::Png: DecodePng(file, image); break;
+    case PaletteFileKind::Bmp: DecodeBmp(file, image); break;
+    case PaletteFileKind::Gif: DecodeGif(file, image); break;
+    case PaletteFileKind::Pcx: DecodePcx(file, image); break;
     default:
       // An image's signature on a file whose structure does not hold: cut
       // short or broken, not some other kind of file.
-      if ((size >= 8 && std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) == 0) || (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M') ||
-          (size >= 6 && (std::memcmp(bytes, "GIF87a", 6) == 0 || std::memcmp(bytes, "GIF89a", 6) == 0))) {
+      if (startsWith("\x89PNG\r\n\x1a\n", 8) || startsWith("BM", 2) || startsWith("GIF87a", 6) || startsWith("GIF89a", 6)) {
         Fail(image, IndexedImageResult::Damaged, "it is cut short or its structure breaks");
       } else {
         Fail(image, IndexedImageResult::NotAnImage);

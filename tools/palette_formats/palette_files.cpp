@@ -27,10 +27,10 @@ struct Walk {
   }
 };
 
-bool Jasc(const uint8_t* bytes, size_t size, Walk* walk) {
+bool Jasc(ByteCursor file, Walk* walk) {
   std::string text;
   uint8_t rgb[3];
-  if (size < 8 || std::memcmp(bytes, "JASC-PAL", 8) != 0 || !AsText(bytes, size, &text)) return false;
+  if (!ByteCursor(file).Match("JASC-PAL", 8) || !AsText(file, &text)) return false;
   int line = 0;
   long colours = -1, seen = 0;
   bool ok = true;
@@ -47,10 +47,10 @@ bool Jasc(const uint8_t* bytes, size_t size, Walk* walk) {
   return ok && seen == colours;
 }
 
-bool Gimp(const uint8_t* bytes, size_t size, Walk* walk) {
+bool Gimp(ByteCursor file, Walk* walk) {
   std::string text;
   uint8_t rgb[3];
-  if (size < 12 || std::memcmp(bytes, "GIMP Palette", 12) != 0 || !AsText(bytes, size, &text)) return false;
+  if (!ByteCursor(file).Match("GIMP Palette", 12) || !AsText(file, &text)) return false;
   int line = 0;
   long seen = 0;
   bool ok = true;
@@ -70,58 +70,58 @@ bool Gimp(const uint8_t* bytes, size_t size, Walk* walk) {
   return ok && seen >= 1 && seen <= 256;
 }
 
-// RIFF "PAL ": chunks to the end of the file, one of them "data" with a
-// version, a count and four bytes a colour (red, green, blue, flags).
-bool Riff(const uint8_t* bytes, size_t size, Walk* walk) {
-  if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "PAL ", 4) != 0) return false;
-  if (Le32(bytes + 4) != size - 8) return false;
+// RIFF "PAL ": chunks to the end of the file, each padded to an even length,
+// one of them "data" with a version, a count and four bytes a colour (red,
+// green, blue, flags).
+bool Riff(ByteCursor file, Walk* walk) {
+  if (!file.Match("RIFF", 4) || file.Le32At(4) != file.size - 8 || !file.Seek(8) || !file.Match("PAL ", 4)) return false;
   bool data = false;
-  size_t at = 12;
-  while (at < size) {
-    if (size - at < 8) return false;
-    const uint32_t length = Le32(bytes + at + 4);
-    if (length > size - at - 8) return false;
-    if (std::memcmp(bytes + at, "data", 4) == 0) {
-      if (length < 4) return false;
-      const uint32_t count = Le16(bytes + at + 10);
-      data = count >= 1 && length >= 4 + 4 * count;
-      // The first data chunk's colours.
-      for (uint32_t i = 0, first = walk->colours == 0; data && first && i < count; ++i) {
-        const uint8_t* e = bytes + at + 12 + 4 * i;
-        walk->Add(e[0], e[1], e[2]);
-      }
+  while (!file.AtEnd()) {
+    const uint8_t* id = file.Take(4);
+    uint32_t length = 0;
+    bool whole = false;
+    ByteCursor body = id && file.Le32(&length) ? file.Window(length, &whole) : ByteCursor();
+    if (!whole || ((length & 1) && !file.Skip(1))) return false;
+    if (std::memcmp(id, "data", 4) != 0) continue;
+    uint32_t version = 0, count = 0;
+    if (!body.Le16(&version) || !body.Le16(&count)) return false;
+    const uint8_t* entries = count >= 1 ? body.Take(4 * size_t(count)) : nullptr;
+    data = entries != nullptr;
+    // The first data chunk's colours.
+    for (uint32_t i = 0, first = walk->colours == 0; data && first && i < count; ++i) {
+      walk->Add(entries[4 * i], entries[4 * i + 1], entries[4 * i + 2]);
     }
-    at += 8 + length + (length & 1);
   }
-  return data && at == size;
+  return data;
 }
 
 // PNG: the signature, IHDR first, chunks to IEND at the file's end. Colour
 // type 3 has its colours in PLTE; other types hold colours themselves (or
 // grey levels).
-bool Png(const uint8_t* bytes, size_t size, Walk* walk) {
-  static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (size < 8 + 25 || std::memcmp(bytes, signature, 8) != 0) return false;
-  if (Be32(bytes + 8) != 13 || std::memcmp(bytes + 12, "IHDR", 4) != 0) return false;
-  const uint8_t colourType = bytes[8 + 8 + 9];
+bool Png(ByteCursor file, Walk* walk) {
+  uint32_t length = 0;
+  if (file.size < 8 + 25 || !file.Match("\x89PNG\r\n\x1a\n", 8) || !file.Be32(&length) || length != 13 || !file.Match("IHDR", 4)) {
+    return false;
+  }
+  const uint32_t colourType = file.ByteAt(8 + 8 + 9);
   bool palette = false;
-  size_t at = 8;
-  while (size - at >= 12) {
-    const uint32_t length = Be32(bytes + at);
-    if (length > size - at - 12) return false;
-    if (std::memcmp(bytes + at + 4, "PLTE", 4) == 0 && !palette && colourType == 3) {
+  file.Seek(8);
+  while (file.Left() >= 12) {
+    file.Be32(&length);
+    const uint8_t* type = file.Take(4);
+    const uint8_t* body = file.Take(length);
+    if (body == nullptr || !file.Skip(4)) return false;
+    if (std::memcmp(type, "PLTE", 4) == 0 && !palette && colourType == 3) {
       palette = true;
-      for (uint32_t i = 0; i + 3 <= length; i += 3) walk->Add(bytes[at + 8 + i], bytes[at + 9 + i], bytes[at + 10 + i]);
+      for (uint32_t i = 0; i + 3 <= length; i += 3) walk->Add(body[i], body[i + 1], body[i + 2]);
     }
-    const bool end = std::memcmp(bytes + at + 4, "IEND", 4) == 0;
-    at += 12 + length;
-    if (!end) continue;
+    if (std::memcmp(type, "IEND", 4) != 0) continue;
     if (colourType != 3) {
       walk->result = colourType == 0 || colourType == 4 ? ConversionResult::NoColourTable : ConversionResult::TrueColour;
     } else if (!palette) {
       walk->result = ConversionResult::NoColourTable;
     }
-    return at == size;
+    return file.AtEnd();
   }
   return false;
 }
@@ -129,76 +129,81 @@ bool Png(const uint8_t* bytes, size_t size, Walk* walk) {
 // BMP: "BM", the file's own size, a known header size and the pixels after
 // it; the colour table between the header and the pixels, blue, green, red
 // and (after the 40-byte and later headers) a fourth byte.
-bool Bmp(const uint8_t* bytes, size_t size, Walk* walk) {
-  if (size < 26 || bytes[0] != 'B' || bytes[1] != 'M' || Le32(bytes + 2) != size) return false;
-  const uint32_t pixels = Le32(bytes + 10), header = Le32(bytes + 14);
+bool Bmp(ByteCursor file, Walk* walk) {
+  if (file.size < 26 || !file.Match("BM", 2) || file.Le32At(2) != file.size) return false;
+  const uint32_t pixels = file.Le32At(10), header = file.Le32At(14);
   const bool knownHeader = header == 12 || header == 40 || header == 52 || header == 56 || header == 64 ||
                            header == 108 || header == 124;
-  if (!knownHeader || 14 + header > pixels || pixels >= size) return false;
+  if (!knownHeader || 14 + header > pixels || pixels >= file.size) return false;
   const bool core = header == 12;
-  const uint32_t bits = core ? Le16(bytes + 24) : Le16(bytes + 28);
+  const uint32_t bits = core ? file.Le16At(24) : file.Le16At(28);
   if (bits > 8) {
     walk->result = ConversionResult::TrueColour;
     return true;
   }
-  uint32_t count = core ? 0 : Le32(bytes + 46);
+  uint32_t count = core ? 0 : file.Le32At(46);
   if (count == 0 || count > (1u << bits)) count = 1u << bits;
-  const uint32_t entry = core ? 3 : 4, start = 14 + header;
-  for (uint32_t i = 0; i < count && start + entry * (i + 1) <= pixels; ++i) {
-    const uint8_t* e = bytes + start + entry * i;
+  const uint32_t entry = core ? 3 : 4;
+  ByteCursor table(file.bytes + 14 + header, pixels - 14 - header);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* e = table.Take(entry);
+    if (e == nullptr) break;
     walk->Add(e[2], e[1], e[0]);
   }
   return true;
 }
 
+// A GIF's colour table follows a descriptor whose flags say it has one.
+size_t GifTableBytes(uint8_t flags) { return (flags & 0x80) ? 3u * (2u << (flags & 7)) : 0; }
+
+// GIF sub-blocks: a length byte and that many bytes, up to a length of zero.
+bool GifSubBlocks(ByteCursor* file) {
+  uint8_t length = 0;
+  while (file->Byte(&length) && length != 0) {
+    if (!file->Skip(length)) return false;
+  }
+  return length == 0;
+}
+
 // GIF: header, screen descriptor, colour table, then extensions and images
 // block by block up to the trailer, the file's last byte. The colours: the
 // global table, or the first image's own.
-bool Gif(const uint8_t* bytes, size_t size, Walk* walk) {
-  if (size < 14 || (std::memcmp(bytes, "GIF87a", 6) != 0 && std::memcmp(bytes, "GIF89a", 6) != 0)) return false;
-  auto table = [&](size_t at, uint8_t flags) {
-    const uint32_t count = 2u << (flags & 7);
-    for (uint32_t i = 0; i < count && at + 3 * i + 3 <= size; ++i) {
-      walk->Add(bytes[at + 3 * i], bytes[at + 3 * i + 1], bytes[at + 3 * i + 2]);
-    }
-  };
-  size_t at = 13;
+bool Gif(ByteCursor file, Walk* walk) {
+  if (file.size < 14 || (!ByteCursor(file).Match("GIF87a", 6) && !ByteCursor(file).Match("GIF89a", 6))) return false;
   bool colours = false;
-  if (bytes[10] & 0x80) {
-    table(13, bytes[10]);
+  auto table = [&](uint8_t flags) {
+    const uint8_t* rgb = file.Take(GifTableBytes(flags));
+    if (rgb == nullptr) return false;
+    if (!colours) {
+      for (size_t i = 0; i < GifTableBytes(flags); i += 3) walk->Add(rgb[i], rgb[i + 1], rgb[i + 2]);
+    }
     colours = true;
-    at += 3u << ((bytes[10] & 7) + 1);
-  }
-  auto subBlocks = [&]() {
-    while (at < size && bytes[at] != 0) at += 1 + bytes[at];
-    return at++ < size;
+    return true;
   };
-  while (at < size) {
-    const uint8_t block = bytes[at++];
+  const uint8_t screenFlags = static_cast<uint8_t>(file.ByteAt(10));
+  file.Seek(13);
+  if ((screenFlags & 0x80) && !table(screenFlags)) return false;
+  uint8_t block = 0;
+  while (file.Byte(&block)) {
     if (block == 0x3B) {
       if (!colours) walk->result = ConversionResult::NoColourTable;
-      return at == size;
+      return file.AtEnd();
     }
     if (block == 0x21) {
-      if (at >= size) return false;
-      ++at;  // the extension's label
-      if (!subBlocks()) return false;
+      if (!file.Skip(1) || !GifSubBlocks(&file)) return false;  // the extension's label, then its blocks
     } else if (block == 0x2C) {
-      if (size - at < 10) return false;
-      const uint8_t flags = bytes[at + 8];
-      at += 9;
+      const uint8_t* descriptor = file.Take(9);
+      if (descriptor == nullptr || file.Left() < 1) return false;
+      const uint8_t flags = descriptor[8];
       if (flags & 0x80) {
-        if (!colours) table(at, flags);
-        colours = true;
-        at += 3u << ((flags & 7) + 1);
+        if (!table(flags)) return false;
       } else if (!colours) {
         // The first image has no table of its own and there is no global
         // one: later images' tables are not the first image's colours.
         colours = true;
         walk->result = ConversionResult::NoColourTable;
       }
-      ++at;  // the LZW code size
-      if (at > size || !subBlocks()) return false;
+      if (!file.Skip(1) || !GifSubBlocks(&file)) return false;  // the LZW code size, then the data
     } else {
       return false;
     }
@@ -209,51 +214,53 @@ bool Gif(const uint8_t* bytes, size_t size, Walk* walk) {
 // PCX: a 128-byte header of sane values, run-length data for every line of
 // every plane, and nothing after it but the 256-colour table (0x0C, 768
 // bytes); fewer colours are in the header.
-bool Pcx(const uint8_t* bytes, size_t size, Walk* walk) {
-  if (size <= 128 || bytes[0] != 0x0A) return false;
-  const uint8_t version = bytes[1], encoding = bytes[2], bits = bytes[3], planes = bytes[65];
+bool Pcx(ByteCursor file, Walk* walk) {
+  if (file.size <= 128 || file.ByteAt(0) != 0x0A) return false;
+  const uint32_t version = file.ByteAt(1), encoding = file.ByteAt(2), bits = file.ByteAt(3), planes = file.ByteAt(65);
   if ((version != 0 && version != 2 && version != 3 && version != 4 && version != 5) || encoding > 1) return false;
-  if ((bits != 1 && bits != 2 && bits != 4 && bits != 8) || planes < 1 || planes > 4 || bytes[64] != 0) return false;
-  const uint32_t xMin = Le16(bytes + 4), yMin = Le16(bytes + 6), xMax = Le16(bytes + 8), yMax = Le16(bytes + 10);
-  const uint32_t lineBytes = Le16(bytes + 66);
+  if ((bits != 1 && bits != 2 && bits != 4 && bits != 8) || planes < 1 || planes > 4 || file.ByteAt(64) != 0) return false;
+  const uint32_t xMin = file.Le16At(4), yMin = file.Le16At(6), xMax = file.Le16At(8), yMax = file.Le16At(10);
+  const uint32_t lineBytes = file.Le16At(66);
   if (xMax < xMin || yMax < yMin || lineBytes * 8 < (xMax - xMin + 1) * bits) return false;
   const uint64_t total = uint64_t(yMax - yMin + 1) * planes * lineBytes;
   uint64_t decoded = 0;
-  size_t at = 128;
-  while (decoded < total && at < size) {
-    const uint8_t b = bytes[at++];
+  file.Seek(128);
+  uint8_t b = 0;
+  while (decoded < total && file.Byte(&b)) {
     if (encoding == 1 && (b & 0xC0) == 0xC0) {
-      if (at++ >= size) return false;
+      if (!file.Skip(1)) return false;
       decoded += b & 0x3F;
     } else {
       ++decoded;
     }
   }
   if (decoded < total || decoded > total + 63) return false;
-  const bool table = size - at == 769 && bytes[at] == 0x0C;
-  if (at != size && !table) return false;
-  if (uint32_t(bits) * planes > 8) {
+  const uint8_t* colourTable = file.Left() == 769 ? file.Peek(769) : nullptr;
+  const bool table = colourTable != nullptr && colourTable[0] == 0x0C;
+  if (!file.AtEnd() && !table) return false;
+  if (bits * planes > 8) {
     walk->result = ConversionResult::TrueColour;
   } else if (bits == 8 && planes == 1) {
     if (!table) walk->result = ConversionResult::NoColourTable;
-    for (size_t i = at + 1; table && i + 3 <= size; i += 3) walk->Add(bytes[i], bytes[i + 1], bytes[i + 2]);
+    for (size_t i = 1; table && i + 3 <= 769; i += 3) walk->Add(colourTable[i], colourTable[i + 1], colourTable[i + 2]);
   } else {
     const uint32_t count = 1u << (bits * planes);
-    for (uint32_t i = 0; i < count && i < 16; ++i) walk->Add(bytes[16 + 3 * i], bytes[17 + 3 * i], bytes[18 + 3 * i]);
+    const uint8_t* header = file.At(16, 48);
+    for (uint32_t i = 0; i < count && i < 16; ++i) walk->Add(header[3 * i], header[3 * i + 1], header[3 * i + 2]);
   }
   return true;
 }
 
-bool RawWithCount(const uint8_t* bytes, size_t size, Walk*) {
-  if (size != 772) return false;
-  const uint32_t count = Le16(bytes + 768), transparent = Le16(bytes + 770);
+bool RawWithCount(ByteCursor file, Walk*) {
+  if (file.size != 772) return false;
+  const uint32_t count = file.Le16At(768), transparent = file.Le16At(770);
   return count >= 1 && count <= 256 && (transparent < 256 || transparent == 0xFFFF);
 }
 
 // In the order they are tried; a file none of them takes is raw colours.
 struct Format {
   PaletteFileKind kind;
-  bool (*walk)(const uint8_t*, size_t, Walk*);
+  bool (*walk)(ByteCursor, Walk*);
 };
 const Format Formats[] = {
     {PaletteFileKind::JascText, Jasc}, {PaletteFileKind::GimpText, Gimp}, {PaletteFileKind::RiffPalette, Riff},
@@ -264,7 +271,7 @@ const Format Formats[] = {
 PaletteFileKind WalkFile(const uint8_t* bytes, size_t size, Walk* walk) {
   for (const Format& f : Formats) {
     *walk = Walk{};
-    if (f.walk(bytes, size, walk)) return f.kind;
+    if (f.walk(ByteCursor(bytes, size), walk)) return f.kind;
   }
   *walk = Walk{};
   return PaletteFileKind::Raw;

@@ -1,26 +1,22 @@
-// Byte readers and text lines, for the formats' walks and the image decoder.
+// Text lines, for the text palettes' walks.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-namespace palette_formats {
+#include "bytes/bytes.h"
 
-inline uint32_t Le16(const uint8_t* p) { return p[0] | uint32_t(p[1]) << 8; }
-inline uint32_t Le32(const uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
-inline uint32_t Be32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
+namespace palette_formats {
 
 // The bytes as text; false when they hold a byte no text editor writes (a
 // zero, or a control character but tab and line ends).
-inline bool AsText(const uint8_t* bytes, size_t size, std::string* text) {
-  for (size_t i = 0; i < size; ++i) {
-    const uint8_t b = bytes[i];
+inline bool AsText(ByteCursor file, std::string* text) {
+  uint8_t b = 0;
+  while (file.Byte(&b)) {
     if (b < 0x20 && b != '\t' && b != '\r' && b != '\n') return false;
   }
-  text->assign(reinterpret_cast<const char*>(bytes), size);
+  text->assign(reinterpret_cast<const char*>(file.bytes), file.size);
   return true;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the converter's fixtures with programs that are not ours, and the
 # bytes each must convert to. Run by hand when a fixture changes; the test
-# command only reads what this wrote. Needs Debian's imagemagick.
+# command only reads what this wrote. Needs Debian's imagemagick (and its
+# /usr/bin/python3 for the files written by hand).
 #   images:   ImageMagick's convert, from one 16 x 16 picture of 256 colours
 #   expected: ImageMagick's identify, reading back each image's colour table
 #   text and RIFF palettes: written here from the same colours
@@ -85,6 +86,22 @@ for f in sprite.png sprite-interlaced.png sprite-16.png sprite-2.png sprite.bmp 
     sprite.gif sprite-interlaced.gif sprite.pcx; do
   "$im" "$f" -compress none ppm:- | tr -s ' \n' '  ' >"$f.ppm"
   expected "$f" "$f.act"
+done
+# Files written byte by byte from the formats' documentation, one branch of
+# the readers each (write_by_hand.py says which); ImageMagick's decoding is
+# kept as the witness once it is shown to be the picture the bytes mean.
+scratch=$(mktemp -d)
+trap 'rm -rf "$src" "$sprite" "$scratch"' EXIT
+/usr/bin/python3 write_by_hand.py . "$scratch"
+for intended in "$scratch"/*.intended.ppm; do
+  f=$(basename "$intended" .intended.ppm)
+  "$im" "$f" -compress none ppm:- | tr -s ' \n' '  ' >"$f.ppm"
+  expected "$f" "$f.act"
+  python3 - "$f.ppm" "$intended" <<'PY' || { echo "ImageMagick does not read $f as it was meant" >&2; exit 1; }
+import sys
+a, b = (open(p).read().split() for p in sys.argv[1:])
+sys.exit(0 if list(map(int, a[1:])) == list(map(int, b[1:])) else 1)
+PY
 done
 # A photo-like image: far more colours than a palette holds.
 python3 -c '
