@@ -93,6 +93,19 @@ struct ByteCursor {
     at += n;
     return true;
   }
+  // The next line: its bytes up to its end ("\n", "\r\n" or a lone "\r")
+  // and without it, the cursor past that end; false at the end of the text.
+  // The text's last line needs no end.
+  bool Line(ByteCursor* line) {
+    if (AtEnd()) return false;
+    size_t n = 0;
+    while (n < Left() && bytes[at + n] != '\n' && bytes[at + n] != '\r') ++n;
+    *line = ByteCursor(bytes + at, n);
+    at += n;
+    uint8_t end = 0;
+    if (Byte(&end) && end == '\r' && Has(1) && bytes[at] == '\n') ++at;
+    return true;
+  }
   // A cursor over the next n bytes (the window's own offsets start at 0),
   // this one past them; an empty cursor, this one unmoved, when fewer are
   // left: check `ok`.

@@ -10,31 +10,28 @@
 // Every test is made within the text; nothing is read at or past its end.
 #include "palettes/palettes.h"
 
+#include "bytes/bytes.h"
+
 namespace {
 
 bool IsBlank(uint8_t b) { return b == ' ' || b == '\t'; }
-bool IsLineBreak(uint8_t b) { return b == '\n' || b == '\r'; }
 
 // Walks the lines of a text. Each call yields the next line that has a byte
 // other than a blank, as [start, end) with leading blanks already skipped.
+// A run of line ends is one end followed by empty lines, which are nothing.
 struct LineCursor {
-  const uint8_t* at;
-  const uint8_t* end;
+  ByteCursor text;
 
   bool Next(const uint8_t** lineStart, const uint8_t** lineEnd) {
-    while (at < end) {
-      const uint8_t* p = at;
-      while (p < end && !IsLineBreak(*p)) ++p;
-      const uint8_t* start = at;
-      const uint8_t* stop = p;
-      while (p < end && IsLineBreak(*p)) ++p;
-      at = p;
+    ByteCursor line;
+    while (text.Line(&line)) {
+      const uint8_t* start = line.bytes;
+      const uint8_t* const stop = line.bytes + line.size;
       while (start < stop && IsBlank(*start)) ++start;
-      if (start < stop) {
-        *lineStart = start;
-        *lineEnd = stop;
-        return true;
-      }
+      if (start == stop) continue;
+      *lineStart = start;
+      *lineEnd = stop;
+      return true;
     }
     return false;
   }
@@ -126,7 +123,7 @@ int FindDefinitionValue(const uint8_t* text, uint32_t length, int32_t n, char* o
   if (n >= 10) key[keyLength++] = static_cast<char>('0' + n / 10);
   key[keyLength++] = static_cast<char>('0' + n % 10);
 
-  LineCursor lines{text, text + length};
+  LineCursor lines{ByteCursor(text, length)};
   const uint8_t* start;
   const uint8_t* end;
   bool inFiles = false;
@@ -150,7 +147,7 @@ int FindDefinitionValue(const uint8_t* text, uint32_t length, int32_t n, char* o
 // no key of 0-99 matches (the byte after the key must be a blank or '=').
 void FindPaletteValues(const uint8_t* text, uint32_t length, DefinitionValue values[MaxPalettes]) {
   for (int i = 0; i < MaxPalettes; ++i) values[i] = DefinitionValue{0, 0};
-  LineCursor lines{text, text + length};
+  LineCursor lines{ByteCursor(text, length)};
   const uint8_t* start;
   const uint8_t* end;
   bool inFiles = false;
@@ -172,7 +169,7 @@ void FindPaletteValues(const uint8_t* text, uint32_t length, DefinitionValue val
 
 void VisitDefinitionLines(const uint8_t* text, uint32_t length, void (*visit)(const DefinitionLine&, void*),
                           void* context) {
-  LineCursor lines{text, text + length};
+  LineCursor lines{ByteCursor(text, length)};
   const uint8_t* start;
   const uint8_t* end;
   bool inFiles = false;

@@ -2,6 +2,8 @@
 // keeps nothing between calls.
 #include "picker/key_settings.h"
 
+#include "bytes/bytes.h"
+
 const char* const KeyCommandNames[KeyCommandCount] = {"up",     "right",  "down",     "left",
                                                       "confirm", "cancel", "pageback", "pageforward"};
 
@@ -167,20 +169,20 @@ const char* KeyName(int32_t key) {
 uint32_t DecodeKeySettingsText(uint8_t* bytes, uint32_t length, KeyFileEncoding* encoding) {
   KeyFileEncoding found = KeyFileEncoding::Plain;
   uint32_t out = length;
-  if (length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+  ByteCursor in(bytes, length);
+  const bool little = ByteCursor(in).Match("\xFF\xFE", 2);
+  if (in.Match("\xEF\xBB\xBF", 3)) {
     found = KeyFileEncoding::Utf8Mark;
-    for (uint32_t i = 3; i < length; ++i) bytes[i - 3] = bytes[i];
-    out = length - 3;
-  } else if (length >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
-    const bool little = bytes[0] == 0xFF;
+    const uint8_t* rest = in.Take(in.Left());
+    for (out = 0; out < in.size - 3; ++out) bytes[out] = rest[out];
+  } else if (in.Match("\xFF\xFE", 2) || in.Match("\xFE\xFF", 2)) {
     found = little ? KeyFileEncoding::Utf16Little : KeyFileEncoding::Utf16Big;
-    // Character k lies at 2 + 2k and is written to k: the write never
+    // Character k is read from 2 + 2k and written to k: the write never
     // overtakes the read. A last odd byte is no character.
-    out = (length - 2) / 2;
-    for (uint32_t k = 0; k < out; ++k) {
-      const uint8_t a = bytes[2 + 2 * k], b = bytes[3 + 2 * k];
-      const uint32_t unit = little ? (a | uint32_t(b) << 8) : (b | uint32_t(a) << 8);
-      bytes[k] = unit < 0x80 ? static_cast<uint8_t>(unit) : static_cast<uint8_t>('?');
+    out = 0;
+    for (const uint8_t* two = in.Take(2); two != nullptr; two = in.Take(2)) {
+      const uint32_t unit = little ? (two[0] | uint32_t(two[1]) << 8) : (two[1] | uint32_t(two[0]) << 8);
+      bytes[out++] = unit < 0x80 ? static_cast<uint8_t>(unit) : static_cast<uint8_t>('?');
     }
   }
   if (encoding != nullptr) *encoding = found;
@@ -194,17 +196,13 @@ void ParseKeySettings(const uint8_t* text, uint32_t length, KeySettings* setting
   bool inKeyboard = false;
   int32_t sectionLine = 0;  // the line of the last header; 0: none yet
   int32_t line = 0;
-  uint32_t at = 0;
-  while (at < length) {
+  ByteCursor lines(text, length);
+  ByteCursor whole;
+  while (lines.Line(&whole)) {
     ++line;
-    uint32_t end = at;
-    while (end < length && text[end] != '\n' && text[end] != '\r') ++end;
-    const uint8_t* l = text + at;
-    const LineSpan span{line, at, end - at};
-    uint32_t n = end - at;
-    const uint32_t next = end < length && text[end] == '\r' && end + 1 < length && text[end + 1] == '\n' ? end + 2
-                                                                                                             : end + 1;
-    at = next;
+    const uint8_t* l = whole.bytes;
+    uint32_t n = static_cast<uint32_t>(whole.size);
+    const LineSpan span{line, static_cast<uint32_t>(l - text), n};
     // A comment ends the line; blanks around it do not count.
     for (uint32_t i = 0; i < n; ++i) {
       if (l[i] == ';' || l[i] == '#') n = i;

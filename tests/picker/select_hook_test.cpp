@@ -77,8 +77,15 @@ TEST_F(SelectTest, ClosedPathRefusesBadReportsAndReturnsTheHostResult) {
       {"null grid", [](FakeHost&, int32_t*, int32_t*, int32_t**) { SetHostWord(HostAddress::GridCells, 0); }, 5},
       {"grid on a no-access page",
        [](FakeHost&, int32_t*, int32_t*, int32_t**) { SetHostWord(HostAddress::GridCells, Address(NoAccessPage())); }, 5},
-      {"row so large the cell address wraps far away",
-       [](FakeHost&, int32_t*, int32_t* r, int32_t**) { *r = 0x01000000; }, 5},
+      // The grid placed so that the wrapped address is a no-access page,
+      // wherever the test's memory happens to lie.
+      {"row so large the cell address wraps round, onto a no-access page",
+       [](FakeHost&, int32_t* c, int32_t* r, int32_t**) {
+         *r = 0x01000000;
+         const uint32_t index = uint32_t(*r) * HostWord(HostAddress::GridColumns) + uint32_t(*c);
+         SetHostWord(HostAddress::GridCells, Address(NoAccessPage()) - index * GridField::CellSize);
+       },
+       5},
       {"empty cell", [](FakeHost&, int32_t* c, int32_t* r, int32_t**) { *c = 7; *r = 3; }, 5},
       {"character without host palettes",
        [](FakeHost& h, int32_t*, int32_t*, int32_t**) { h.SetPresentMask(2, 0xf000); }, 5},
