@@ -79,11 +79,12 @@ void CompareWithStb(const uint8_t* file, size_t size, const IndexedImage& image,
   if (image.kind == PaletteFileKind::Gif) {
     if (!GifFirstImageTable(file, size, &table, &entries)) return;
   } else if (image.kind == PaletteFileKind::Bmp) {
-    // stb reads no RLE, and as many entries as lie between the header and
-    // the pixels.
+    // stb reads no RLE, looks for a core header's table 12 bytes past where
+    // it lies (ImageMagick and Pillow read it where the format puts it), and
+    // reads as many entries as lie between the header and the pixels.
     const uint32_t header = Little(file + 14, 4), pixels = Little(file + 10, 4);
-    if (header != 12 && Little(file + 30, 4) != 0) return;
-    const uint32_t room = (pixels - 14 - header) / (header == 12 ? 3 : 4);
+    if (header == 12 || Little(file + 30, 4) != 0) return;
+    const uint32_t room = (pixels - 14 - header) / 4;
     if (room < entries) entries = room;
   } else if (image.kind != PaletteFileKind::Png) {
     return;
