@@ -91,6 +91,10 @@ void PutLe32(std::vector<uint8_t>* b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) (*b)[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+void PutBe32(std::vector<uint8_t>* b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) (*b)[at + size_t(i)] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+
 uint32_t Le32At(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
@@ -186,6 +190,24 @@ TEST(IndexedImage, BrokenFilesAreRefusedWithAReason) {
       // A PNG row filter of 5, which PNG does not have.
       {"filters-8.png", 0, [](std::vector<uint8_t>* b) { RefilterFirstRow(b, 5); }, IndexedImageResult::Damaged, "filter"},
       {"filters-8.png", 0, [](std::vector<uint8_t>* b) { RefilterFirstRow(b, 4); }, IndexedImageResult::Decoded},
+      // What a PNG's header may say that the decoder does not take.
+      {"filters-8.png", 0, [](std::vector<uint8_t>* b) { (*b)[24] = 3; }, IndexedImageResult::Damaged, "bit depth"},
+      {"filters-8.png", 0, [](std::vector<uint8_t>* b) { (*b)[26] = 1; }, IndexedImageResult::Unsupported},
+      {"filters-8.png", 0, [](std::vector<uint8_t>* b) { (*b)[27] = 1; }, IndexedImageResult::Unsupported},
+      {"filters-8.png", 0, [](std::vector<uint8_t>* b) { (*b)[28] = 2; }, IndexedImageResult::Unsupported},
+      {"filters-8.png", 0, [](std::vector<uint8_t>* b) { PutBe32(b, 16, 0); }, IndexedImageResult::Damaged, "size is zero"},
+      {"filters-8.png", 0, [](std::vector<uint8_t>* b) { PutBe32(b, 20, 24); }, IndexedImageResult::Damaged, "inflate"},
+      {"filters-8.png", 100, nullptr, IndexedImageResult::Damaged, "cut short"},
+      // BMP bits the decoder reads as colours, or not at all.
+      {"top-down.bmp", 0, [](std::vector<uint8_t>* b) { PutLe32(b, 28, 24); }, IndexedImageResult::NotIndexed},
+      {"top-down.bmp", 0, [](std::vector<uint8_t>* b) { (*b)[28] = 2; }, IndexedImageResult::Damaged, "bit depth"},
+      {"rle4.bmp", 0, [](std::vector<uint8_t>* b) { (*b)[30] = 1; }, IndexedImageResult::Unsupported, "compression 1"},
+      // GIF: a minimum code size LZW does not have; the end code before the pixels.
+      {"codes12.gif", 0, [](std::vector<uint8_t>* b) { (*b)[13 + 768 + 10] = 1; }, IndexedImageResult::Damaged, "LZW"},
+      {"codes12.gif", 0, [](std::vector<uint8_t>* b) { (*b)[13 + 768 + 10] = 9; }, IndexedImageResult::Damaged, "LZW"},
+      {"codes12.gif", 0, [](std::vector<uint8_t>* b) { (*b)[13 + 768 + 12] = 0x01; (*b)[13 + 768 + 13] |= 0x01; }, IndexedImageResult::Damaged, "LZW"},
+      // PCX kinds the decoder does not read as indices.
+      {"sprite.pcx", 0, [](std::vector<uint8_t>* b) { (*b)[3] = 4; }, IndexedImageResult::Unsupported, "4 bits"},
       // A GIF code past the next table entry: LZW that breaks.
       {"codes12.gif", 0, [](std::vector<uint8_t>* b) { (*b)[b->size() - 200] ^= 0xFF; }, IndexedImageResult::Damaged},
   };
