@@ -242,6 +242,66 @@ TEST_F(KeyboardTest, KeyNamesReadBack) {
   }
 }
 
+// Names at the edges of each pattern, and names of no key.
+TEST_F(KeyboardTest, KeyNamesAtTheEdgesOfTheirPatterns) {
+  struct Row {
+    const char* name;
+    int32_t key;  // 0: no key
+  } rows[] = {
+      {"z", 'Z'}, {"7", '7'}, {"`", 0}, {"", 0},       {"F1", 0x70},      {"f24", 0x87},  {"F25", 0},
+      {"F0", 0},  {"F05", 0}, {"F123", 0}, {"Fx", 0}, {"F", 'F'},       {"Numpad9", 0x69}, {"numpad0", 0x60},
+      {"Numpad10", 0}, {"Numpad", 0}, {"Numpa", 0}, {"Tab", 0x09}, {"PgDn", 0x22}, {"Tabs", 0}, {"Ta", 0},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.key, KeyByName(reinterpret_cast<const uint8_t*>(r.name), static_cast<uint32_t>(std::strlen(r.name)))) << r.name;
+  }
+  EXPECT_EQ(nullptr, KeyName(0x07));
+  EXPECT_EQ(nullptr, KeyName(0x70 + 24));
+  EXPECT_STREQ("Tab", KeyName(0x09));
+}
+
+// Lines at the edges of the grammar: comments of both kinds, blanks inside
+// headers, separators with nothing between them, a repeated "enabled", and
+// more faulty lines than the report keeps.
+TEST_F(KeyboardTest, SettingsFileLinesAtTheEdges) {
+  using F = KeyLineFault;
+  struct Case {
+    std::string text;
+    std::vector<F> faults;
+    int command;
+    int32_t first, second;
+    int32_t enabled;
+  } cases[] = {
+      {"# keys\n[Keyboard]\nconfirm = F5 # the fifth\n", {}, 4, 0x74, 0, 1},
+      {"[ Keyboard ]\nup = ,W,\n", {}, 0, 'W', 0, 1},
+      {"[Keyboard\t]\nup=W\t\n", {}, 0, 'W', 0, 1},
+      {"[Keyboard]\nenabled = 0\nenabled = 1\n", {F::Repeated}, 0, 'W', 0x26, 0},
+      {"[Keyboard]\nenabled = 1x\n", {F::BadEnabled}, 0, 'W', 0x26, 1},
+      {"[]\nup = W\n", {F::OtherSection, F::UnderOtherSection}, 0, 'W', 0x26, 1},
+      {"[KeyboardKeyboardKeys]\n", {F::OtherSection}, 0, 'W', 0x26, 1},
+      {"[Keyboard]\nconfirm=\n", {F::NoKey}, 4, 0x0D, 0x20, 1},
+  };
+  for (const Case& c : cases) {
+    KeySettings settings = DefaultKeySettings;
+    KeyFileReport report{};
+    ParseKeySettings(reinterpret_cast<const uint8_t*>(c.text.data()), static_cast<uint32_t>(c.text.size()), &settings,
+                     &report);
+    ASSERT_EQ(static_cast<int>(c.faults.size()), report.count) << c.text;
+    for (int i = 0; i < report.count; ++i) EXPECT_EQ(c.faults[i], report.lines[i].fault) << c.text << " #" << i;
+    EXPECT_EQ(c.first, settings.keys[c.command][0]) << c.text;
+    EXPECT_EQ(c.second, settings.keys[c.command][1]) << c.text;
+    EXPECT_EQ(c.enabled, settings.enabled) << c.text;
+  }
+  // The report keeps its first lines and counts them all.
+  std::string many = "[Keyboard]\n";
+  for (int i = 0; i < MaxKeyLineReports + 5; ++i) many += "bogus = W\n";
+  KeySettings settings = DefaultKeySettings;
+  KeyFileReport report{};
+  ParseKeySettings(reinterpret_cast<const uint8_t*>(many.data()), static_cast<uint32_t>(many.size()), &settings, &report);
+  EXPECT_EQ(MaxKeyLineReports + 5, report.count);
+  EXPECT_EQ(MaxKeyLineReports + 1, report.lines[MaxKeyLineReports - 1].line);
+}
+
 // A remapped command acts on its new keys and no longer on its old ones; the
 // other commands keep theirs.
 TEST_F(KeyboardTest, RemappedCommandsFollowTheFile) {

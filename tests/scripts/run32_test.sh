@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What scripts/run32 promises, checked where it runs commands now (here, or
 # in the emulated test machine): the command's exit code, the current
-# directory kept, PALRING_* variables passed, output streamed in order, and,
-# in the emulated machine, a guest that hangs ended with a message and 125.
+# directory kept, PALRING_* variables passed, output streamed in order,
+# standard error kept apart when the caller keeps it apart, and, in the
+# emulated machine, a guest that hangs ended with a message and 125.
 set -uo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 run32="$here/scripts/run32"
@@ -25,6 +26,11 @@ a b;\$c
 one
 two"
 
+# Standard error kept apart from standard output when the caller keeps it so.
+"$run32" sh -c 'echo out; echo err >&2' >"$here/build/run32 test/out.txt" 2>"$here/build/run32 test/err.txt"
+check "standard output alone on standard output" "$(cat "$here/build/run32 test/out.txt")" out
+check "standard error alone on standard error" "$(cat "$here/build/run32 test/err.txt")" err
+
 if "$run32" --mode | grep -q emulated; then
   out=$(cd / && "$run32" pwd 2>&1)
   check "a directory the guest cannot see runs at the tree's top" "$(echo "$out" | tail -n 1)" "$here"
@@ -36,11 +42,16 @@ if "$run32" --mode | grep -q emulated; then
 one
 two
 three"
-  out=$(PALRING_RUN32_TIMEOUT=15 "$run32" sleep 600 2>&1)
+  # The guest's control folder under a folder of this test's own, so that
+  # only the emulator this test started is looked for: other runs on the
+  # machine may have guests of their own.
+  own=$(mktemp -d "${TMPDIR:-/tmp}/run32-test.XXXXXX")
+  out=$(TMPDIR="$own" PALRING_RUN32_TIMEOUT=15 "$run32" sleep 600 2>&1)
   rc=$?
   check "a hanging guest is ended with 125" "$rc" 125
   check "and says so" "$(echo "$out" | grep -c 'did not finish within 15 s')" 1
-  check "no emulator is left running" "$(pgrep -fc 'qemu-system.*palring-run32' || true)" 0
+  check "its emulator is not left running" "$(pgrep -fc "qemu-system.*$own/" || true)" 0
+  rm -rf "$own"
 fi
 echo "run32: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
