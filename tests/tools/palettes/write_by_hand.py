@@ -4,8 +4,9 @@
 # 8 bits and below, interlaced and not; BMP top-down, with a core header, and
 # RLE8 and RLE4 with runs, literal runs of odd and even length, jumps, line
 # ends and an early end of image; a GIF whose codes grow to twelve bits and
-# whose encoder clears its table; text and RIFF palettes as their programs
-# save them, and ones whose counts disagree with their lines. For each image,
+# whose encoder clears its table; a PCX of odd width, whose lines carry a
+# byte past the last pixel; text and RIFF palettes as their programs save
+# them, and ones whose counts disagree with their lines. For each image,
 # OUT/NAME.intended.ppm holds the colours meant at each pixel, so that
 # make_fixtures.sh can check a decoder that is not ours (ImageMagick) reads
 # the bytes as meant before its decoding is kept as the witness.
@@ -270,6 +271,38 @@ def gif(name, w, h):
 
 
 gif("codes12.gif", 96, 96)
+
+
+# --- PCX (ZSoft): a 128-byte header, each line's bytes run-length coded, ------
+# then 0x0C and 256 colours. A line holds an even count of bytes, so an odd
+# width leaves a byte after the last pixel.
+
+def pcx(name, w, h):
+    pixels = [[(x * 5 + y * 11 + (x // 4) * 64) % 256 if x < 30 else 7 for x in range(w)] for y in range(h)]
+    line_bytes = w + (w & 1)
+    header = struct.pack("<BBBBHHHHHH", 0x0A, 5, 1, 8, 0, 0, w - 1, h - 1, 72, 72)
+    header += bytes(48) + b"\0" + bytes([1]) + struct.pack("<HH", line_bytes, 1) + bytes(58)
+    assert len(header) == 128
+    data = bytearray()
+    for row in pixels:
+        stored = row + [0] * (line_bytes - w)
+        i = 0
+        while i < len(stored):
+            # Runs of one value inside the line; a single value below 0xC0
+            # stands for itself, any other goes as a run of one.
+            n = 1
+            while i + n < len(stored) and stored[i + n] == stored[i] and n < 63:
+                n += 1
+            if n > 1 or stored[i] >= 0xC0:
+                data += bytes([0xC0 | n, stored[i]])
+            else:
+                data.append(stored[i])
+            i += n
+    table = b"\x0c" + b"".join(bytes(colour(i)) for i in range(256))
+    save(name, header + bytes(data) + table, pixels)
+
+
+pcx("odd-width.pcx", 37, 23)
 
 
 # --- Text and RIFF palettes as their programs save them ------------------------
