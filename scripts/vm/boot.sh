@@ -26,11 +26,12 @@ snapshot=(-snapshot)
 # QEMU option values escape a comma by doubling it.
 esc() { printf '%s' "${1//,/,,}"; }
 
-rm -f "$ctl/rc" "$ctl/console.log" "$ctl/out"
+rm -f "$ctl/rc" "$ctl/console.log" "$ctl/out" "$ctl/err" "$ctl/err-apart"
 qemu_pid=
 stop() {
   [ -n "$qemu_pid" ] && kill "$qemu_pid" 2>/dev/null
   [ -n "${copier:-}" ] && kill "$copier" 2>/dev/null
+  [ -n "${errcopier:-}" ] && kill "$errcopier" 2>/dev/null
   exit 130
 }
 trap stop INT TERM HUP
@@ -42,16 +43,27 @@ trap stop INT TERM HUP
 # its name would get an offset of its own in a log file, and what the
 # caller prints after run32 would overwrite the guest's lines. The kernel's
 # console goes to a file, read only when something went wrong.
-copier=
+# Standard error comes back apart, through a port of its own copied to the
+# standard error inherited, unless the caller gave both the same file (a
+# terminal, a log, 2>&1): then one channel keeps their lines in order.
+copier= errcopier=
+ports=()
 if [ -f "$ctl/tty" ]; then
   output=(-serial stdio)
 else
   mkfifo "$ctl/out"
   cat "$ctl/out" &
   copier=$!
-  output=(-chardev "file,id=out,path=$(esc "$ctl/out")" -device virtio-serial-pci
-    -device virtserialport,chardev=out,name=palring.out)
+  ports+=(-chardev "file,id=out,path=$(esc "$ctl/out")" -device virtserialport,chardev=out,name=palring.out)
 fi
+if ! [ /dev/stdout -ef /dev/stderr ]; then
+  mkfifo "$ctl/err"
+  cat "$ctl/err" >&2 &
+  errcopier=$!
+  touch "$ctl/err-apart"
+  ports+=(-chardev "file,id=err,path=$(esc "$ctl/err")" -device virtserialport,chardev=err,name=palring.err)
+fi
+[ ${#ports[@]} -gt 0 ] && output+=(-device virtio-serial-pci "${ports[@]}")
 timeout -k 10 "$limit" qemu-system-x86_64 -machine q35 "${accel[@]}" -smp 2 -m 4096 \
   -nodefaults -display none -no-reboot -monitor none \
   -serial "file:$(esc "$ctl/console.log")" "${output[@]}" \
@@ -65,13 +77,15 @@ qemu_pid=$!
 wait "$qemu_pid"
 qemu_rc=$?
 qemu_pid=
-if [ -n "$copier" ]; then
-  # Opening the FIFO both ways never blocks, and ends a cat still waiting
-  # for a writer (QEMU stopped before it opened its end).
-  exec 3<>"$ctl/out"
+# Opening a FIFO both ways never blocks, and ends a cat still waiting for a
+# writer (QEMU stopped before it opened its end).
+for fifo in out err; do
+  [ -p "$ctl/$fifo" ] || continue
+  exec 3<>"$ctl/$fifo"
   exec 3>&-
-  wait "$copier"
-fi
+done
+[ -n "$copier" ] && wait "$copier"
+[ -n "$errcopier" ] && wait "$errcopier"
 
 if [ -f "$ctl/rc" ]; then
   exit "$(cat "$ctl/rc")"

@@ -41,11 +41,12 @@ TEST(IndexedImage, IndicesGiveTheColoursImageMagickDecodes) {
                            // Written byte by byte (write_by_hand.py): every PNG row filter at 8, 4, 2 and 1
                            // bits, interlaced and not, and passes with no pixel; a top-down BMP and one
                            // with a core header; RLE8 and RLE4 with runs, odd and even literal runs, jumps,
-                           // line ends and an early end mark; LZW codes of twelve bits and a clear code;
+                           // line ends and an early end mark; LZW codes of twelve bits with a clear code, and
+                           // a full table kept without one;
                            // a PCX whose odd width leaves a byte at the end of each line.
                            "filters-8.png", "filters-8-interlaced.png", "filters-4-interlaced.png", "filters-2.png",
                            "filters-1-interlaced.png", "tiny-interlaced.png", "top-down.bmp", "core-1bit.bmp",
-                           "rle8.bmp", "rle4.bmp", "codes12.gif", "odd-width.pcx"}) {
+                           "rle8.bmp", "rle4.bmp", "codes12.gif", "full-table.gif", "odd-width.pcx"}) {
     SCOPED_TRACE(name);
     const std::vector<uint8_t> bytes = ReadAll(name);
     ASSERT_FALSE(bytes.empty());

@@ -3,8 +3,8 @@
 # that make every branch of the readers run: PNG rows of each filter type at
 # 8 bits and below, interlaced and not; BMP top-down, with a core header, and
 # RLE8 and RLE4 with runs, literal runs of odd and even length, jumps, line
-# ends and an early end of image; a GIF whose codes grow to twelve bits and
-# whose encoder clears its table; a PCX of odd width, whose lines carry a
+# ends and an early end of image; GIFs whose codes grow to twelve bits, one
+# whose encoder clears its full table and one that keeps it; a PCX of odd width, whose lines carry a
 # byte past the last pixel; text and RIFF palettes as their programs save
 # them, and ones whose counts disagree with their lines. For each image,
 # OUT/NAME.intended.ppm holds the colours meant at each pixel, so that
@@ -204,7 +204,7 @@ bmp("rle4.bmp", 37, 23, 4, 16, d, p, compression=2)
 # --- GIF (89a): codes LSB first, growing a bit when the table fills their -----
 # width, up to twelve; the encoder clears its table when it is full.
 
-def lzw(indices, minimum):
+def lzw(indices, minimum, clear_when_full=True):
     clear, end = 1 << minimum, (1 << minimum) + 1
     bits, nbits = 0, 0
     outb = bytearray()
@@ -240,7 +240,7 @@ def lzw(indices, minimum):
         if next_code < 4096:
             table[wk] = next_code
             next_code += 1
-        else:
+        elif clear_when_full:
             emit(clear, size)
             clears += 1
             table, next_code, size = fresh()
@@ -248,21 +248,21 @@ def lzw(indices, minimum):
     while next_code > (1 << size) and size < 12:
         size += 1
     emit(table[w], size)
-    next_code += 1
+    next_code = min(next_code + 1, 4096)
     while next_code > (1 << size) and size < 12:
         size += 1
     emit(end, size)
     if nbits:
         outb.append(bits & 255)
-    assert widest == 12 and clears >= 1, (widest, clears)
+    assert widest == 12 and clears >= (1 if clear_when_full else 0), (widest, clears)
     return bytes(outb)
 
 
-def gif(name, w, h):
+def gif(name, w, h, clear_when_full=True):
     # Pixels no run repeats for long, so that the table fills.
     pixels = [[(x * 7 + y * 13 + (x * x * y + y * y * 3) % 251) % 256 for x in range(w)] for y in range(h)]
     flat = [v for row in pixels for v in row]
-    data = lzw(flat, 8)
+    data = lzw(flat, 8, clear_when_full)
     blocks = b"".join(bytes([len(data[i:i + 255])]) + data[i:i + 255] for i in range(0, len(data), 255)) + b"\0"
     screen = struct.pack("<HHBBB", w, h, 0xF7, 0, 0)
     table = b"".join(bytes(colour(i)) for i in range(256))
@@ -271,6 +271,8 @@ def gif(name, w, h):
 
 
 gif("codes12.gif", 96, 96)
+# An encoder that keeps a full table (no clear code) until the image ends.
+gif("full-table.gif", 96, 96, clear_when_full=False)
 
 
 # --- PCX (ZSoft): a 128-byte header, each line's bytes run-length coded, ------
