@@ -31,7 +31,7 @@ llvm-profdata merge -o "$build/tests.profdata" "$build/tests.profraw"
 echo
 echo "The readers, as the native unit tests run them:"
 llvm-cov report "$build/native_tests" -instr-profile="$build/tests.profdata" "${readers[@]}" |
-  awk 'NF >= 13 && $1 != "Filename" {print $1 ": branches " $(NF-2) ", never run one way " $(NF-1) " (" $NF " run)"}'
+  awk 'NF >= 13 && $1 != "Filename" {print $1 ": " $(NF-2) " branch outcomes, " $(NF-1) " never taken (" $NF " taken)"}'
 echo
 echo "Branch conditions the native unit tests never take one way:"
 llvm-cov show "$build/native_tests" -instr-profile="$build/tests.profdata" -show-branches=count "${readers[@]}" |
