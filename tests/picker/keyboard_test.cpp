@@ -124,6 +124,7 @@ TEST_F(KeyboardTest, SettingsFileLines) {
     std::vector<F> faults;  // of the lines reported, in order
     int command;            // the command to look at
     int32_t first, second;
+    int32_t enabled = 1;
   } cases[] = {
       {"[Keyboard]\nconfirm = F5\n", {}, 4, 0x74, 0},
       {"[keyboard]\r\nright = L, Numpad6 ; the numeric pad\r\n", {}, 1, 'L', 0x66},
@@ -142,6 +143,16 @@ TEST_F(KeyboardTest, SettingsFileLines) {
       {"confirm = F5\n[Keyboard]\nright = L\n", {F::BeforeAnySection}, 1, 'L', 0},
       {"[Keyboard]\nup = I\n[Sound]\nvolume = 3\n[Keyboard]\nconfirm = F5\n",
        {F::OtherSection, F::UnderOtherSection}, 4, 0x74, 0},
+      // At the edges of the grammar: comments of both kinds, blanks inside
+      // headers, separators with nothing between them, a repeated "enabled".
+      {"# keys\n[Keyboard]\nconfirm = F5 # the fifth\n", {}, 4, 0x74, 0},
+      {"[ Keyboard ]\nup = ,W,\n", {}, 0, 'W', 0},
+      {"[Keyboard\t]\nup=W\t\n", {}, 0, 'W', 0},
+      {"[Keyboard]\nenabled = 0\nenabled = 1\n", {F::Repeated}, 0, 'W', 0x26, 0},
+      {"[Keyboard]\nenabled = 1x\n", {F::BadEnabled}, 0, 'W', 0x26},
+      {"[]\nup = W\n", {F::OtherSection, F::UnderOtherSection}, 0, 'W', 0x26},
+      {"[KeyboardKeyboardKeys]\n", {F::OtherSection}, 0, 'W', 0x26},
+      {"[Keyboard]\nconfirm=\n", {F::NoKey}, 4, 0x0D, 0x20},
   };
   for (const Case& c : cases) {
     KeySettings settings = DefaultKeySettings;
@@ -152,7 +163,7 @@ TEST_F(KeyboardTest, SettingsFileLines) {
     for (int i = 0; i < report.count; ++i) EXPECT_EQ(c.faults[i], report.lines[i].fault) << c.text << " #" << i;
     EXPECT_EQ(c.first, settings.keys[c.command][0]) << c.text;
     EXPECT_EQ(c.second, settings.keys[c.command][1]) << c.text;
-    EXPECT_EQ(1, settings.enabled) << c.text;
+    EXPECT_EQ(c.enabled, settings.enabled) << c.text;
   }
 }
 
@@ -260,39 +271,9 @@ TEST_F(KeyboardTest, KeyNamesAtTheEdgesOfTheirPatterns) {
   EXPECT_STREQ("Tab", KeyName(0x09));
 }
 
-// Lines at the edges of the grammar: comments of both kinds, blanks inside
-// headers, separators with nothing between them, a repeated "enabled", and
-// more faulty lines than the report keeps.
-TEST_F(KeyboardTest, SettingsFileLinesAtTheEdges) {
-  using F = KeyLineFault;
-  struct Case {
-    std::string text;
-    std::vector<F> faults;
-    int command;
-    int32_t first, second;
-    int32_t enabled;
-  } cases[] = {
-      {"# keys\n[Keyboard]\nconfirm = F5 # the fifth\n", {}, 4, 0x74, 0, 1},
-      {"[ Keyboard ]\nup = ,W,\n", {}, 0, 'W', 0, 1},
-      {"[Keyboard\t]\nup=W\t\n", {}, 0, 'W', 0, 1},
-      {"[Keyboard]\nenabled = 0\nenabled = 1\n", {F::Repeated}, 0, 'W', 0x26, 0},
-      {"[Keyboard]\nenabled = 1x\n", {F::BadEnabled}, 0, 'W', 0x26, 1},
-      {"[]\nup = W\n", {F::OtherSection, F::UnderOtherSection}, 0, 'W', 0x26, 1},
-      {"[KeyboardKeyboardKeys]\n", {F::OtherSection}, 0, 'W', 0x26, 1},
-      {"[Keyboard]\nconfirm=\n", {F::NoKey}, 4, 0x0D, 0x20, 1},
-  };
-  for (const Case& c : cases) {
-    KeySettings settings = DefaultKeySettings;
-    KeyFileReport report{};
-    ParseKeySettings(reinterpret_cast<const uint8_t*>(c.text.data()), static_cast<uint32_t>(c.text.size()), &settings,
-                     &report);
-    ASSERT_EQ(static_cast<int>(c.faults.size()), report.count) << c.text;
-    for (int i = 0; i < report.count; ++i) EXPECT_EQ(c.faults[i], report.lines[i].fault) << c.text << " #" << i;
-    EXPECT_EQ(c.first, settings.keys[c.command][0]) << c.text;
-    EXPECT_EQ(c.second, settings.keys[c.command][1]) << c.text;
-    EXPECT_EQ(c.enabled, settings.enabled) << c.text;
-  }
-  // The report keeps its first lines and counts them all.
+// More faulty lines than the report keeps: it keeps the first ones and
+// counts them all.
+TEST_F(KeyboardTest, SettingsFileReportKeepsItsFirstLines) {
   std::string many = "[Keyboard]\n";
   for (int i = 0; i < MaxKeyLineReports + 5; ++i) many += "bogus = W\n";
   KeySettings settings = DefaultKeySettings;
