@@ -7,7 +7,8 @@
 //    the same size: each of our indices looked up in the file's colour table
 //    is the colour stb gives there (where the index lies inside the table,
 //    and, for a GIF, where stb's pixel is not transparent).
-//  - A JASC-PAL text gives exactly the count on its third line; a RIFF
+//  - A JASC-PAL text (in any of the encodings editors save) gives exactly
+//    the count on its third line; a RIFF
 //    palette whose one chunk is its data gives its entry count; a GIMP
 //    palette gives one colour for each of its colour lines.
 #include <cstdlib>
@@ -111,7 +112,18 @@ void CheckPaletteCounts(const uint8_t* file, size_t size, const PaletteConversio
     if (conversion.colours != int(count < 256 ? count : 256)) std::abort();
   }
   if (conversion.kind != PaletteFileKind::JascText && conversion.kind != PaletteFileKind::GimpText) return;
-  const std::string text(reinterpret_cast<const char*>(file), size);
+  // As an editor saved it: past a UTF-8 mark, or UTF-16 read unit by unit.
+  std::string text;
+  const bool little = size >= 2 && file[0] == 0xFF && file[1] == 0xFE, big = size >= 2 && file[0] == 0xFE && file[1] == 0xFF;
+  if (little || big) {
+    for (size_t i = 2; i + 1 < size; i += 2) {
+      const uint32_t unit = little ? Little(file + i, 2) : uint32_t(file[i]) << 8 | file[i + 1];
+      text.push_back(unit < 0x80 ? char(unit) : '?');
+    }
+  } else {
+    const size_t skip = size >= 3 && std::memcmp(file, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    text.assign(reinterpret_cast<const char*>(file) + skip, size - skip);
+  }
   int line = 0, colourLines = 0;
   long count = -1;
   for (size_t start = 0; start < text.size();) {

@@ -54,6 +54,9 @@ TEST(PaletteFiles, EachKindGivesTheColoursItHolds) {
       {"jasc-lf.pal", PaletteFileKind::JascText, 20, "by-hand.act", "JASC-PAL with LF and a blank line after"},
       {"gimp.gpl", PaletteFileKind::GimpText, 20, "first20.act", "GIMP with a name, columns, a comment, colour names"},
       {"gimp-crlf.gpl", PaletteFileKind::GimpText, 20, "by-hand.act", "GIMP with CR LF and a blank line"},
+      {"jasc-utf8-mark.pal", PaletteFileKind::JascText, 20, "by-hand.act", "JASC-PAL as UTF-8 with a byte-order mark"},
+      {"jasc-utf16.pal", PaletteFileKind::JascText, 20, "by-hand.act", "JASC-PAL as Notepad's Unicode"},
+      {"gimp-utf16-big.gpl", PaletteFileKind::GimpText, 20, "by-hand.act", "GIMP as UTF-16 big-endian, a name past ASCII"},
       {"riff.pal", PaletteFileKind::RiffPalette, 20, "first20.act", "RIFF with its data chunk alone"},
       {"riff-odd-chunk.pal", PaletteFileKind::RiffPalette, 20, "by-hand.act", "RIFF with an odd chunk and its pad byte"},
   };
@@ -198,6 +201,9 @@ TEST(PaletteFiles, EachStructuralRuleIsCheckedOnItsOwn) {
       {"GIMP: a line that is no colour", nullptr, [] { return Text("GIMP Palette\n1 2 3\nblue\n"); }, nullptr, K::Raw, R::TooShort, 0},
       {"GIMP: a first line with more after it", nullptr, [] { return Text("GIMP Palettes\n1 2 3\n"); }, nullptr, K::Raw, R::TooShort, 0},
       {"GIMP: a control byte", nullptr, [] { return Text("GIMP Palette\n1 2 3\x01\n"); }, nullptr, K::Raw, R::TooShort, 0},
+      {"UTF-16 of an odd length", "jasc-utf16.pal", nullptr, [](std::vector<uint8_t>* b) { b->push_back('\n'); }, K::Raw, R::TooShort, 0},
+      {"UTF-16 that is no text palette", nullptr, [] { return Text(std::string("\xFF\xFEJ\0A\0S\0K\0", 10)); }, nullptr, K::Raw, R::TooShort, 0},
+      {"UTF-16 shorter than the signature", nullptr, [] { return Text(std::string("\xFF\xFEJ\0A\0", 6)); }, nullptr, K::Raw, R::TooShort, 0},
       // RIFF.
       {"RIFF: a size that is not the file's", "riff.pal", nullptr, [](std::vector<uint8_t>* b) { Put32(b, 4, 99); }, K::Raw, R::TooShort, 0},
       {"RIFF: a form other than PAL", "riff.pal", nullptr, [](std::vector<uint8_t>* b) { (*b)[8] = 'X'; }, K::Raw, R::TooShort, 0},

@@ -30,7 +30,7 @@ struct Walk {
 bool Jasc(ByteCursor file, Walk* walk) {
   std::string text;
   uint8_t rgb[3];
-  if (!ByteCursor(file).Match("JASC-PAL", 8) || !AsText(file, &text)) return false;
+  if (!AsText(file, "JASC-PAL", &text)) return false;
   int line = 0;
   long colours = -1, seen = 0;
   bool ok = true;
@@ -50,7 +50,7 @@ bool Jasc(ByteCursor file, Walk* walk) {
 bool Gimp(ByteCursor file, Walk* walk) {
   std::string text;
   uint8_t rgb[3];
-  if (!ByteCursor(file).Match("GIMP Palette", 12) || !AsText(file, &text)) return false;
+  if (!AsText(file, "GIMP Palette", &text)) return false;
   int line = 0;
   long seen = 0;
   bool ok = true;

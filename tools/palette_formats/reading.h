@@ -9,14 +9,34 @@
 
 namespace palette_formats {
 
-// The bytes as text; false when they hold a byte no text editor writes (a
-// zero, or a control character but tab and line ends).
-inline bool AsText(ByteCursor file, std::string* text) {
-  uint8_t b = 0;
-  while (file.Byte(&b)) {
+// The bytes as text when they start with `signature`, as editors save it: a
+// UTF-8 byte-order mark dropped, UTF-16 with its mark (Notepad's "Unicode")
+// turned into 8-bit text, each character past ASCII a '?' (only digits and
+// keywords count in a palette). False when the text does not start with the
+// signature, holds a character no text editor writes (a zero, or a control
+// character but tab and line ends), or is UTF-16 of an odd length.
+inline bool AsText(ByteCursor file, const char* signature, std::string* text) {
+  const size_t n = std::strlen(signature);
+  const bool little = ByteCursor(file).Match("\xFF\xFE", 2);
+  text->clear();
+  if (file.Match("\xFF\xFE", 2) || file.Match("\xFE\xFF", 2)) {
+    if (file.Left() % 2 != 0) return false;
+    for (const uint8_t* two = file.Take(2); two != nullptr; two = file.Take(2)) {
+      const uint32_t unit = little ? (two[0] | uint32_t(two[1]) << 8) : (two[1] | uint32_t(two[0]) << 8);
+      text->push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
+      if (text->size() == n && text->compare(0, n, signature) != 0) return false;
+    }
+    if (text->size() < n) return false;
+  } else {
+    file.Match("\xEF\xBB\xBF", 3);
+    if (!ByteCursor(file).Match(signature, n)) return false;
+    const size_t left = file.Left();
+    text->assign(reinterpret_cast<const char*>(file.Take(left)), left);
+  }
+  for (const char c : *text) {
+    const uint8_t b = static_cast<uint8_t>(c);
     if (b < 0x20 && b != '\t' && b != '\r' && b != '\n') return false;
   }
-  text->assign(reinterpret_cast<const char*>(file.bytes), file.size);
   return true;
 }
 

@@ -6,7 +6,8 @@
 # ends and an early end of image; GIFs whose codes grow to twelve bits, one
 # whose encoder clears its full table and one that keeps it; a PCX of odd width, whose lines carry a
 # byte past the last pixel; text and RIFF palettes as their programs save
-# them, and ones whose counts disagree with their lines. For each image,
+# them (Notepad's byte-order marks and UTF-16 among them), and ones whose
+# counts disagree with their lines. For each image,
 # OUT/NAME.intended.ppm holds the colours meant at each pixel, so that
 # make_fixtures.sh can check a decoder that is not ours (ImageMagick) reads
 # the bytes as meant before its decoding is kept as the witness.
@@ -316,6 +317,13 @@ save("jasc-more.pal", ("JASC-PAL\r\n0100\r\n20\r\n" + "\r\n".join(lines + ["1 2 
 save("jasc-lf.pal", ("JASC-PAL\n0100\n20\n" + "\n".join(lines) + "\n\n").encode())
 save("gimp-crlf.gpl", ("GIMP Palette\r\nName: Ember, warm\r\nColumns: 16\r\n# saved by an editor\r\n\r\n" +
                        "\r\n".join("%3d %3d %3d\tEmber %d" % (c + (i,)) for i, c in enumerate(first20)) + "\r\n").encode())
+# As Notepad saves a palette someone typed: UTF-8 with a byte-order mark, or
+# "Unicode" (UTF-16 with its mark), CR LF.
+jasc = "JASC-PAL\r\n0100\r\n20\r\n" + "\r\n".join(lines) + "\r\n"
+save("jasc-utf8-mark.pal", b"\xef\xbb\xbf" + jasc.encode())
+save("jasc-utf16.pal", b"\xff\xfe" + jasc.encode("utf-16-le"))
+gimp = "GIMP Palette\r\nName: Glut, müde\r\n#\r\n" + "\r\n".join("%d %d %d Glut %d" % (c + (i,)) for i, c in enumerate(first20))
+save("gimp-utf16-big.gpl", b"\xfe\xff" + gimp.encode("utf-16-be"))
 entries = b"".join(bytes(c) + b"\0" for c in first20)
 data = struct.pack("<HH", 0x300, 20) + entries
 body = b"PAL " + b"JUNK" + struct.pack("<I", 3) + b"abc" + b"\0" + b"data" + struct.pack("<I", len(data)) + data
