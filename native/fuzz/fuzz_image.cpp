@@ -27,7 +27,15 @@
 #define STB_IMAGE_IMPLEMENTATION
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
+// stb 2.27 copies zero bytes into a null buffer when a PNG's first image
+// data chunk is empty, and a null pointer is undefined for memcpy even with
+// nothing to copy: its copies go through one that copies nothing then.
+namespace {
+inline void* CopyBytes(void* to, const void* from, size_t n) { return n ? std::memcpy(to, from, n) : to; }
+}  // namespace
+#define memcpy CopyBytes
 #include "stb_image.h"
+#undef memcpy
 #pragma GCC diagnostic pop
 
 namespace {

@@ -85,6 +85,17 @@ TEST(IndexedImage, ColoursAreNamedNotGuessedAt) {
   EXPECT_TRUE(image.indices.empty());
   EXPECT_EQ(Decode(ReadAll("many-colours.png"), &image), IndexedImageResult::TooManyColours);
   EXPECT_EQ(image.colours, 600);
+  // An empty image data chunk first: stb, which counts the colours, once
+  // copied its no bytes into a null buffer.
+  std::vector<uint8_t> empty = ReadAll("sprite-truecolour.png");
+  size_t at = 8;
+  while (std::memcmp(empty.data() + at + 4, "IDAT", 4) != 0) {
+    at += 12 + (uint32_t(empty[at]) << 24 | uint32_t(empty[at + 1]) << 16 | uint32_t(empty[at + 2]) << 8 | empty[at + 3]);
+  }
+  const uint8_t emptyChunk[12] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+  empty.insert(empty.begin() + long(at), emptyChunk, emptyChunk + 12);
+  EXPECT_EQ(Decode(empty, &image), IndexedImageResult::NotIndexed);
+  EXPECT_EQ(image.colours, 32);
   EXPECT_EQ(Decode(ReadAll("first20.act"), &image), IndexedImageResult::NotAnImage);
   EXPECT_EQ(Decode(ReadAll("jasc.pal"), &image), IndexedImageResult::NotAnImage);
 }
