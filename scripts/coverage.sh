@@ -26,7 +26,8 @@ llvm-cov report "${objects[@]:1}" -instr-profile="$build/all.profdata" \
   "$here"/palettes/*.cpp "$here"/overlay/*.cpp "$here"/picker/*.cpp "$here"/frame/*.cpp "$here"/host/records.cpp
 
 readers=("$here/bytes/bytes.h" "$here/palettes/definition.cpp" "$here/picker/key_settings.cpp"
-  "$here/tools/palette_formats/palette_files.cpp" "$here/tools/palette_formats/indexed_image.cpp")
+  "$here/tools/palette_formats/reading.h" "$here/tools/palette_formats/palette_files.cpp"
+  "$here/tools/palette_formats/indexed_image.cpp")
 llvm-profdata merge -o "$build/tests.profdata" "$build/tests.profraw"
 echo
 echo "The readers, as the native unit tests run them:"

@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tools/palette_formats/palette_formats.h"
 #include "bytes/bytes.h"
+#include "tools/palette_formats/palette_formats.h"
+#include "tools/palette_formats/reading.h"
 
 #define STB_IMAGE_STATIC
 #define STBI_NO_STDIO
@@ -30,6 +31,8 @@ inline void* CopyBytes(void* to, const void* from, size_t n) { return n ? std::m
 #pragma GCC diagnostic pop
 
 namespace {
+
+using namespace palette_formats;
 
 bool Fail(IndexedImage* image, IndexedImageResult result, const std::string& detail = "") {
   image->result = result;
@@ -291,30 +294,14 @@ bool DecodeLzw(const std::vector<uint8_t>& data, int minimum, std::vector<uint8_
   return true;
 }
 
-// Sub-blocks: a length byte, that many bytes, up to a length of zero. With
-// `data`, their bytes are gathered; a last block cut short gives what it has.
-bool SubBlocks(ByteCursor* file, std::vector<uint8_t>* data) {
-  uint8_t length = 0;
-  while (file->Byte(&length) && length != 0) {
-    const size_t n = data ? std::min<size_t>(length, file->Left()) : length;
-    const uint8_t* block = file->Take(n);
-    if (block == nullptr) return false;
-    if (data) data->insert(data->end(), block, block + n);
-  }
-  return length == 0;
-}
-
-// A colour table after a descriptor whose flags say there is one.
-size_t ColourTableBytes(uint8_t flags) { return (flags & 0x80) ? 3u * (2u << (flags & 7)) : 0; }
-
 bool DecodeGif(ByteCursor file, IndexedImage* image) {
   uint8_t screenFlags = 0, block = 0;
-  if (!file.Seek(10) || !file.Byte(&screenFlags) || !file.Skip(2 + ColourTableBytes(screenFlags))) {
+  if (!file.Seek(10) || !file.Byte(&screenFlags) || !file.Skip(2 + GifColourTableBytes(screenFlags))) {
     return Fail(image, IndexedImageResult::Damaged, "it holds no image");
   }
   while (file.Byte(&block)) {
     if (block == 0x21) {
-      if (!file.Skip(1) || !SubBlocks(&file, nullptr)) break;  // the extension's label, then its blocks
+      if (!file.Skip(1) || !GifSubBlocks(&file)) break;  // the extension's label, then its blocks
       continue;
     }
     // An image: left, top, width, height, flags, its own colour table, the
@@ -324,9 +311,9 @@ bool DecodeGif(ByteCursor file, IndexedImage* image) {
     const uint8_t flags = descriptor[8];
     if (!Size(image, descriptor[4] | descriptor[5] << 8, descriptor[6] | descriptor[7] << 8)) return false;
     uint8_t minimum = 0;
-    if (!file.Skip(ColourTableBytes(flags)) || !file.Byte(&minimum)) break;
+    if (!file.Skip(GifColourTableBytes(flags)) || !file.Byte(&minimum)) break;
     std::vector<uint8_t> data;
-    SubBlocks(&file, &data);
+    GifSubBlocks(&file, &data);
     std::vector<uint8_t> stored(image->indices.size());
     if (!DecodeLzw(data, minimum, &stored)) return Fail(image, IndexedImageResult::Damaged, "its LZW data ends early or breaks");
     const size_t w = size_t(image->width), h = size_t(image->height);

@@ -153,18 +153,6 @@ bool Bmp(ByteCursor file, Walk* walk) {
   return true;
 }
 
-// A GIF's colour table follows a descriptor whose flags say it has one.
-size_t GifTableBytes(uint8_t flags) { return (flags & 0x80) ? 3u * (2u << (flags & 7)) : 0; }
-
-// GIF sub-blocks: a length byte and that many bytes, up to a length of zero.
-bool GifSubBlocks(ByteCursor* file) {
-  uint8_t length = 0;
-  while (file->Byte(&length) && length != 0) {
-    if (!file->Skip(length)) return false;
-  }
-  return length == 0;
-}
-
 // GIF: header, screen descriptor, colour table, then extensions and images
 // block by block up to the trailer, the file's last byte. The colours: the
 // global table, or the first image's own.
@@ -172,10 +160,10 @@ bool Gif(ByteCursor file, Walk* walk) {
   if (file.size < 14 || (!ByteCursor(file).Match("GIF87a", 6) && !ByteCursor(file).Match("GIF89a", 6))) return false;
   bool colours = false;
   auto table = [&](uint8_t flags) {
-    const uint8_t* rgb = file.Take(GifTableBytes(flags));
+    const uint8_t* rgb = file.Take(GifColourTableBytes(flags));
     if (rgb == nullptr) return false;
     if (!colours) {
-      for (size_t i = 0; i < GifTableBytes(flags); i += 3) walk->Add(rgb[i], rgb[i + 1], rgb[i + 2]);
+      for (size_t i = 0; i < GifColourTableBytes(flags); i += 3) walk->Add(rgb[i], rgb[i + 1], rgb[i + 2]);
     }
     colours = true;
     return true;

@@ -1,9 +1,12 @@
-// Text lines, for the text palettes' walks.
+// What the formats' walks and the image decoder share: text as editors save
+// it, its lines, colour lines, and GIF's blocks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bytes/bytes.h"
 
@@ -73,6 +76,24 @@ inline bool ColourLine(const std::string& line, bool rest, uint8_t rgb[3]) {
     rgb[channel] = static_cast<uint8_t>(value);
   }
   return rest || line.find_first_not_of(" \t", i) == std::string::npos;
+}
+
+// GIF: a colour table follows a descriptor whose flags say it has one.
+inline size_t GifColourTableBytes(uint8_t flags) { return (flags & 0x80) ? 3u * (2u << (flags & 7)) : 0; }
+
+// GIF sub-blocks: a length byte and that many bytes, up to a length of zero;
+// true when that zero was read. With `data`, their bytes are gathered, and a
+// last block cut short gives what it has.
+inline bool GifSubBlocks(ByteCursor* file, std::vector<uint8_t>* data = nullptr) {
+  uint8_t length = 0;
+  while (file->Byte(&length)) {
+    if (length == 0) return true;
+    const size_t n = data ? std::min<size_t>(length, file->Left()) : length;
+    const uint8_t* block = file->Take(n);
+    if (block == nullptr) return false;
+    if (data) data->insert(data->end(), block, block + n);
+  }
+  return false;
 }
 
 }  // namespace palette_formats
