@@ -2,7 +2,7 @@
 # The readers' tests shown to be strong: each fault in tests/tools/planted
 # (a comparison off by one, a step skipped, two values swapped, in the image
 # decoder, the palette walks, the byte cursor, the definition and palring.ini
-# readers), alone, in a copy of the tree, must fail the native unit tests or
+# readers, the inspector's checks), alone, in a copy of the tree, must fail the native unit tests or
 # a short fixed-seed run of a fuzz target. Says per fault what caught it.
 #   ./scripts/planted-readers.sh [NAME...]   (default: every fault)
 # Exit 0: every fault caught; 1: one was not, or no longer applies; 2: the
@@ -65,4 +65,4 @@ if [ "$failed" -ne 0 ]; then
   echo "planted-readers: a planted fault was not caught (above)"
   exit 1
 fi
-echo "planted-readers: all ${#patches[@]} planted faults in the readers caught"
+echo "planted-readers: all ${#patches[@]} planted faults in the readers and checks caught"

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "tools/shown_path.h"
+
 inline std::string Utf8(const std::wstring& text) {
   if (text.empty()) return std::string();
   const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
@@ -32,8 +34,3 @@ inline std::string AnsiToUtf8(const std::string& text) {
   return Utf8(wide);
 }
 
-// A path as printed: every '/' as '\', the one separator Windows shows.
-inline std::string OneSeparator(std::string path) {
-  for (char& c : path) c = c == '/' ? '\\' : c;
-  return path;
-}

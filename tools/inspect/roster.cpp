@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "tools/authoring/problems.h"
-#include "tools/authoring/report.h"
-#include "tools/authoring/roster.h"
+#include "tools/inspect/problems.h"
+#include "tools/inspect/report.h"
+#include "tools/inspect/roster.h"
 #include "tools/wide_text.h"
 
 namespace {

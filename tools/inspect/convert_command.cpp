@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "tools/authoring/convert_command.h"
-#include "tools/authoring/file_bytes.h"
-#include "tools/authoring/report.h"
+#include "tools/inspect/convert_command.h"
+#include "tools/inspect/file_bytes.h"
+#include "tools/inspect/report.h"
 #include "tools/palette_formats/palette_formats.h"
 #include "tools/wide_files.h"
 #include "tools/wide_text.h"
@@ -42,7 +42,7 @@ int ConvertCommand(const std::wstring& in, const std::wstring& out, bool replace
                  outName.c_str());
     return ExitUsage;
   }
-  static PaletteConversion conversion;
+  PaletteConversion conversion{};
   ConvertPaletteFile(bytes.data(), bytes.size(), &conversion);
   const std::string kind = PaletteKindName(conversion.kind);
   switch (conversion.result) {

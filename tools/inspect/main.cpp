@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/authoring/convert_command.h"
-#include "tools/authoring/problems.h"
-#include "tools/authoring/report.h"
-#include "tools/authoring/roster.h"
-#include "tools/authoring/views.h"
+#include "tools/inspect/convert_command.h"
+#include "tools/inspect/problems.h"
+#include "tools/inspect/report.h"
+#include "tools/inspect/roster.h"
+#include "tools/inspect/views.h"
 #include "tools/console.h"
 #include "tools/wide_text.h"
 
@@ -91,8 +91,7 @@ std::string Parse(int argc, wchar_t** argv, Options* o) {
 int Worse(int a, int b) { return a > b ? a : b; }
 
 int Inspect(const Options& o) {
-  static Run run;
-  run = Run{};
+  Run run;
   run.plan = PlanTargets(o.inputs, o.roster);
   run.problemsOnly = o.problemsOnly;
   if (run.plan.targets.empty()) {

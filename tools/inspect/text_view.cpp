@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <map>
 
-#include "tools/authoring/problems.h"
-#include "tools/authoring/views.h"
+#include "tools/inspect/problems.h"
+#include "tools/inspect/views.h"
 
 namespace {
 

@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "overlay/overlay.h"
-#include "tools/authoring/views.h"
+#include "tools/inspect/views.h"
 #include "tools/pictures/pictures.h"
 #include "tools/wide_files.h"
 #include "tools/wide_text.h"
@@ -29,7 +30,7 @@ bool WritePicture(const std::wstring& file, const Canvas16& canvas, CharacterRep
 
 // One page of the ring on a 320 x 240 game screen drawn at 640 x 480. Page
 // 1 assumes the game offers all twelve of its own palettes.
-void PaintPage(const CharacterReport& r, int32_t page, Canvas16* canvas) {
+void PaintPage(const CharacterReport& r, int32_t page, PainterCaches& caches, Canvas16* canvas) {
   const PaletteLibrary& library = r.library;
   canvas->Resize(640, 480);
   std::fill(canvas->pixels.begin(), canvas->pixels.end(), Background);
@@ -50,8 +51,6 @@ void PaintPage(const CharacterReport& r, int32_t page, Canvas16* canvas) {
       break;
     }
   }
-  // The inspector's own caches: each page is a picture of its own.
-  static PainterCaches caches;
   PaintRing(caches, view, ring, 320, 240);
   uint16_t* px = canvas->pixels.data();
   const int32_t w = canvas->width, h = canvas->height;
@@ -310,9 +309,11 @@ std::vector<std::string> PagePictureNames(const CharacterReport& r) {
 bool WritePictures(const std::wstring& folder, CharacterReport* r) {
   if (!MakeFolders(folder)) return false;
   Canvas16 canvas;
+  // The painter's caches, as the plug-in keeps them (megabytes: on the heap).
+  const std::unique_ptr<PainterCaches> caches(new PainterCaches());
   const std::vector<std::string> pages = PagePictureNames(*r);
   for (size_t page = 0; page < pages.size(); ++page) {
-    PaintPage(*r, static_cast<int32_t>(page), &canvas);
+    PaintPage(*r, static_cast<int32_t>(page), *caches, &canvas);
     if (!WritePicture(folder + L"\\" + Wide(pages[page]), canvas, r)) return false;
   }
   PaintPaletteSheet(*r, &canvas);

@@ -3,19 +3,18 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "host/host.h"
 #include "palettes/palettes.h"
-#include "tools/authoring/checks.h"
-#include "tools/authoring/file_bytes.h"
-#include "tools/authoring/problems.h"
-#include "tools/authoring/report.h"
+#include "tools/inspect/checks.h"
+#include "tools/inspect/file_bytes.h"
+#include "tools/inspect/problems.h"
+#include "tools/inspect/report.h"
 #include "tools/palette_formats/palette_formats.h"
 #include "tools/wide_text.h"
 
 namespace {
-
-constexpr uint64_t MaxReadBytes = 16u << 20;
 
 // The name in the system's 8-bit code page, as the game's file calls take
 // it; false when some character has no exact form there.
@@ -64,42 +63,8 @@ std::string NotADefinition(const std::vector<uint8_t>& bytes) {
   return bytes.size() == 768 || bytes.size() == 772 ? "raw colours (a palette file)" : "binary data";
 }
 
+
 }  // namespace
-
-int32_t DefinitionFacts::LineAt(uint32_t offset) const {
-  return static_cast<int32_t>(std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin());
-}
-
-std::string DefinitionFacts::RawValue(int32_t number) const {
-  const DefinitionValue& v = winners[number - 1];
-  return std::string(reinterpret_cast<const char*>(text.data()) + v.offset, v.length);
-}
-
-FileFacts ReadFileFacts(const std::string& path) {
-  FileFacts facts;
-  // The code page's bytes turned wide here, as the system's narrow calls
-  // would turn them: the same file the game opens.
-  const std::wstring wide = Wide(AnsiToUtf8(path));
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return facts;
-  facts.exists = true;
-  facts.folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  if (facts.folder) return facts;
-  HANDLE f = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return facts;
-  // A file too short to read counts as opened; its size says the rest.
-  ReadFileBytes(f, MaxReadBytes, &facts.bytes, &facts.size);
-  facts.opened = true;
-  CloseHandle(f);
-  return facts;
-}
-
-PaletteScratch LoadScratch;
-
-void AddProblem(CharacterReport* report, const char* code, int32_t line, const std::string& message) {
-  report->problems.push_back(Problem{code, line, message});
-}
 
 void RefuseCharacter(const char* code, const std::string& message, int exitCode, CharacterReport* report) {
   report->checked = false;
@@ -109,8 +74,10 @@ void RefuseCharacter(const char* code, const std::string& message, int exitCode,
 
 void CheckCharacter(const std::wstring& definition, CharacterReport* report) {
   CharacterReport& r = *report;
-  static DefinitionFacts facts;
-  facts = DefinitionFacts{};
+  // The plug-in's load scratch alone is some 140 KB: the context lives on
+  // the heap, one per character.
+  const std::unique_ptr<CheckContext> context(new CheckContext());
+  DefinitionFacts& facts = context->definition;
   // The path as given, split the way the game's record holds it: the folder
   // and the file name.
   const size_t cut = definition.find_last_of(L"\\/");
@@ -157,7 +124,8 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report) {
                        : CreateFileW(fullPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   uint64_t size = 0;
-  const bool read = f != INVALID_HANDLE_VALUE && ReadFileBytes(f, MaxReadBytes, &facts.text, &size) &&
+  std::vector<uint8_t> text;
+  const bool read = f != INVALID_HANDLE_VALUE && ReadFileBytes(f, MaxFileFactsBytes, &text, &size) &&
                     PlatformPathExists(built);
   if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
   if (!read) {
@@ -168,7 +136,7 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report) {
     r.code = ExitUnreadable;
     return;
   }
-  const std::string kind = NotADefinition(facts.text);
+  const std::string kind = NotADefinition(text);
   if (!kind.empty()) {
     // Said once: its bytes read as lines would only be a screen of junk.
     r.checked = false;
@@ -178,20 +146,9 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report) {
     return;
   }
   r.checked = true;
-  r.bytes = static_cast<uint32_t>(facts.text.size());
-  facts.gameLength = static_cast<uint32_t>(std::min<size_t>(facts.text.size(), MaxDefinitionBytes));
-  facts.lineStarts.push_back(0);
-  for (uint32_t i = 0; i < facts.text.size(); ++i) {
-    const uint8_t b = facts.text[i];
-    if (b == '\n' || (b == '\r' && (i + 1 >= facts.text.size() || facts.text[i + 1] != '\n'))) {
-      facts.lineStarts.push_back(i + 1);
-    }
-  }
-  FindPaletteValues(facts.text.data(), facts.gameLength, facts.winners);
+  r.bytes = static_cast<uint32_t>(text.size());
+  ReadDefinitionText(std::move(text), &facts);
   facts.base = std::string(built, BaseDirectoryLength(built, builtLength));
   facts.shownBase = enteredFolder ? Utf8(folderW) + "\\" : AnsiToUtf8(facts.base);
-  LoadPaletteFiles(LoadScratch, r.library, directory.c_str(), fileName.c_str());
-
-  for (int i = 0; i < CharacterCheckCount; ++i) CharacterChecks[i].run(facts, &r);
-  r.code = r.problems.empty() ? ExitClean : ExitProblems;
+  CheckDefinition(*context, directory.c_str(), fileName.c_str(), &r);
 }

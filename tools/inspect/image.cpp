@@ -6,9 +6,9 @@
 
 #include <cstdio>
 
-#include "tools/authoring/file_bytes.h"
-#include "tools/authoring/problems.h"
-#include "tools/authoring/report.h"
+#include "tools/inspect/file_bytes.h"
+#include "tools/inspect/problems.h"
+#include "tools/inspect/report.h"
 #include "tools/palette_formats/palette_formats.h"
 #include "tools/wide_text.h"
 
@@ -56,7 +56,7 @@ void ReadImage(const std::wstring& path, CharacterReport* r) {
     return Refuse(r, "unreadable", ProblemCode::ImageUnreadable,
                   size > MaxImageBytes ? "it is larger than any sprite (over 32 MiB)" : "it cannot be read");
   }
-  static IndexedImage decoded;
+  IndexedImage decoded;
   DecodeIndexedImage(bytes.data(), bytes.size(), &decoded);
   if (decoded.result != IndexedImageResult::NotAnImage) image.format = PaletteKindKey(decoded.kind);
   switch (decoded.result) {

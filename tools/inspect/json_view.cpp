@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tools/authoring/views.h"
+#include "tools/inspect/views.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The guide lists these sentences under "Problem codes"; a test keeps the two
 // in step.
-#include "tools/authoring/problems.h"
+#include "tools/inspect/problems.h"
 
 using namespace ProblemCode;
 

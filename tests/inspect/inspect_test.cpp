@@ -816,7 +816,7 @@ TEST(Inspector, ConvertsPaletteAndImageFiles) {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (argc < 3) {
-    std::fprintf(stderr, "usage: authoring_test <folder of the built programs> <source tree>\n");
+    std::fprintf(stderr, "usage: inspect_test <folder of the built programs> <source tree>\n");
     return 2;
   }
   Bin = argv[1];

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/authoring/report.h"
-#include "tools/authoring/roster.h"
+#include "tools/inspect/report.h"
+#include "tools/inspect/roster.h"
 
 struct Run {
   Plan plan;

@@ -1,9 +1,7 @@
-// The checks of one character, in the order they run (CharacterChecks at the
-// end). Each reads the facts of the definition file and adds to the report:
+// The checks of one character, in the order they run (CharacterChecks, after
+// them). Each reads the facts of the definition file and adds to the report:
 // listing lines, palette entries, problems. A new check is one function here
 // and one row in the list.
-#include <windows.h>
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -11,10 +9,11 @@
 #include <cstring>
 
 #include "palettes/palettes.h"
-#include "tools/authoring/checks.h"
-#include "tools/authoring/problems.h"
+#include "tools/inspect/checks.h"
+#include "tools/inspect/problems.h"
+#include "tools/inspect/system.h"
 #include "tools/palette_formats/palette_formats.h"
-#include "tools/wide_text.h"
+#include "tools/shown_path.h"
 
 using namespace ProblemCode;
 
@@ -31,7 +30,7 @@ std::string Printf(const char* format, ...) {
 }
 
 std::string Span(const DefinitionFacts& f, uint32_t offset, uint32_t length) {
-  return AnsiToUtf8(std::string(reinterpret_cast<const char*>(f.text.data()) + offset, length));
+  return CodePageToUtf8(std::string(reinterpret_cast<const char*>(f.text.data()) + offset, length));
 }
 
 const char* MissReason(KeyMiss miss) {
@@ -60,11 +59,11 @@ void Unused(CharacterReport* r, int32_t line, const std::string& text, const std
 
 // --- the checks --------------------------------------------------------------
 
-// The game opens files through the 8-bit calls: a character whose own folder
-// or file name has no form in the system's code page cannot be loaded there.
 }  // namespace
 
-void CheckNames(DefinitionFacts& f, CharacterReport* r) {
+// The game opens files through the 8-bit calls: a character whose own folder
+// or file name has no form in the system's code page cannot be loaded there.
+void CheckNames(const DefinitionFacts& f, CharacterReport* r) {
   if (f.namesInCodePage) return;
   r->notes.push_back("names: the folder '" + f.folderName + "' or the file '" + f.fileName +
                      "' has characters outside this system's code page: the game cannot open these files. Rename "
@@ -76,14 +75,15 @@ namespace {
 
 // A definition saved as UTF-16, or with a UTF-8 byte-order mark, reads
 // differently in the game than in the author's editor.
-void CheckEncoding(DefinitionFacts& f, CharacterReport* r) {
+void CheckEncoding(CheckContext& c, CharacterReport* r) {
+  const DefinitionFacts& f = c.definition;
   const uint8_t* text = f.text.data();
   const uint32_t length = f.gameLength;
   r->encoding = "8-bit";
   if (length >= 2 && ((text[0] == 0xFF && text[1] == 0xFE) || (text[0] == 0xFE && text[1] == 0xFF) || text[0] == 0 ||
                       text[1] == 0)) {
     r->encoding = "utf-16";
-    f.utf16 = true;
+    c.utf16 = true;
     r->notes.push_back("encoding: UTF-16 text; the game reads 8-bit text and finds no key in it. Save the file as "
                        "ANSI or as UTF-8 without a byte-order mark");
     AddProblem(r, Utf16, 0, "saved as UTF-16 (save it as ANSI or UTF-8 without a byte-order mark)");
@@ -94,7 +94,6 @@ void CheckEncoding(DefinitionFacts& f, CharacterReport* r) {
   uint32_t i = 3;
   while (i < length && (text[i] == ' ' || text[i] == '\t')) ++i;
   if (i < length && text[i] == '[') {
-    f.bomHidesHeader = true;
     r->notes.push_back("encoding: the file starts with a UTF-8 byte-order mark, so the game does not see the header "
                        "on line 1. Save it without the mark (UTF-8 without BOM, or ANSI), or start the file with a "
                        "comment line");
@@ -105,7 +104,8 @@ void CheckEncoding(DefinitionFacts& f, CharacterReport* r) {
   }
 }
 
-void CheckByteLimit(DefinitionFacts& f, CharacterReport* r) {
+void CheckByteLimit(CheckContext& c, CharacterReport* r) {
+  const DefinitionFacts& f = c.definition;
   if (f.text.size() <= MaxDefinitionBytes) return;
   r->notes.push_back(Printf("size: %zu bytes; the game reads only the first 65,535, so every key after them is "
                             "never read (each is named below)",
@@ -113,7 +113,7 @@ void CheckByteLimit(DefinitionFacts& f, CharacterReport* r) {
 }
 
 struct LineWalk {
-  DefinitionFacts* facts;
+  CheckContext* context;
   CharacterReport* report;
   int32_t nearMissHeaderLine;  // a header meant as the files header, with keys after it
   std::string nearMissHeader;
@@ -122,7 +122,7 @@ struct LineWalk {
 // What the game makes of one line that lies past, or crosses, the bytes it
 // reads; false when the line lies within them.
 bool PastTheLimit(LineWalk& w, const DefinitionLine& line, int32_t at, const std::string& text) {
-  DefinitionFacts& f = *w.facts;
+  const DefinitionFacts& f = w.context->definition;
   const uint32_t end = line.offset + line.length;
   if (end <= f.gameLength) return false;
   const bool past = line.offset >= f.gameLength;
@@ -142,17 +142,18 @@ bool PastTheLimit(LineWalk& w, const DefinitionLine& line, int32_t at, const std
 
 void VisitLine(const DefinitionLine& line, void* context) {
   LineWalk& w = *static_cast<LineWalk*>(context);
-  DefinitionFacts& f = *w.facts;
+  CheckContext& c = *w.context;
+  const DefinitionFacts& f = c.definition;
   CharacterReport* r = w.report;
   const int32_t at = f.LineAt(line.offset);
   const std::string text = Span(f, line.offset, line.length);
-  if (static_cast<size_t>(at) < f.visited.size()) f.visited[at] = 1;
+  if (static_cast<size_t>(at) < c.visited.size()) c.visited[at] = 1;
   if (line.role == LineRole::Header && line.offset < f.gameLength) {
-    f.filesHeaders.push_back(line.opensFiles ? at : -at);
+    c.filesHeaders.push_back(line.opensFiles ? at : -at);
   }
   if (PastTheLimit(w, line, at, text)) return;
   if (line.role == LineRole::Header) {
-    f.anySection = f.anySection || line.opensFiles;
+    c.anySection = c.anySection || line.opensFiles;
     std::string verdict = line.opensFiles ? "opens a files section" : "closes any files section";
     w.nearMissHeaderLine = 0;
     if (!line.opensFiles && LooksLikeFilesHeader(text)) {
@@ -210,9 +211,10 @@ void VisitLine(const DefinitionLine& line, void* context) {
 }
 
 // Every header and key line of the whole file, with the game's verdict.
-void CheckLines(DefinitionFacts& f, CharacterReport* r) {
-  LineWalk walk{&f, r, 0, ""};
-  f.visited.assign(f.lineStarts.size() + 1, 0);
+void CheckLines(CheckContext& c, CharacterReport* r) {
+  const DefinitionFacts& f = c.definition;
+  LineWalk walk{&c, r, 0, ""};
+  c.visited.assign(f.lineStarts.size() + 1, 0);
   VisitDefinitionLines(f.text.data(), static_cast<uint32_t>(f.text.size()), VisitLine, &walk);
 }
 
@@ -250,16 +252,17 @@ bool LooksLikePaletteKey(const std::string& key, std::string* nearest) {
 // The lines of a files section that the walk did not list, as they are: a
 // mistyped palette key is a problem, any other key is the character's own
 // business and only listed.
-void CheckOtherLines(DefinitionFacts& f, CharacterReport* r) {
-  if (f.utf16) return;
+void CheckOtherLines(CheckContext& c, CharacterReport* r) {
+  const DefinitionFacts& f = c.definition;
+  if (c.utf16) return;
   size_t header = 0;
   bool inFiles = false;
   for (int32_t at = 1; at <= static_cast<int32_t>(f.lineStarts.size()); ++at) {
-    while (header < f.filesHeaders.size() && std::abs(f.filesHeaders[header]) <= at) {
-      inFiles = f.filesHeaders[header++] > 0;
+    while (header < c.filesHeaders.size() && std::abs(c.filesHeaders[header]) <= at) {
+      inFiles = c.filesHeaders[header++] > 0;
     }
     const uint32_t start = f.lineStarts[at - 1];
-    if (!inFiles || f.visited[at] || start >= f.gameLength) continue;
+    if (!inFiles || c.visited[at] || start >= f.gameLength) continue;
     uint32_t end = start;
     while (end < f.text.size() && f.text[end] != '\n' && f.text[end] != '\r') ++end;
     std::string text = Span(f, start, end - start);
@@ -283,8 +286,8 @@ void CheckOtherLines(DefinitionFacts& f, CharacterReport* r) {
                    [](const ListedLine& a, const ListedLine& b) { return a.line < b.line; });
 }
 
-void CheckFilesSection(DefinitionFacts& f, CharacterReport* r) {
-  if (f.anySection || f.utf16) return;
+void CheckFilesSection(CheckContext& c, CharacterReport* r) {
+  if (c.anySection || c.utf16) return;
   r->notes.push_back("no files section: a header line starting with [Files] is needed");
   AddProblem(r, NoFilesSection, 0, "no files section");
   r->problems.back().because = "no header opens a files section";
@@ -292,13 +295,13 @@ void CheckFilesSection(DefinitionFacts& f, CharacterReport* r) {
 
 // What the game finds at each palette line's path, and whether the plug-in's
 // own load read it.
-void CheckPaletteFiles(DefinitionFacts& f, CharacterReport* r) {
+void CheckPaletteFiles(CheckContext& c, CharacterReport* r) {
+  const DefinitionFacts& f = c.definition;
   for (PaletteEntry& e : r->palettes) {
-    const std::string path = f.base + f.RawValue(e.number);
-    e.file = OneSeparator(f.shownBase + AnsiToUtf8(f.RawValue(e.number)));
+    e.file = OneSeparator(f.shownBase + CodePageToUtf8(f.RawValue(e.number)));
     // What the plug-in read, junk or not: the palette sheet shows it.
     if (r->library.present[e.number - 1]) {
-      e.colours.assign(LoadScratch.palettes[e.number - 1], LoadScratch.palettes[e.number - 1] + PaletteBytes);
+      e.colours.assign(c.loaded.palettes[e.number - 1], c.loaded.palettes[e.number - 1] + PaletteBytes);
     }
     const auto fail = [&](const char* state, const char* code, const std::string& reason) {
       e.state = state;
@@ -306,7 +309,7 @@ void CheckPaletteFiles(DefinitionFacts& f, CharacterReport* r) {
       AddProblem(r, code, e.line, "pal" + std::to_string(e.number) + " " + reason);
     };
     const bool quoted = e.value.size() >= 2 && e.value.front() == '"';
-    const FileFacts file = ReadFileFacts(path);
+    const FileFacts& file = c.files[e.number - 1];
     if (!file.exists) {
       if (quoted) {
         fail("missing", QuotedValue, "file missing: the quotes become part of the file name (write it without them)");
@@ -374,14 +377,13 @@ std::string Numbers(const std::vector<int32_t>& numbers) {
 // two files of the same colours. Each later line names the first one like
 // it. They count as problems (exit code 1): the player is offered two slots
 // that look the same, which is never what an author meant to ship.
-void CheckLookalikes(DefinitionFacts&, CharacterReport* r) {
+void CheckLookalikes(CheckContext&, CharacterReport* r) {
   for (size_t i = 0; i < r->palettes.size(); ++i) {
     const PaletteEntry& e = r->palettes[i];
     for (size_t j = 0; j < i; ++j) {
       const PaletteEntry& first = r->palettes[j];
       // Windows names a file the same in any letter case.
-      const bool sameFile = !e.file.empty() && CompareStringOrdinal(Wide(e.file).c_str(), -1, Wide(first.file).c_str(),
-                                                                    -1, TRUE) == CSTR_EQUAL;
+      const bool sameFile = !e.file.empty() && SameFileName(e.file, first.file);
       const bool sameColours = !sameFile && e.loads && first.loads && e.colours == first.colours;
       if (!sameFile && !sameColours) continue;
       const std::string other = "pal" + std::to_string(first.number) + " (line " + std::to_string(first.line) + ")";
@@ -398,7 +400,7 @@ void CheckLookalikes(DefinitionFacts&, CharacterReport* r) {
 
 // The ring as the plug-in paints it (the previews show the same), and the
 // counts every view gives.
-void DescribeRing(DefinitionFacts&, CharacterReport* r) {
+void DescribeRing(CheckContext& c, CharacterReport* r) {
   const PaletteLibrary& lib = r->library;
   std::vector<int32_t> loads, junk;
   r->listed = static_cast<int>(r->palettes.size());
@@ -446,9 +448,9 @@ void DescribeRing(DefinitionFacts&, CharacterReport* r) {
                          "in the ring's default colour (no swatches of this character)");
   } else {
     int32_t c0, c1;
-    ChooseSwatchIndices(LoadScratch.palettes[first - 1], &c0, &c1);
+    ChooseSwatchIndices(c.loaded.palettes[first - 1], &c0, &c1);
     r->swatchPalette = first;
-    const uint8_t* p = LoadScratch.palettes[first - 1];
+    const uint8_t* p = c.loaded.palettes[first - 1];
     for (int i = 0; i < 2; ++i) {
       const int32_t k = i == 0 ? c0 : c1;
       r->swatches[i].index = k;
@@ -476,7 +478,7 @@ void DescribeRing(DefinitionFacts&, CharacterReport* r) {
 // file's own first), and which follow from which: palette lines outside a
 // files section, and the missing section itself, from a byte-order mark
 // that hides the header, or from there being no files header at all.
-void LinkCauses(DefinitionFacts&, CharacterReport* r) {
+void LinkCauses(CheckContext&, CharacterReport* r) {
   std::stable_sort(r->problems.begin(), r->problems.end(),
                    [](const Problem& a, const Problem& b) { return a.line < b.line; });
   int32_t bom = -1, noSection = -1;
@@ -490,18 +492,54 @@ void LinkCauses(DefinitionFacts&, CharacterReport* r) {
   }
 }
 
+using CheckFunction = void (*)(CheckContext&, CharacterReport*);
+
+// A new check is one function above and one row here.
+const CheckFunction CharacterChecks[] = {
+    [](CheckContext& c, CharacterReport* r) { CheckNames(c.definition, r); },
+    CheckEncoding,
+    CheckByteLimit,
+    CheckLines,
+    CheckOtherLines,
+    CheckFilesSection,
+    CheckPaletteFiles,
+    CheckLookalikes,
+    DescribeRing,
+    LinkCauses,
+};
+
 }  // namespace
 
-const NamedCheck CharacterChecks[] = {
-    {"names", CheckNames},
-    {"encoding", CheckEncoding},
-    {"byte-limit", CheckByteLimit},
-    {"lines", CheckLines},
-    {"other-lines", CheckOtherLines},
-    {"files-section", CheckFilesSection},
-    {"palette-files", CheckPaletteFiles},
-    {"lookalikes", CheckLookalikes},
-    {"ring", DescribeRing},
-    {"order-and-causes", LinkCauses},
-};
-const int CharacterCheckCount = sizeof CharacterChecks / sizeof CharacterChecks[0];
+int32_t DefinitionFacts::LineAt(uint32_t offset) const {
+  return static_cast<int32_t>(std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin());
+}
+
+std::string DefinitionFacts::RawValue(int32_t number) const {
+  const DefinitionValue& v = winners[number - 1];
+  return std::string(reinterpret_cast<const char*>(text.data()) + v.offset, v.length);
+}
+
+void ReadDefinitionText(std::vector<uint8_t> text, DefinitionFacts* facts) {
+  facts->text = std::move(text);
+  facts->gameLength = static_cast<uint32_t>(std::min<size_t>(facts->text.size(), MaxDefinitionBytes));
+  facts->lineStarts.assign(1, 0);
+  const std::vector<uint8_t>& t = facts->text;
+  for (uint32_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '\n' || (t[i] == '\r' && (i + 1 >= t.size() || t[i + 1] != '\n'))) facts->lineStarts.push_back(i + 1);
+  }
+  FindPaletteValues(t.data(), facts->gameLength, facts->winners);
+}
+
+void CheckDefinition(CheckContext& context, const char* directory, const char* fileName, CharacterReport* report) {
+  const DefinitionFacts& facts = context.definition;
+  LoadPaletteFiles(context.loaded, report->library, directory, fileName);
+  for (int k = 0; k < MaxPalettes; ++k) {
+    if (facts.winners[k].length > 0) context.files[k] = ReadFileFacts(facts.base + facts.RawValue(k + 1));
+  }
+  for (const CheckFunction check : CharacterChecks) check(context, report);
+  report->code = report->problems.empty() ? ExitClean : ExitProblems;
+}
+
+void AddProblem(CharacterReport* report, const char* code, int32_t line, const std::string& message) {
+  report->problems.push_back(Problem{code, line, message});
+}

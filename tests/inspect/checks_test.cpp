@@ -1,0 +1,218 @@
+// The inspector's checks in-process, over real files in a real folder: a
+// small definition and the files it names, and the problems (code, line and
+// the problem they follow from) the checks must find, with the plug-in's own
+// load underneath. The program itself is run end to end by inspect_test.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/inspect/checks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+  Folder() {
+    char name[] = "/tmp/palring-checks-XXXXXX";
+    path = mkdtemp(name) ? name : "";
+  }
+  ~Folder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  std::string path;
+};
+
+// A file of the character's folder: its name and bytes; a name ending in '/'
+// is a folder.
+struct File {
+  std::string name;
+  std::string bytes;
+};
+
+std::string Colours(int seed, size_t size = 768) {
+  std::string out(size, '\0');
+  for (size_t i = 0; i < size; ++i) out[i] = static_cast<char>((i * 7 + static_cast<size_t>(seed) * 31) & 0xFF);
+  return out;
+}
+
+struct Checked {
+  CharacterReport report;
+  std::string problems;  // "line:code" each, a cause as "<line:code" after it, in the report's order
+};
+
+// `fromInside`: the definition is named as the game names one in its own
+// current folder, with no folder in front; a '@' in it stands for the
+// folder's path.
+Checked Check(std::string definition, const std::vector<File>& files, bool fromInside = false) {
+  Folder folder;
+  for (size_t at = definition.find('@'); at != std::string::npos; at = definition.find('@')) {
+    definition.replace(at, 1, folder.path);
+  }
+  for (const File& f : files) {
+    if (f.name.back() == '/') {
+      fs::create_directories(folder.path + "/" + f.name);
+    } else {
+      std::ofstream(folder.path + "/" + f.name, std::ios::binary) << f.bytes;
+    }
+  }
+  std::ofstream(folder.path + "/char.def", std::ios::binary) << definition;
+
+  Checked out;
+  std::unique_ptr<CheckContext> context(new CheckContext());
+  DefinitionFacts& facts = context->definition;
+  ReadDefinitionText(std::vector<uint8_t>(definition.begin(), definition.end()), &facts);
+  const std::string directory = fromInside ? "" : folder.path;
+  const fs::path was = fs::current_path();
+  if (fromInside) fs::current_path(folder.path);
+  char built[MaxPalettePath + 1];
+  const int length = BuildDefinitionPath(directory.c_str(), "char.def", built);
+  facts.base = std::string(built, BaseDirectoryLength(built, length));
+  facts.shownBase = facts.base;
+  facts.folderName = "char";
+  facts.fileName = "char.def";
+  out.report.name = "char";
+  CheckDefinition(*context, directory.c_str(), "char.def", &out.report);
+  fs::current_path(was);
+  for (const Problem& p : out.report.problems) {
+    if (!out.problems.empty()) out.problems += " ";
+    out.problems += std::to_string(p.line) + ":" + p.code;
+    if (p.cause >= 0) {
+      const Problem& cause = out.report.problems[static_cast<size_t>(p.cause)];
+      out.problems += "<" + std::to_string(cause.line) + ":" + cause.code;
+    }
+  }
+  return out;
+}
+
+const std::string A = Colours(1), B = Colours(2);
+
+TEST(InspectorChecks, FindEachProblemAtItsLine) {
+  const std::string longValue(200, 'x');
+  std::string pastLimit = "[Files]\npal13 = a.act\n;" + std::string(65540, ' ') + "\npal14 = b.act\n";
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string utf16("\xFF\xFE[\0F\0i\0l\0e\0s\0]\0\n\0", 18);
+  struct Case {
+    const char* why;
+    std::string definition;
+    std::vector<File> files;
+    const char* problems;
+  } cases[] = {
+      {"a clean character", "[Files]\npal13 = a.act\n", {{"a.act", A}}, ""},
+      {"CR LF lines", "[Files]\r\n\r\npal13 = nope.act\r\n", {}, "3:file-missing"},
+      {"lone CR lines", "; old editor\r[Files]\rpal13 = nope.act\r", {}, "3:file-missing"},
+      {"no newline at the end", "[Files]\npal13 = nope.act", {}, "2:file-missing"},
+      {"a quoted value", "[Files]\npal13 = \"a.act\"\n", {{"a.act", A}}, "2:quoted-value"},
+      {"a folder", "[Files]\npal13 = sub\n", {{"sub/", ""}}, "2:file-is-folder"},
+      {"one byte short", "[Files]\npal13 = a.act\n", {{"a.act", Colours(1, 767)}}, "2:file-too-short"},
+      {"colours and a count", "[Files]\npal13 = a.act\n", {{"a.act", Colours(1, 768) + std::string("\x00\x01\xff\xff", 4)}},
+       ""},
+      {"a text palette", "[Files]\npal13 = a.pal\n", {{"a.pal", "JASC-PAL\r\n0100\r\n1\r\n1 2 3\r\n"}}, "2:wrong-format"},
+      {"before the section", "pal13 = a.act\n[Files]\npal14 = b.act\n", {{"a.act", A}, {"b.act", B}},
+       "1:outside-files"},
+      {"no section at all", "[Other]\npal13 = a.act\n", {{"a.act", A}},
+       "0:no-files-section 2:outside-files<0:no-files-section"},
+      {"a header that nearly opens one", "[ Files ]\npal13 = a.act\n", {{"a.act", A}},
+       "0:no-files-section 2:header-near-miss"},
+      {"a section closed by another", "[Files]\npal13 = a.act\n[Info]\npal14 = b.act\n", {{"a.act", A}, {"b.act", B}},
+       "4:outside-files"},
+      {"keys that name no palette", "[Files]\npal013 = a.act\npal97 = a.act\npal 14 = a.act\npal0 = a.act\n",
+       {{"a.act", A}}, "2:key-near-miss 3:key-near-miss 4:key-near-miss 5:key-near-miss"},
+      {"a mistyped key", "[Files]\npla13 = a.act\nname = Ocean\npalette = x\n", {{"a.act", A}}, "2:key-typo 4:key-near-miss"},
+      {"no equals", "[Files]\npal13 a.act\n", {{"a.act", A}}, "2:no-equals"},
+      {"no value", "[Files]\npal13 =   \n", {}, "2:no-value"},
+      {"a value too long", "[Files]\npal13 = " + longValue + "\n", {}, "2:value-too-long"},
+      {"a key given twice", "[Files]\npal13 = a.act\npal13 = b.act\n", {{"a.act", A}, {"b.act", B}}, "3:repeated-key"},
+      {"one file twice", "[Files]\npal13 = a.act\npal14 = a.act\n", {{"a.act", A}}, "3:same-file"},
+      {"one file in two letter cases", "[Files]\npal13 = a.act\npal14 = A.act\n", {{"a.act", A}, {"A.act", A}},
+       "3:same-file"},
+      {"two files alike", "[Files]\npal13 = a.act\npal14 = b.act\n", {{"a.act", A}, {"b.act", A}}, "3:same-colours"},
+      {"a byte-order mark before the header", bom + "[Files]\npal13 = a.act\n", {{"a.act", A}},
+       "0:no-files-section<1:bom-header 1:bom-header 2:outside-files<1:bom-header"},
+      {"a byte-order mark before a comment", bom + "; palettes\n[Files]\npal13 = a.act\n", {{"a.act", A}}, ""},
+      {"UTF-16", utf16, {}, "0:utf16"},
+      {"a key past the game's bytes", pastLimit, {{"a.act", A}, {"b.act", B}}, "4:past-limit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Checked checked = Check(c.definition, c.files);
+    EXPECT_EQ(checked.problems, c.problems);
+    EXPECT_EQ(checked.report.code, checked.report.problems.empty() ? ExitClean : ExitProblems);
+  }
+}
+
+// A value starting with two separators, beside a definition named with no
+// folder in front, names another machine or a device: the plug-in does not
+// open it, and the check says so even where a file answers to the name.
+TEST(InspectorChecks, NameAFileThePluginDoesNotOpen) {
+  EXPECT_EQ(Check("[Files]\npal13 = /@/a.act\n", {{"a.act", A}}, true).problems, "2:not-opened");
+  EXPECT_EQ(Check("[Files]\npal13 = a.act\n", {{"a.act", A}}, true).problems, "");
+}
+
+// What the views print under the listing: which palettes load, the pages,
+// the dark slots and the swatch colours, from the plug-in's own load.
+TEST(InspectorChecks, DescribeTheRingThePluginPaints) {
+  const Checked none = Check("[Files]\n", {});
+  EXPECT_EQ(none.report.loaded, 0);
+  EXPECT_EQ(none.report.highest, 0);
+  EXPECT_EQ(none.report.swatchPalette, 0);
+  EXPECT_EQ(none.report.library.pageCount, 1);
+
+  // Palette 3 a file of another format: read all the same, as junk colours.
+  std::string jasc = "JASC-PAL\r\n0100\r\n256\r\n";
+  for (int i = 0; i < 256; ++i) jasc += "1 2 3\r\n";
+  const Checked some = Check("[Files]\npal30 = c.act\npal3 = j.pal\npal14 = b.act\npal40 = gone.act\n",
+                             {{"c.act", A}, {"b.act", B}, {"j.pal", jasc}});
+  EXPECT_EQ(some.problems, "3:wrong-format 5:file-missing");
+  EXPECT_EQ(some.report.listed, 4);
+  EXPECT_EQ(some.report.loaded, 2);
+  EXPECT_EQ(some.report.junk, 1);
+  EXPECT_EQ(some.report.highest, 30);
+  EXPECT_EQ(some.report.library.pageCount, 3);
+  // Page 2 holds 13-24, page 3 25-36: every slot but 14 and 30 is dark.
+  std::vector<int32_t> dark;
+  for (int32_t k = 13; k <= 36; ++k) {
+    if (k != 14 && k != 30) dark.push_back(k);
+  }
+  EXPECT_EQ(some.report.darkSlots, dark);
+  // The swatches come from the first palette that loads: palette 3 here,
+  // junk or not, as the plug-in takes them.
+  EXPECT_EQ(some.report.swatchPalette, 3);
+  const PaletteEntry* three = nullptr;
+  for (const PaletteEntry& e : some.report.palettes) {
+    if (e.number == 3) three = &e;
+  }
+  ASSERT_NE(three, nullptr);
+  EXPECT_FALSE(three->loads);
+  EXPECT_EQ(three->format, "jasc-pal");
+  ASSERT_EQ(three->colours.size(), 768u);
+  EXPECT_EQ(std::string(three->colours.begin(), three->colours.end()), jasc.substr(0, 768));
+  for (const SwatchColour& s : some.report.swatches) {
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(s.rgb[c], static_cast<uint8_t>(jasc[3 * s.index + c]));
+  }
+}
+
+// Each listed line carries what the game makes of it, in the file's order,
+// whichever check found it.
+TEST(InspectorChecks, ListTheLinesInTheFilesOrder) {
+  const Checked c = Check("[Files]\nname = Ocean\npla13 = a.act\npal13 = a.act\n[Info]\n", {{"a.act", A}});
+  std::vector<int32_t> lines;
+  for (const ListedLine& l : c.report.listing) {
+    lines.push_back(l.line);
+    EXPECT_FALSE(l.verdict.empty()) << l.line;
+  }
+  EXPECT_EQ(lines, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  ASSERT_EQ(c.report.palettes.size(), 1u);
+  EXPECT_TRUE(c.report.palettes[0].loads);
+  EXPECT_EQ(c.report.palettes[0].state, "loaded");
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// The native tests' stand-in for the system: Latin-1 as the code page,
+// names that differ only in ASCII letter case are the same, POSIX files.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "tools/inspect/system.h"
+
+std::string CodePageToUtf8(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      out += c;
+    } else {
+      out += static_cast<char>(0xC0 | (b >> 6));
+      out += static_cast<char>(0x80 | (b & 0x3F));
+    }
+  }
+  return out;
+}
+
+bool SameFileName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+FileFacts ReadFileFacts(const std::string& path) {
+  FileFacts facts;
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return facts;
+  facts.exists = true;
+  facts.folder = S_ISDIR(info.st_mode);
+  if (facts.folder) return facts;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return facts;
+  facts.opened = true;
+  facts.size = static_cast<uint64_t>(info.st_size);
+  facts.bytes.resize(static_cast<size_t>(std::min<uint64_t>(facts.size, MaxFileFactsBytes)));
+  facts.bytes.resize(std::fread(facts.bytes.data(), 1, facts.bytes.size(), f));
+  std::fclose(f);
+  return facts;
+}

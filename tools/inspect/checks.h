@@ -1,0 +1,54 @@
+// The checks of one character: what they read (the facts of its definition
+// file and of the files it names, gathered before any check runs) and the
+// one call that runs them. Nothing here touches the file system or the
+// system's code page but through code_page.h, so the checks build and run
+// the same in the native tests as in palring-inspect.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "palettes/palettes.h"
+#include "tools/inspect/report.h"
+#include "tools/inspect/system.h"
+
+struct DefinitionFacts {
+  std::vector<uint8_t> text;           // the whole file
+  uint32_t gameLength = 0;             // how much of it the game reads
+  std::vector<uint32_t> lineStarts;    // offset of each line's first byte
+  DefinitionValue winners[MaxPalettes];  // each key's value as the game finds it
+  std::string base;                    // 8-bit folder the values are appended to, as the plug-in does
+  std::string shownBase;               // the same folder as a person names it, UTF-8
+  std::string folderName, fileName;    // the character's folder and file name, UTF-8
+  bool namesInCodePage = true;
+
+  int32_t LineAt(uint32_t offset) const;
+  std::string RawValue(int32_t number) const;  // the 8-bit bytes of pal<number>'s value
+};
+
+// Everything the checks read, and the little they work out for one another
+// on the way (each field says which check writes it).
+struct CheckContext {
+  DefinitionFacts definition;
+  FileFacts files[MaxPalettes];   // files[k]: what base + pal<k + 1>'s value is, for each key the game reads
+  PaletteScratch loaded;          // the plug-in's own load: palettes[k] holds palette k + 1 where present
+  // Worked out by the checks:
+  bool utf16 = false;             // encoding: saved as UTF-16, the game finds no key in it
+  bool anySection = false;        // lines: a files section opens within the bytes the game reads
+  std::vector<int32_t> filesHeaders;  // lines: lines of headers, negative where one closes any files section
+  std::vector<uint8_t> visited;   // lines: per line (1-based), the line walk listed it already
+};
+
+// The definition's bytes into `facts`: the game's share of them, where each
+// line starts and which value of each key the game takes.
+void ReadDefinitionText(std::vector<uint8_t> text, DefinitionFacts* facts);
+
+// The plug-in's own load of the palettes from `directory` and `fileName` (as
+// the game's record holds them), what each file a key names is, and then
+// every check, in order; the definition's facts are read already. The
+// report's code says whether any problem was found.
+void CheckDefinition(CheckContext& context, const char* directory, const char* fileName, CharacterReport* report);
+
+// The code-page check, which also explains a definition that cannot be read.
+void CheckNames(const DefinitionFacts& facts, CharacterReport* report);
