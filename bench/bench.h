@@ -24,7 +24,7 @@ inline double NowMicroseconds() {
   return static_cast<double>(t.QuadPart) * 1e6 / CounterFrequency();
 }
 #else
-// The native build of the drawing benchmark (native/bench_main.cpp).
+// The native build of the drawing benchmark (bench/bench_native_main.cpp).
 #include <chrono>
 
 inline double CounterFrequency() { return 1e9; }

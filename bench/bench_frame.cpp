@@ -11,8 +11,8 @@
 #include "overlay/overlay.h"
 #include "palettes/palettes.h"
 #include "picker/picker.h"
-#include "tests/palettes/temp_tree.h"
-#include "tests/support/test_host.h"
+#include "standin/temp_tree.h"
+#include "standin/host.h"
 
 using namespace testhost;
 
@@ -136,8 +136,11 @@ void OpenFrameBreakdown(FakeBitmap* bitmaps, int count) {
     CloseReadableMemo(Plugin.frame.memo);
   }, "memset floor", memsetFloor, 41, 50, &part, &floor);
   const double viewsAfter = part;
-  Compare("  painting (sectors, numbers, dots, disc)", "PaintOverlay x3", [&] {
-    for (int i = 0; i < count; ++i) PaintOverlay(Plugin.painter, views[i], Plugin.picker.states[0], 0);
+  const RingPicture ring = RingPictureOf(Plugin.picker.states[0], 0);
+  const int32_t gameWidth = static_cast<int32_t>(HostWord(HostAddress::GameWidth));
+  const int32_t gameHeight = static_cast<int32_t>(HostWord(HostAddress::GameHeight));
+  Compare("  painting (sectors, numbers, dots, disc)", "PaintRing x3", [&] {
+    for (int i = 0; i < count; ++i) PaintRing(Plugin.painter, views[i], ring, gameWidth, gameHeight);
   }, "memset floor", memsetFloor, 41, 50, &part, &floor);
   const double paint = part;
 

@@ -4,7 +4,7 @@
 #include "bench/bench.h"
 #include "host/host.h"
 #include "palettes/palettes.h"
-#include "tests/palettes/temp_tree.h"
+#include "standin/temp_tree.h"
 
 namespace {
 std::string Palette(int seed) {

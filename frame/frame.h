@@ -29,6 +29,3 @@ void PaintOpenPickers(ReadableMemoState& memo, const PickerWorld& picker, Painte
 // picker turns into plain values. A slot is shown selectable when it is both
 // available and free.
 RingPicture RingPictureOf(const PickerState& state, int32_t player);
-
-// Paints player `player`'s ring into `view`, with the host's game screen size.
-void PaintOverlay(PainterCaches& painter, const SurfaceView& view, const PickerState& state, int32_t player);

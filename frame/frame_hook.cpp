@@ -22,11 +22,6 @@ RingPicture RingPictureOf(const PickerState& state, int32_t player) {
   return ring;
 }
 
-void PaintOverlay(PainterCaches& painter, const SurfaceView& view, const PickerState& state, int32_t player) {
-  PaintRing(painter, view, RingPictureOf(state, player), static_cast<int32_t>(HostWord(HostAddress::GameWidth)),
-            static_cast<int32_t>(HostWord(HostAddress::GameHeight)));
-}
-
 void PaintOpenPickers(ReadableMemoState& memo, const PickerWorld& picker, PainterCaches& painter) {
   // The current surface only gates the pass: when it yields no view, the
   // host is not drawing this screen and nothing is painted anywhere.

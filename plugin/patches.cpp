@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "host/host.h"
-#include "picker/picker.h"
 #include "plugin/plugin.h"
 
 // The hooks' entry points as plain addresses. Naming them through their

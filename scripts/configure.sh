@@ -2,8 +2,9 @@
 # configure.sh SOURCE BUILD [CMAKE ARGS...]
 # configure.sh --native TREE BUILD [CMAKE ARGS...]
 # Configures BUILD from SOURCE with Ninja, as every script here does; with
-# --native, the host-independent core of the tree TREE (its native/ folder)
-# with clang, the one native configure step of every script. A build
+# --native, the host-independent core of the tree TREE for this machine's
+# own processor with clang (cmake/build_machine.cmake), the one native
+# configure step of every script. A build
 # folder that was configured somewhere else (a checkout moved or copied with
 # its build folder) is noticed and started afresh, with one line saying so,
 # instead of CMake's error about its cache.
@@ -11,8 +12,7 @@ set -euo pipefail
 native=()
 if [ "${1:-}" = --native ]; then
   shift
-  set -- "$1/native" "${@:2}"
-  native=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+  native=(-DPALRING_BUILD_MACHINE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 fi
 source_dir="$(cd "$1" && pwd)"
 build="$2"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Long fuzz runs. First the libFuzzer targets of the native sanitizer build
-# (native/fuzz/targets lists them), each for SECONDS
-# (default 300), keeping every new input in native/fuzz/corpus/<target>; then
+# (fuzz/targets lists them), each for SECONDS
+# (default 300), keeping every new input in fuzz/corpus/<target>; then
 # the Windows build's generator of definition texts against its model, for
 # INPUTS (default 2,000,000; 0 skips it) from SEED (default 1), where 32-bit
 # programs run. Each target's line says its inputs per second.
@@ -12,18 +12,18 @@ seconds="${1:-300}"
 "$here/scripts/setup.sh"
 PALRING_SETUP_DONE=1 "$here/scripts/native.sh" --build-only >/dev/null
 build="$here/build/native"
-grep -v '^#' "$here/native/fuzz/targets" | while read -r target _ _ max; do
+grep -v '^#' "$here/fuzz/targets" | while read -r target _ _ max; do
   log="$build/fuzz_$target.log"
   status=0
   "$build/fuzz_$target" -max_total_time="$seconds" -max_len="$max" -artifact_prefix="$build/" \
-    -print_final_stats=1 "$here/native/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+    -print_final_stats=1 "$here/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
   stat() { sed -n "s/^stat::$1: *//p" "$log"; }
   if [ "$status" -ne 0 ]; then
     grep -E 'ERROR|SUMMARY|fuzz_' "$log" | head -n 20
     echo "fuzz_$target: found a fault (log: $log; the input: $build/crash-*)"
     exit 1
   fi
-  echo "fuzz_$target: $(stat average_exec_per_sec) inputs/s ($(stat number_of_executed_units) inputs in $seconds s), $(stat new_units_added) new inputs kept in native/fuzz/corpus/$target"
+  echo "fuzz_$target: $(stat average_exec_per_sec) inputs/s ($(stat number_of_executed_units) inputs in $seconds s), $(stat new_units_added) new inputs kept in fuzz/corpus/$target"
 done
 [ "${2:-2000000}" = 0 ] && exit 0
 "$here/scripts/configure.sh" "$here" "$here/build"

@@ -2,7 +2,7 @@
 # The plug-in's host-independent core built natively (x86-64, clang) under
 # AddressSanitizer and UndefinedBehaviorSanitizer: its unit tests, then each
 # libFuzzer target for a fixed number of inputs from a fixed seed, starting
-# from the seed corpus in native/fuzz/corpus (new inputs go to a throw-away
+# from the seed corpus in fuzz/corpus (new inputs go to a throw-away
 # folder; scripts/fuzz.sh keeps them), then the picker's explorer to its
 # fixpoint and its planted faults (scripts/explore.sh). A few minutes,
 # where a fault in the core shows first. scripts/test.sh runs it before the
@@ -23,13 +23,13 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # Replaying the seed corpus runs its longest text too (past 65,535 bytes);
 # the mutated inputs stay short so that the run takes seconds.
-"$build/fuzz_definition" -runs=0 "$here/native/fuzz/corpus/definition" >"$scratch/seeds.log" 2>&1 \
+"$build/fuzz_definition" -runs=0 "$here/fuzz/corpus/definition" >"$scratch/seeds.log" 2>&1 \
   || { tail -n 40 "$scratch/seeds.log"; echo "native: fuzz_definition failed on its seed corpus"; exit 1; }
-grep -v '^#' "$here/native/fuzz/targets" | while read -r target inputs longest _; do
+grep -v '^#' "$here/fuzz/targets" | while read -r target inputs longest _; do
   set -- "$target" "$inputs" "$longest"
   mkdir -p "$scratch/$1"
   if ! "$build/fuzz_$1" -seed=1 -runs="$2" -max_len="$3" -len_control=0 -artifact_prefix="$build/" \
-      "$scratch/$1" "$here/native/fuzz/corpus/$1" >"$scratch/$1.log" 2>&1; then
+      "$scratch/$1" "$here/fuzz/corpus/$1" >"$scratch/$1.log" 2>&1; then
     tail -n 40 "$scratch/$1.log"
     echo "native: fuzz_$1 found a fault (the input is above; crash-* files in $build)"
     exit 1

@@ -46,7 +46,7 @@ for patch in "${patches[@]}"; do
     for target in image definition; do
       mkdir -p "$work/corpus-$target"
       if ! "$build/fuzz_$target" -seed=1 -runs=20000 -max_len=4096 -len_control=0 -artifact_prefix="$work/" \
-          "$work/corpus-$target" "$here/native/fuzz/corpus/$target" >"$work/$name.fuzz_$target.log" 2>&1; then
+          "$work/corpus-$target" "$here/fuzz/corpus/$target" >"$work/$name.fuzz_$target.log" 2>&1; then
         caught="${caught:+$caught; }fuzz_$target"
       fi
       rm -rf "$work/corpus-$target"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bytes/bytes.h"
-#include "tests/support/test_memory.h"
+#include "standin/memory.h"
 
 namespace {
 

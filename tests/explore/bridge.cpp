@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "frame/frame.h"
-#include "tests/support/fake_input.h"
+#include "standin/fake_input.h"
 
 namespace explore {
 

@@ -6,7 +6,7 @@
 #include "palettes/palettes.h"
 #include "picker/picker.h"
 #include "tests/explore/situation.h"
-#include "tests/support/test_host.h"
+#include "standin/host.h"
 
 namespace explore {
 

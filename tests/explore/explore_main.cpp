@@ -15,7 +15,7 @@
 
 #include "host/posix.h"
 #include "tests/explore/explorer.h"
-#include "tests/support/test_host.h"
+#include "standin/host.h"
 
 using namespace explore;
 

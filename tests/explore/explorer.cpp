@@ -11,7 +11,7 @@
 #include "frame/frame.h"
 #include "tests/explore/bridge.h"
 #include "tests/explore/picker_model.h"
-#include "tests/support/fake_input.h"
+#include "standin/fake_input.h"
 
 namespace explore {
 

@@ -9,7 +9,7 @@
 
 #include "frame/frame.h"
 #include "tests/explore/bridge.h"
-#include "tests/support/fake_input.h"
+#include "standin/fake_input.h"
 
 namespace explore {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "tests/overlay/canvas.h"
-#include "tests/palettes/temp_tree.h"
+#include "standin/temp_tree.h"
 #include "tests/tools/run_program.h"
 
 namespace {

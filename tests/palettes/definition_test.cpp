@@ -7,7 +7,7 @@
 
 #include "palettes/palettes.h"
 #include "tests/palettes/definition_model.h"
-#include "tests/support/test_memory.h"
+#include "standin/memory.h"
 
 #include <gtest/gtest.h>
 

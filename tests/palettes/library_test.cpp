@@ -6,7 +6,7 @@
 
 #include "palettes/palettes.h"
 #include "picker/picker.h"
-#include "tests/palettes/temp_tree.h"
+#include "standin/temp_tree.h"
 #include "tests/support/host_test.h"
 #include "tests/support/layers.h"
 

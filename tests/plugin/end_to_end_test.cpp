@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "tests/palettes/temp_tree.h"
+#include "standin/temp_tree.h"
 #include <gtest/gtest.h>
 
-#include "tests/support/test_host.h"
+#include "standin/host.h"
 
 using namespace testhost;
 

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/plugin.h"
-#include "tests/support/test_host.h"
+#include "standin/host.h"
 
 using namespace testhost;
 

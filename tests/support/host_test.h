@@ -1,7 +1,7 @@
 // The fixture of unit tests that run the plug-in's code in the test host.
 #pragma once
 
-#include "tests/support/test_host.h"
+#include "standin/host.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // at load, with the recorder and the clock and keyboard seams.
 #include <cstring>
 
-#include "tests/support/fake_input.h"
+#include "standin/fake_input.h"
 #include "tests/support/layers.h"
-#include "tests/support/test_host.h"
+#include "standin/host.h"
 
 LayerState Layers;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "plugin/state.h"
-#include "tests/support/test_host.h"
+#include "standin/host.h"
 
 namespace testhost {
 

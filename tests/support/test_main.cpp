@@ -1,7 +1,7 @@
 // gtest main for every test executable that stands in for the host.
 #include <gtest/gtest.h>
 
-#include "tests/support/test_host.h"
+#include "standin/host.h"
 
 int main(int argc, char** argv) {
   testhost::PrepareHostImage();

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/test_memory.h"
+#include "standin/memory.h"
 #include "tools/palette_formats/palette_formats.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/palettes/temp_tree.h"
+#include "standin/temp_tree.h"
 
 inline std::string Bin;  // the folder with the built programs
 

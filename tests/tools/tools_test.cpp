@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/overlay/canvas.h"
-#include "tests/palettes/temp_tree.h"
+#include "standin/temp_tree.h"
 #include "tests/tools/run_program.h"
 
 namespace {

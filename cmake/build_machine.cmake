@@ -1,13 +1,13 @@
-# The plug-in's host-independent modules built natively (x86-64 Linux, clang)
-# under AddressSanitizer and UndefinedBehaviorSanitizer, with their unit tests
-# and libFuzzer targets. The sources are the plug-in's own, unchanged; only the
-# host layer is the native stand-in (host/host_posix.cpp, platform_posix.cpp).
-#   cmake -S native -B build/native -G Ninja -DCMAKE_CXX_COMPILER=clang++
-cmake_minimum_required(VERSION 3.20)
-project(palring_native LANGUAGES C CXX)
+# The plug-in's host-independent modules built for the build machine
+# (x86-64 Linux, clang) under AddressSanitizer and UndefinedBehaviorSanitizer,
+# with their unit tests, the inspector's checks, the libFuzzer targets
+# (fuzz/) and the explorer. The sources are the plug-in's own, unchanged;
+# only the host layer is the stand-in (host/host_posix.cpp,
+# platform_posix.cpp). Included by the top CMakeLists.txt when
+# PALRING_BUILD_MACHINE is on (scripts/configure.sh --native).
 set(CMAKE_CXX_STANDARD 17)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
-get_filename_component(ROOT "${CMAKE_CURRENT_SOURCE_DIR}/.." ABSOLUTE)
+set(ROOT "${PROJECT_SOURCE_DIR}")
 
 option(PALRING_COVERAGE "instrument the core for llvm-cov" OFF)
 # PALRING_BENCH: only the drawing benchmark, optimised and without sanitizers
@@ -15,7 +15,7 @@ option(PALRING_COVERAGE "instrument the core for llvm-cov" OFF)
 option(PALRING_BENCH "build the native drawing benchmark" OFF)
 if(PALRING_BENCH)
   add_compile_options(-O2 -g -D__cdecl=)
-  add_executable(bench_overlay_native ${CMAKE_CURRENT_SOURCE_DIR}/bench_main.cpp ${ROOT}/bench/bench_overlay.cpp
+  add_executable(bench_overlay_native ${ROOT}/bench/bench_native_main.cpp ${ROOT}/bench/bench_overlay.cpp
     ${ROOT}/overlay/glyphs.cpp ${ROOT}/overlay/ring_mask.cpp
     ${ROOT}/overlay/painter.cpp)
   target_include_directories(bench_overlay_native PRIVATE ${ROOT})
@@ -31,23 +31,7 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-set(CORE_SOURCES
-  ${ROOT}/host/records.cpp
-  ${ROOT}/host/host_posix.cpp
-  ${ROOT}/host/platform_posix.cpp
-  ${ROOT}/picker/select_hook.cpp
-  ${ROOT}/picker/navigation.cpp
-  ${ROOT}/picker/placement.cpp
-  ${ROOT}/picker/keyboard.cpp
-  ${ROOT}/picker/key_settings.cpp
-  ${ROOT}/palettes/definition.cpp
-  ${ROOT}/palettes/library.cpp
-  ${ROOT}/overlay/surface.cpp
-  ${ROOT}/overlay/glyphs.cpp
-  ${ROOT}/overlay/ring_mask.cpp
-  ${ROOT}/overlay/painter.cpp
-  ${ROOT}/frame/frame_hook.cpp
-)
+set(CORE_SOURCES ${PALRING_CORE_SOURCES} ${ROOT}/host/host_posix.cpp ${ROOT}/host/platform_posix.cpp)
 # The plug-in's own room: its one state record and the hooks' entry points.
 # Only whole-plug-in programs (the explorer) link it; the layers' tests and
 # the benchmark do not.
@@ -67,14 +51,14 @@ endif()
 # targets. The clock and keyboard seams go into each program, after the core
 # that calls them.
 set(ORACLE_SOURCES
-  ${ROOT}/tests/support/test_memory_posix.cpp
+  ${ROOT}/standin/memory_posix.cpp
   ${ROOT}/tests/palettes/definition_model.cpp
   ${ROOT}/tests/overlay/reference_ring_mask.cpp
   ${ROOT}/tests/overlay/reference_painter.cpp
 )
 add_library(native_support STATIC ${ORACLE_SOURCES}
-  ${ROOT}/tests/support/test_host.cpp
-  ${ROOT}/tests/support/test_host_posix.cpp
+  ${ROOT}/standin/host.cpp
+  ${ROOT}/standin/host_posix.cpp
   ${ROOT}/tests/support/layer_state.cpp
   ${ROOT}/tests/overlay/canvas.cpp
 )
@@ -120,7 +104,7 @@ add_executable(native_tests
   ${ROOT}/tests/picker/navigation_test.cpp
   ${ROOT}/tests/explore/directions.cpp
   ${ROOT}/tests/explore/directions_test.cpp
-  ${ROOT}/tests/support/fake_input.cpp
+  ${ROOT}/standin/fake_input.cpp
   ${ROOT}/tests/tools/indexed_image_test.cpp
   ${ROOT}/tests/tools/palette_files_test.cpp
   ${ROOT}/tests/bytes/bytes_test.cpp
@@ -142,15 +126,15 @@ target_include_directories(core_fuzz PUBLIC ${ROOT})
 target_compile_options(core_fuzz PRIVATE -fsanitize=fuzzer-no-link -fno-sanitize-coverage=trace-cmp)
 add_library(fuzz_support STATIC ${ORACLE_SOURCES})
 target_link_libraries(fuzz_support PUBLIC core_fuzz)
-add_library(palette_formats_fuzz STATIC ${PALETTE_FORMAT_SOURCES} ${ROOT}/tests/support/test_memory_posix.cpp)
+add_library(palette_formats_fuzz STATIC ${PALETTE_FORMAT_SOURCES} ${ROOT}/standin/memory_posix.cpp)
 target_include_directories(palette_formats_fuzz PUBLIC ${ROOT})
 target_include_directories(palette_formats_fuzz SYSTEM PRIVATE /usr/include/stb)
 target_compile_options(palette_formats_fuzz PRIVATE -fsanitize=fuzzer-no-link)
-file(STRINGS fuzz/targets FUZZ_LINES REGEX "^[a-z_]+ ")
+file(STRINGS ${ROOT}/fuzz/targets FUZZ_LINES REGEX "^[a-z_]+ ")
 foreach(line ${FUZZ_LINES})
   string(REGEX MATCH "^[a-z_]+" name "${line}")
   set(target fuzz_${name})
-  add_executable(${target} fuzz/${target}.cpp)
+  add_executable(${target} ${ROOT}/fuzz/${target}.cpp)
   target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
   # The image readers are the tools' own; the rest is the plug-in's core.
@@ -158,7 +142,7 @@ foreach(line ${FUZZ_LINES})
     target_link_libraries(${target} PRIVATE palette_formats_fuzz)
     target_include_directories(${target} SYSTEM PRIVATE /usr/include/stb)
   else()
-    target_sources(${target} PRIVATE ${ROOT}/tests/support/fake_input.cpp)
+    target_sources(${target} PRIVATE ${ROOT}/standin/fake_input.cpp)
     target_link_libraries(${target} PRIVATE fuzz_support)
   endif()
 endforeach()
@@ -175,7 +159,7 @@ add_executable(explore
   ${ROOT}/tests/explore/inputs.cpp
   ${ROOT}/tests/explore/picker_model.cpp
   ${ROOT}/tests/explore/promises.cpp
-  ${ROOT}/tests/support/fake_input.cpp
+  ${ROOT}/standin/fake_input.cpp
   ${PLUGIN_SOURCES}
 )
 target_link_libraries(explore PRIVATE native_support)

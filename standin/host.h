@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "host/host.h"
-#include "tests/support/fake_input.h"
-#include "tests/support/test_memory.h"
+#include "standin/fake_input.h"
+#include "standin/memory.h"
 
 namespace testhost {
 

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "native/fuzz/fuzz_input.h"
+#include "fuzz/fuzz_input.h"
 #include "tools/palette_formats/palette_formats.h"
 
 // The witness: stb_image's own decoding to colours, all of its formats.

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "tests/support/test_memory.h"
+#include "standin/memory.h"
 
 namespace testhost {
 namespace {

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "host/host.h"
-#include "tests/support/fake_input.h"
+#include "standin/fake_input.h"
 
 namespace fakeinput {
 uint32_t Now;

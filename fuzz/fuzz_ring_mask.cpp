@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "overlay/overlay.h"
-#include "native/fuzz/fuzz_input.h"
+#include "fuzz/fuzz_input.h"
 #include "tests/overlay/reference_ring_mask.h"
 
 namespace {

@@ -2,11 +2,11 @@
 // how the fakes are reached (jumps at the host's addresses under Wine, the
 // native host layer's table natively) is in test_host_win32.cpp and
 // test_host_posix.cpp.
-#include "tests/support/test_host.h"
+#include "standin/host.h"
 
 #include <cstring>
 
-#include "tests/support/host_fakes.h"
+#include "standin/host_fakes.h"
 
 namespace testhost {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/support/host_fakes.h"
-#include "tests/support/test_host.h"
+#include "standin/host_fakes.h"
+#include "standin/host.h"
 
 namespace testhost {
 

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "native/fuzz/fuzz_input.h"
+#include "fuzz/fuzz_input.h"
 #include "palettes/palettes.h"
 #include "tests/palettes/definition_model.h"
-#include "tests/support/test_memory.h"
+#include "standin/memory.h"
 
 namespace {
 constexpr size_t MaxText = 1 << 17;  // past the 65,535 bytes a load reads

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "tests/support/test_memory.h"
+#include "standin/memory.h"
 
 // The input copied so that its last byte stands right before a no-access
 // page, in a room of `room` bytes made at the first call (one room a
