@@ -8,7 +8,7 @@ set(PALRING_CORE_SOURCES
   picker/navigation.cpp
   picker/placement.cpp
   picker/keyboard.cpp
-  picker/key_settings.cpp
+  keys/key_settings.cpp
   palettes/definition.cpp
   palettes/library.cpp
   overlay/surface.cpp

@@ -243,3 +243,6 @@ int PlatformPathExists(const char* path);
 // when the file cannot be opened or is not a file on a disk (a device, a
 // pipe), bytesRead untouched; 1 otherwise with the count the read reported.
 int ReadWholeFile(const char* path, void* buffer, uint32_t maxBytes, uint32_t* bytesRead);
+// The same for a path in wide characters: a file of the plug-in's own
+// folder, which may have any name.
+int ReadWholeFileWide(const wchar_t* path, void* buffer, uint32_t maxBytes, uint32_t* bytesRead);

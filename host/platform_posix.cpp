@@ -44,3 +44,15 @@ int ReadWholeFile(const char* path, void* buffer, uint32_t maxBytes, uint32_t* b
   *bytesRead = got > 0 ? static_cast<uint32_t>(got) : 0;
   return 1;
 }
+
+// Wide names as ASCII, which is all the native tests hand it.
+int ReadWholeFileWide(const wchar_t* path, void* buffer, uint32_t maxBytes, uint32_t* bytesRead) {
+  char narrow[PathRoom];
+  int i = 0;
+  for (; path[i] != 0; ++i) {
+    if (i + 1 >= PathRoom || path[i] < 0 || path[i] >= 0x80) return 0;
+    narrow[i] = static_cast<char>(path[i]);
+  }
+  narrow[i] = 0;
+  return ReadWholeFile(narrow, buffer, maxBytes, bytesRead);
+}

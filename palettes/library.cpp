@@ -129,3 +129,12 @@ void LoadPaletteLibrary(PaletteScratch& scratch, PaletteLibrary& library, int32_
   LoadPaletteFiles(scratch, library, reinterpret_cast<const char*>(record + CharacterField::Directory),
                    reinterpret_cast<const char*>(record + CharacterField::DefinitionFile));
 }
+
+uint32_t PageSlots(const PaletteLibrary& library, int32_t page, uint32_t hostPresent) {
+  if (page == 0) return hostPresent & ((1u << SlotsPerPage) - 1);
+  uint32_t bits = 0;
+  for (int32_t k = 0; page > 0 && page < MaxPages && k < SlotsPerPage; ++k) {
+    if (library.present[page * SlotsPerPage + k] != 0) bits |= 1u << k;
+  }
+  return bits;
+}

@@ -29,6 +29,12 @@ struct PaletteLibrary {
   int32_t pageCount;                  // 1 .. 8
 };
 
+// The slots of `page` that hold a palette, bit k for slot k: on page 0 the
+// game's own twelve as `hostPresent` says (the game's record), on the later
+// pages those whose file the library read. The one rule of which slots can
+// be chosen; a picker then takes out the palettes already taken.
+uint32_t PageSlots(const PaletteLibrary& library, int32_t page, uint32_t hostPresent);
+
 // Scratch of one load, handed to it by its owner (the plug-in's one state
 // record, shared by both players' loads in turn; a tool's own): every load
 // overwrites it. After a load, palettes[k] holds palette k + 1's colours

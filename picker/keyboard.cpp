@@ -1,6 +1,6 @@
 // The machine's keyboard as a second input for the open picker.
 #include "host/host.h"
-#include "picker/key_settings.h"
+#include "keys/key_settings.h"
 #include "picker/picker.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "clockface/clockface.h"
 #include "host/host.h"
 #include "palettes/palettes.h"
-#include "picker/key_settings.h"
+#include "keys/key_settings.h"
 
 // CommandBits: what a player asks of an open picker.
 namespace Command {

@@ -183,14 +183,7 @@ void RecomputeSlotMasks(PickerState& state, const TakenPalette (&taken)[TakenPal
   uint32_t record = HostCharacter(state.character);
   if (record != 0) state.hostPresentMask = RecordWord(record, CharacterField::PresentMask) & AllSlotsMask;
 
-  uint32_t bits = 0;
-  if (state.page == 0) {
-    bits = state.hostPresentMask;
-  } else {
-    for (int k = 0; k < SlotsPerPage; ++k) {
-      if (state.library.present[state.page * SlotsPerPage + k] != 0) bits |= 1u << k;
-    }
-  }
+  const uint32_t bits = PageSlots(state.library, state.page, state.hostPresentMask);
   uint32_t selectable = bits;
   for (const TakenPalette& t : taken) {
     if (t.used == 0 || t.character != state.character) continue;

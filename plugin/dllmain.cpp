@@ -9,12 +9,16 @@
 #include <windows.h>
 
 #include "plugin/plugin.h"
+#include "plugin/state.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   if (reason != DLL_PROCESS_ATTACH) return TRUE;
   DisableThreadLibraryCalls(module);  // result ignored: nothing depends on it
   if (InstallPatches()) {
-    ReadSettingsFile(module);
+    // The palette loads' definition scratch is free at load: no picker has
+    // opened yet.
+    ReadSettingsFile(module, Plugin.picker.keyboard, Plugin.paletteScratch.definition,
+                     sizeof Plugin.paletteScratch.definition);
     // From now on the game's calls lead into this DLL, and unloading it would
     // send the next one into freed memory: a FreeLibrary from whoever loaded
     // it (a loader, an injector that tidies up) must leave it in place. A

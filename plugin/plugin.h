@@ -12,8 +12,9 @@
 int InstallPatches();
 
 // Applies palring.ini from the folder of `module` (the plug-in's own file) to
-// the keyboard, once; nothing when there is no such file.
-void ReadSettingsFile(void* module);
+// `keyboard`, once, read into `scratch`; nothing when there is no such file.
+struct KeyboardState;
+void ReadSettingsFile(void* module, KeyboardState& keyboard, uint8_t* scratch, uint32_t scratchBytes);
 
 // Stand in for the host's palette-indexed routine (index below 12 passes on,
 // signed; others return at once with the index in EAX) and its reset point

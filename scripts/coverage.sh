@@ -23,9 +23,9 @@ llvm-profdata merge -o "$build/all.profdata" "$build"/*.profraw
 objects=(-object "$build/native_tests")
 for target in $targets; do objects+=(-object "$build/fuzz_$target"); done
 llvm-cov report "${objects[@]:1}" -instr-profile="$build/all.profdata" \
-  "$here"/palettes/*.cpp "$here"/overlay/*.cpp "$here"/picker/*.cpp "$here"/frame/*.cpp "$here"/host/records.cpp
+  "$here"/palettes/*.cpp "$here"/overlay/*.cpp "$here"/keys/*.cpp "$here"/picker/*.cpp "$here"/frame/*.cpp "$here"/host/records.cpp
 
-readers=("$here/bytes/bytes.h" "$here/palettes/definition.cpp" "$here/picker/key_settings.cpp"
+readers=("$here/bytes/bytes.h" "$here/bytes/text_mark.h" "$here/palettes/definition.cpp" "$here/keys/key_settings.cpp"
   "$here/tools/palette_formats/reading.h" "$here/tools/palette_formats/palette_files.cpp"
   "$here/tools/palette_formats/indexed_image.cpp")
 llvm-profdata merge -o "$build/tests.profdata" "$build/tests.profraw"

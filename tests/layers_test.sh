@@ -15,9 +15,10 @@ layers=(
   "host:"
   "palettes:bytes clockface host"
   "overlay:clockface host"
-  "picker:bytes clockface host palettes"
-  "frame:bytes clockface host palettes overlay picker"
-  "plugin:bytes clockface host palettes overlay picker frame"
+  "keys:bytes"
+  "picker:bytes clockface host palettes keys"
+  "frame:bytes clockface host palettes overlay keys picker"
+  "plugin:bytes clockface host palettes overlay keys picker frame"
 )
 folders=$(for l in "${layers[@]}"; do printf '%s ' "${l%%:*}"; done)
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "picker/key_settings.h"
+#include "keys/key_settings.h"
 #include "picker/picker.h"
 #include "tests/support/host_test.h"
 #include "tests/support/layers.h"
@@ -168,7 +168,7 @@ TEST_F(KeyboardTest, SettingsFileLines) {
 }
 
 // Each report names its line where the text holds it, the command it
-// speaks of, the header a line stands under, and a misspelt [Keyboard].
+// speaks of, the header a line stands under, and the word it is about.
 TEST_F(KeyboardTest, SettingsFileReportsPointIntoTheText) {
   const std::string text = "; keys\r\n[Keybord]\r\nconfirm = F5\r\n[Sounds]\r\n  enabled = 0\r\n[Keyboard\r\n";
   KeySettings settings = DefaultKeySettings;
@@ -179,13 +179,13 @@ TEST_F(KeyboardTest, SettingsFileReportsPointIntoTheText) {
     KeyLineFault fault;
     const char* wholeLine;
     const char* word;
-    int32_t command, sectionLine, nearKeyboard;
+    int32_t command, sectionLine;
   } rows[] = {
-      {2, KeyLineFault::OtherSection, "[Keybord]", "Keybord", KeyLineNoCommand, 0, 1},
-      {3, KeyLineFault::UnderOtherSection, "confirm = F5", "confirm = F5", 4, 2, 0},
-      {4, KeyLineFault::OtherSection, "[Sounds]", "Sounds", KeyLineNoCommand, 0, 0},
-      {5, KeyLineFault::UnderOtherSection, "  enabled = 0", "enabled = 0", KeyLineEnabled, 4, 0},
-      {6, KeyLineFault::UnclosedHeader, "[Keyboard", "[Keyboard", KeyLineNoCommand, 0, 1},
+      {2, KeyLineFault::OtherSection, "[Keybord]", "Keybord", KeyLineNoCommand, 0},
+      {3, KeyLineFault::UnderOtherSection, "confirm = F5", "confirm = F5", 4, 2},
+      {4, KeyLineFault::OtherSection, "[Sounds]", "Sounds", KeyLineNoCommand, 0},
+      {5, KeyLineFault::UnderOtherSection, "  enabled = 0", "enabled = 0", KeyLineEnabled, 4},
+      {6, KeyLineFault::UnclosedHeader, "[Keyboard", "[Keyboard", KeyLineNoCommand, 0},
   };
   ASSERT_EQ(5, report.count);
   for (int i = 0; i < 5; ++i) {
@@ -197,7 +197,6 @@ TEST_F(KeyboardTest, SettingsFileReportsPointIntoTheText) {
     EXPECT_EQ(want.word, text.substr(r.lineStart + r.column, r.length)) << i;
     EXPECT_EQ(want.command, r.command) << i;
     EXPECT_EQ(want.sectionLine, r.sectionLine) << i;
-    EXPECT_EQ(want.nearKeyboard, r.nearKeyboard) << i;
   }
   EXPECT_EQ(1, settings.enabled);
 }
@@ -215,19 +214,19 @@ TEST_F(KeyboardTest, SettingsFileAsEditorsSaveIt) {
   struct Case {
     const char* editor;
     std::string bytes;
-    KeyFileEncoding encoding;
+    TextMark encoding;
   } cases[] = {
-      {"plain, LF", "[Keyboard]\nconfirm = F5\n", KeyFileEncoding::Plain},
-      {"UTF-8 without a mark, CR LF", lines, KeyFileEncoding::Plain},
-      {"UTF-8 with a mark (Notepad)", "\xEF\xBB\xBF" + lines, KeyFileEncoding::Utf8Mark},
+      {"plain, LF", "[Keyboard]\nconfirm = F5\n", TextMark::None},
+      {"UTF-8 without a mark, CR LF", lines, TextMark::None},
+      {"UTF-8 with a mark (Notepad)", "\xEF\xBB\xBF" + lines, TextMark::Utf8},
       {"UTF-16 little-endian (Notepad's Unicode)", utf16(unicodeLines, true) + std::string("\xE9\0\r\0\n\0", 6),
-       KeyFileEncoding::Utf16Little},
-      {"UTF-16 big-endian", utf16(unicodeLines, false) + std::string("\0\xE9\0\r\0\n", 6), KeyFileEncoding::Utf16Big},
-      {"UTF-16 with an odd last byte", utf16("[Keyboard]\nconfirm = F5\n", true) + "x", KeyFileEncoding::Utf16Little},
+       TextMark::Utf16Little},
+      {"UTF-16 big-endian", utf16(unicodeLines, false) + std::string("\0\xE9\0\r\0\n", 6), TextMark::Utf16Big},
+      {"UTF-16 with an odd last byte", utf16("[Keyboard]\nconfirm = F5\n", true) + "x", TextMark::Utf16Little},
   };
   for (const Case& c : cases) {
     std::string bytes = c.bytes;
-    KeyFileEncoding encoding{};
+    TextMark encoding{};
     const uint32_t length =
         DecodeKeySettingsText(reinterpret_cast<uint8_t*>(&bytes[0]), static_cast<uint32_t>(bytes.size()), &encoding);
     EXPECT_EQ(c.encoding, encoding) << c.editor;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "bytes/text_mark.h"
 #include "host/host.h"
 #include "palettes/palettes.h"
 #include "tools/inspect/checks.h"
@@ -52,14 +53,10 @@ struct FolderKeeper {
 std::string NotADefinition(const std::vector<uint8_t>& bytes) {
   const PaletteFileKind kind = RecognisePaletteFile(bytes.data(), bytes.size());
   if (kind != PaletteFileKind::Raw && kind != PaletteFileKind::RawWithCount) return PaletteKindName(kind);
-  const size_t n = std::min<size_t>(bytes.size(), 512);
-  if (n >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) return "";
-  size_t zeros[2] = {0, 0};
-  for (size_t i = 0; i < n; ++i) zeros[i % 2] += bytes[i] == 0;
-  if (zeros[0] + zeros[1] == 0) return "";
-  // UTF-16 without a mark: the zeros of its Latin letters all on one side.
-  const size_t half = n / 2;
-  if ((zeros[0] == 0 || zeros[1] == 0) && (zeros[0] + zeros[1]) * 4 >= half * 3) return "";
+  ByteCursor start(bytes.data(), bytes.size());
+  if (IsUtf16(TakeTextMark(start)) || LooksLikeUnmarkedUtf16(bytes.data(), bytes.size())) return "";
+  const auto head = bytes.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(bytes.size(), 512));
+  if (std::find(bytes.begin(), head, 0) == head) return "";
   return bytes.size() == 768 || bytes.size() == 772 ? "raw colours (a palette file)" : "binary data";
 }
 

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bytes/text_mark.h"
 #include "palettes/palettes.h"
 #include "tools/inspect/checks.h"
 #include "tools/inspect/problems.h"
+#include "tools/edit_distance.h"
 #include "tools/inspect/system.h"
 #include "tools/palette_formats/palette_formats.h"
 #include "tools/shown_path.h"
@@ -77,11 +79,10 @@ namespace {
 // differently in the game than in the author's editor.
 void CheckEncoding(CheckContext& c, CharacterReport* r) {
   const DefinitionFacts& f = c.definition;
-  const uint8_t* text = f.text.data();
-  const uint32_t length = f.gameLength;
+  ByteCursor text(f.text.data(), f.gameLength);
+  const TextMark mark = TakeTextMark(text);
   r->encoding = "8-bit";
-  if (length >= 2 && ((text[0] == 0xFF && text[1] == 0xFE) || (text[0] == 0xFE && text[1] == 0xFF) || text[0] == 0 ||
-                      text[1] == 0)) {
+  if (IsUtf16(mark) || LooksLikeUnmarkedUtf16(f.text.data(), f.gameLength)) {
     r->encoding = "utf-16";
     c.utf16 = true;
     r->notes.push_back("encoding: UTF-16 text; the game reads 8-bit text and finds no key in it. Save the file as "
@@ -89,11 +90,11 @@ void CheckEncoding(CheckContext& c, CharacterReport* r) {
     AddProblem(r, Utf16, 0, "saved as UTF-16 (save it as ANSI or UTF-8 without a byte-order mark)");
     return;
   }
-  if (length < 3 || text[0] != 0xEF || text[1] != 0xBB || text[2] != 0xBF) return;
+  if (mark != TextMark::Utf8) return;
   r->encoding = "utf-8-bom";
-  uint32_t i = 3;
-  while (i < length && (text[i] == ' ' || text[i] == '\t')) ++i;
-  if (i < length && text[i] == '[') {
+  while (text.Match(" ", 1) || text.Match("\t", 1)) {
+  }
+  if (text.Match("[", 1)) {
     r->notes.push_back("encoding: the file starts with a UTF-8 byte-order mark, so the game does not see the header "
                        "on line 1. Save it without the mark (UTF-8 without BOM, or ANSI), or start the file with a "
                        "comment line");
@@ -227,24 +228,8 @@ bool LooksLikePaletteKey(const std::string& key, std::string* nearest) {
   if (digits == key.size() || key.size() - digits > 2 || key[digits] == '0') return false;
   const int number = std::atoi(key.c_str() + digits);
   if (number < 1 || number > MaxPalettes) return false;
-  std::string letters;
-  for (size_t i = 0; i < digits; ++i) letters += static_cast<char>(key[i] >= 'A' && key[i] <= 'Z' ? key[i] + 32 : key[i]);
-  const std::string pal = "pal";
-  if (letters == pal || letters.size() < 2 || letters.size() > 4) return false;
-  // Optimal string alignment distance, at most 1.
-  const size_t n = letters.size(), m = pal.size();
-  std::vector<std::vector<int>> d(n + 1, std::vector<int>(m + 1));
-  for (size_t i = 0; i <= n; ++i) d[i][0] = static_cast<int>(i);
-  for (size_t j = 0; j <= m; ++j) d[0][j] = static_cast<int>(j);
-  for (size_t i = 1; i <= n; ++i) {
-    for (size_t j = 1; j <= m; ++j) {
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (letters[i - 1] != pal[j - 1])});
-      if (i > 1 && j > 1 && letters[i - 1] == pal[j - 2] && letters[i - 2] == pal[j - 1]) {
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-      }
-    }
-  }
-  if (d[n][m] > 1) return false;
+  const std::string letters = LowerAscii(key.substr(0, digits));
+  if (letters == "pal" || EditDistance(letters, "pal") > 1) return false;
   *nearest = "pal" + std::to_string(number);
   return true;
 }
@@ -263,9 +248,7 @@ void CheckOtherLines(CheckContext& c, CharacterReport* r) {
     }
     const uint32_t start = f.lineStarts[at - 1];
     if (!inFiles || c.visited[at] || start >= f.gameLength) continue;
-    uint32_t end = start;
-    while (end < f.text.size() && f.text[end] != '\n' && f.text[end] != '\r') ++end;
-    std::string text = Span(f, start, end - start);
+    std::string text = Span(f, start, f.lineLengths[at - 1]);
     const size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos || text[first] == ';') continue;
     text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
@@ -464,8 +447,11 @@ void DescribeRing(CheckContext& c, CharacterReport* r) {
     r->closing.push_back(Printf("pages: %d (highest palette read: %d)", lib.pageCount, r->highest));
     // Slots past the first page whose palette does not load are painted dark
     // and the cursor passes them by.
-    for (int k = SlotsPerPage; k < lib.pageCount * SlotsPerPage; ++k) {
-      if (!lib.present[k]) r->darkSlots.push_back(k + 1);
+    for (int32_t page = 1; page < lib.pageCount; ++page) {
+      const uint32_t slots = PageSlots(lib, page, 0);
+      for (int32_t k = 0; k < SlotsPerPage; ++k) {
+        if (!((slots >> k) & 1)) r->darkSlots.push_back(page * SlotsPerPage + k + 1);
+      }
     }
     if (!r->darkSlots.empty()) {
       r->closing.push_back("dark slots (nothing to choose there): " + Numbers(r->darkSlots));
@@ -522,12 +508,14 @@ std::string DefinitionFacts::RawValue(int32_t number) const {
 void ReadDefinitionText(std::vector<uint8_t> text, DefinitionFacts* facts) {
   facts->text = std::move(text);
   facts->gameLength = static_cast<uint32_t>(std::min<size_t>(facts->text.size(), MaxDefinitionBytes));
-  facts->lineStarts.assign(1, 0);
-  const std::vector<uint8_t>& t = facts->text;
-  for (uint32_t i = 0; i < t.size(); ++i) {
-    if (t[i] == '\n' || (t[i] == '\r' && (i + 1 >= t.size() || t[i + 1] != '\n'))) facts->lineStarts.push_back(i + 1);
+  facts->lineStarts.clear();
+  facts->lineLengths.clear();
+  ByteCursor lines(facts->text.data(), facts->text.size());
+  for (ByteCursor line; lines.Line(&line);) {
+    facts->lineStarts.push_back(static_cast<uint32_t>(line.bytes - lines.bytes));
+    facts->lineLengths.push_back(static_cast<uint32_t>(line.size));
   }
-  FindPaletteValues(t.data(), facts->gameLength, facts->winners);
+  FindPaletteValues(facts->text.data(), facts->gameLength, facts->winners);
 }
 
 void CheckDefinition(CheckContext& context, const char* directory, const char* fileName, CharacterReport* report) {

@@ -17,6 +17,7 @@ struct DefinitionFacts {
   std::vector<uint8_t> text;           // the whole file
   uint32_t gameLength = 0;             // how much of it the game reads
   std::vector<uint32_t> lineStarts;    // offset of each line's first byte
+  std::vector<uint32_t> lineLengths;   // and its length, without its end
   DefinitionValue winners[MaxPalettes];  // each key's value as the game finds it
   std::string base;                    // 8-bit folder the values are appended to, as the plug-in does
   std::string shownBase;               // the same folder as a person names it, UTF-8

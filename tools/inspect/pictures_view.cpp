@@ -42,8 +42,8 @@ void PaintPage(const CharacterReport& r, int32_t page, PainterCaches& caches, Ca
   ring.page = page;
   ring.pageCount = library.pageCount;
   SetRingColours(ring, library.swatchesValid ? library.swatches : nullptr);
-  uint32_t mask = page == 0 ? 0xfff : 0;
-  for (int k = 0; page > 0 && k < SlotsPerPage; ++k) mask |= library.present[page * SlotsPerPage + k] ? 1u << k : 0;
+  // The game's own twelve are taken to be there: the inspector has no game.
+  const uint32_t mask = PageSlots(library, page, (1u << SlotsPerPage) - 1);
   ring.selectableMask = mask;
   for (int32_t k = 0; k < SlotsPerPage; ++k) {
     if ((mask >> k) & 1) {

@@ -2,9 +2,22 @@
 
 #include <cstdint>
 
-#include "picker/key_settings.h"
+#include "keys/key_settings.h"
+#include "tools/edit_distance.h"
 
 namespace {
+
+// A section name that is "Keyboard" misspelt (at most two letters added,
+// dropped, changed or swapped, letter case aside), or "Keyboard" itself in
+// a header left unclosed: the word the report points at, without the
+// header's '['.
+bool NearKeyboard(std::string word) {
+  if (!word.empty() && word[0] == '[') word.erase(0, 1);
+  const size_t first = word.find_first_not_of(" \t");
+  if (first == std::string::npos) return false;
+  word = LowerAscii(word.substr(first, word.find_last_not_of(" \t") + 1 - first));
+  return word.size() <= 16 && EditDistance(word, "keyboard") <= 2;
+}
 
 std::string Keys(const KeySettings& s, int command) {
   std::string out;
@@ -54,7 +67,7 @@ std::vector<std::string> CheckKeySettings(std::string bytes, const std::string& 
   uint8_t* raw = reinterpret_cast<uint8_t*>(&bytes[0]);
   const std::string text(bytes.data(), DecodeKeySettingsText(raw, static_cast<uint32_t>(bytes.size()), nullptr));
   KeySettings settings = DefaultKeySettings;
-  static KeyFileReport report;
+  KeyFileReport report{};
   ParseKeySettings(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()), &settings,
                    &report);
   const int kept = report.count < MaxKeyLineReports ? report.count : MaxKeyLineReports;
@@ -71,8 +84,11 @@ std::vector<std::string> CheckKeySettings(std::string bytes, const std::string& 
       }
       why = "under " + header + " (line " + std::to_string(r.sectionLine) + "), " + why;
     }
-    if (r.nearKeyboard && r.fault == KeyLineFault::OtherSection) why = "a misspelt [Keyboard]? the plug-in reads only [Keyboard]";
-    if (r.nearKeyboard && r.fault == KeyLineFault::UnclosedHeader) why += " (write [Keyboard])";
+    const bool header = r.fault == KeyLineFault::OtherSection || r.fault == KeyLineFault::UnclosedHeader;
+    if (header && NearKeyboard(word(r))) {
+      if (r.fault == KeyLineFault::OtherSection) why = "a misspelt [Keyboard]? the plug-in reads only [Keyboard]";
+      if (r.fault == KeyLineFault::UnclosedHeader) why += " (write [Keyboard])";
+    }
     out.push_back(shown + ": line " + std::to_string(r.line) + " not used: '" + word(r) + "': " + why + "; " +
                   Instead(r, settings));
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bytes/bytes.h"
+#include "bytes/text_mark.h"
 
 namespace palette_formats {
 
@@ -20,18 +21,16 @@ namespace palette_formats {
 // character but tab and line ends), or is UTF-16 of an odd length.
 inline bool AsText(ByteCursor file, const char* signature, std::string* text) {
   const size_t n = std::strlen(signature);
-  const bool little = ByteCursor(file).Match("\xFF\xFE", 2);
   text->clear();
-  if (file.Match("\xFF\xFE", 2) || file.Match("\xFE\xFF", 2)) {
+  const TextMark mark = TakeTextMark(file);
+  if (IsUtf16(mark)) {
     if (file.Left() % 2 != 0) return false;
-    for (const uint8_t* two = file.Take(2); two != nullptr; two = file.Take(2)) {
-      const uint32_t unit = little ? (two[0] | uint32_t(two[1]) << 8) : (two[1] | uint32_t(two[0]) << 8);
+    for (uint32_t unit = 0; TakeUtf16Unit(file, mark, &unit);) {
       text->push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
       if (text->size() == n && text->compare(0, n, signature) != 0) return false;
     }
     if (text->size() < n) return false;
   } else {
-    file.Match("\xEF\xBB\xBF", 3);
     if (!ByteCursor(file).Match(signature, n)) return false;
     const size_t left = file.Left();
     text->assign(reinterpret_cast<const char*>(file.Take(left)), left);
@@ -47,15 +46,11 @@ inline bool AsText(ByteCursor file, const char* signature, std::string* text) {
 // blanks at both ends.
 template <typename Visit>
 void ForEachLine(const std::string& text, Visit visit) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
+  ByteCursor lines(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  for (ByteCursor l; lines.Line(&l);) {
+    const std::string line(reinterpret_cast<const char*>(l.bytes), l.size);
     const size_t from = line.find_first_not_of(" \t");
     visit(from == std::string::npos ? std::string() : line.substr(from, line.find_last_not_of(" \t") - from + 1));
-    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
-    start = end + 1;
   }
 }
 

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "bytes/text_mark.h"
+
 // Commands in the order of the file's names and of the picker's Command
 // bits (bit i is command i).
 constexpr int KeyCommandCount = 8;
@@ -26,20 +28,12 @@ struct KeySettings {
 // Page Up, E and Page Down.
 extern const KeySettings DefaultKeySettings;
 
-// How the file's bytes were saved. Windows editors write a byte-order mark:
-// Notepad's UTF-8 for years, its "Unicode" as UTF-16 little-endian.
-enum class KeyFileEncoding : int32_t {
-  Plain,          // 8-bit text or UTF-8 without a mark
-  Utf8Mark,       // UTF-8 after the mark EF BB BF
-  Utf16Little,    // UTF-16 little-endian after the mark FF FE
-  Utf16Big,       // UTF-16 big-endian after the mark FE FF
-};
-
 // Turns the file's bytes, as an editor saved them, into the 8-bit text the
-// parser reads, in place: the mark goes, and UTF-16 becomes one byte per
-// character ('?' for a character beyond ASCII, which no key or command name
-// holds). Returns the text's length; `encoding` (may be null) says what was read.
-uint32_t DecodeKeySettingsText(uint8_t* bytes, uint32_t length, KeyFileEncoding* encoding);
+// parser reads, in place: the byte-order mark goes, and UTF-16 becomes one
+// byte per character ('?' for a character beyond ASCII, which no key or
+// command name holds; a last odd byte is dropped). Returns the text's
+// length; `encoding` (may be null) says which mark was read.
+uint32_t DecodeKeySettingsText(uint8_t* bytes, uint32_t length, TextMark* encoding);
 
 // Why a line of the file is not used.
 enum class KeyLineFault : int32_t {
@@ -66,11 +60,10 @@ struct KeyLineReport {
   KeyLineFault fault;
   uint32_t lineStart;    // offset of the line in the text
   uint32_t lineLength;   // its length, without the line end
-  uint32_t column;       // offset of the offending word in the line
-  uint32_t length;       // and its length
+  uint32_t column;       // offset of the offending word in the line (OtherSection: the section's
+  uint32_t length;       // name; UnclosedHeader: the header from its '['), and its length
   int32_t command;       // 0-7, KeyLineEnabled, or KeyLineNoCommand
   int32_t sectionLine;   // UnderOtherSection: the line of the header it stands under
-  int32_t nearKeyboard;  // OtherSection, UnclosedHeader: 1 when the name looks like a misspelt "Keyboard"
 };
 
 constexpr int MaxKeyLineReports = 32;

@@ -1,0 +1,46 @@
+// How an editor saved a text: the byte-order mark it starts with, the one
+// detection of it for the plug-in's palring.ini, the inspector's definitions
+// and text palettes. Windows editors write one: Notepad's UTF-8 for years,
+// its "Unicode" as UTF-16 little-endian.
+#pragma once
+
+#include <cstdint>
+
+#include "bytes/bytes.h"
+
+enum class TextMark : int32_t {
+  None,         // 8-bit text, or UTF-8 without a mark
+  Utf8,         // EF BB BF
+  Utf16Little,  // FF FE
+  Utf16Big,     // FE FF
+};
+
+// The mark at the cursor, and the cursor past it (where it was for None).
+inline TextMark TakeTextMark(ByteCursor& text) {
+  if (text.Match("\xEF\xBB\xBF", 3)) return TextMark::Utf8;
+  if (text.Match("\xFF\xFE", 2)) return TextMark::Utf16Little;
+  if (text.Match("\xFE\xFF", 2)) return TextMark::Utf16Big;
+  return TextMark::None;
+}
+
+inline bool IsUtf16(TextMark mark) { return mark == TextMark::Utf16Little || mark == TextMark::Utf16Big; }
+
+// The next UTF-16 unit in the mark's byte order; false when fewer than two
+// bytes are left (a last odd byte is no character).
+inline bool TakeUtf16Unit(ByteCursor& text, TextMark mark, uint32_t* unit) {
+  const uint8_t* two = text.Take(2);
+  if (two == nullptr) return false;
+  *unit = mark == TextMark::Utf16Big ? (two[1] | uint32_t(two[0]) << 8) : (two[0] | uint32_t(two[1]) << 8);
+  return true;
+}
+
+// UTF-16 saved without a mark, as some programs write it: among the first
+// 512 bytes, zeros (the high bytes of Latin letters) stand only at even or
+// only at odd offsets, for at least three characters in four.
+inline bool LooksLikeUnmarkedUtf16(const uint8_t* bytes, size_t size) {
+  ByteCursor start(bytes, size < 512 ? size : 512);
+  size_t zeros[2] = {0, 0};
+  for (size_t i = 0; const uint8_t* b = start.Take(1); ++i) zeros[i % 2] += *b == 0 ? 1 : 0;
+  const size_t characters = start.size / 2;
+  return zeros[0] + zeros[1] > 0 && (zeros[0] == 0 || zeros[1] == 0) && (zeros[0] + zeros[1]) * 4 >= characters * 3;
+}
