@@ -9,6 +9,7 @@
 #include "frame/frame.h"
 #include "host/host.h"
 #include "overlay/overlay.h"
+#include "overlay/painter_caches.h"
 #include "palettes/palettes.h"
 #include "picker/picker.h"
 #include "standin/temp_tree.h"
@@ -175,6 +176,13 @@ void OpenFrameBreakdown(FakeBitmap* bitmaps, int count) {
 }  // namespace
 
 void BenchFrame() {
+  std::printf("\n== the plug-in's state record: %zu bytes (at most 1,200,000)\n", sizeof(PluginState));
+  const PainterCaches& painter = Plugin.painter;
+  std::printf("  palette load scratch %zu, pickers %zu, frame %zu, painter %zu: rings %zu (%d of %zu), raster %zu,"
+              " canvases %zu, canvas pool %zu\n",
+              sizeof Plugin.paletteScratch, sizeof Plugin.picker, sizeof Plugin.frame, sizeof painter,
+              sizeof painter.rings, RingEntries, sizeof painter.rings[0], sizeof painter.raster,
+              sizeof painter.canvases, sizeof painter.pool);
   std::printf("\n== frame hook of the built DLL in a stand-in host (640 x 480 bitmaps)\n");
   PrepareHostImage();
   FakeHost host;

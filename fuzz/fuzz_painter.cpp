@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "overlay/overlay.h"
+#include "overlay/painter_caches.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/overlay/reference_painter.h"
 

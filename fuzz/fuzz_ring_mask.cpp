@@ -1,6 +1,7 @@
 // The ring mask cache against the straightforward raster, for any geometry
 // the painter can ask for (every radius 0-200) and any cursor slot, through
-// sequences of requests so that in-place rebuilds of cache entries are hit.
+// sequences of requests so that slot changes in place and the eviction of
+// rings are hit.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "overlay/overlay.h"
+#include "overlay/painter_caches.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/overlay/reference_ring_mask.h"
 
@@ -18,8 +20,8 @@ struct Geometry {
 };
 
 // Radii in the order the cache requires: cursorInner <= inner <= outer <=
-// cursorOuter <= 200. The split radius is not a key of the cache: the
-// painter always asks with the mean of inner and outer, and so does this.
+// cursorOuter <= 200. The split radius is the mean of inner and outer, as
+// the painter's always is; the reference is told it as a number.
 Geometry Draw(FuzzInput& in) {
   Geometry g;
   g.cursorOuter = in.Upto(MaxRingRadius);
@@ -53,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t how = in.Byte();
     if (how & 0x80) g = Draw(in);  // a new geometry, else the same with another slot
     const int32_t slot = how % SlotsPerPage;
-    const uint8_t* codes = GetRingMask(Caches.masks, slot, g.inner, g.outer, g.cursorOuter, g.cursorInner, g.split);
+    const uint8_t* codes = GetRingMask(Caches, RingRadii{g.inner, g.outer, g.cursorOuter, g.cursorInner}, slot);
     const std::vector<uint8_t>& want = Reference(g, slot);
     if (codes == nullptr || std::memcmp(codes, want.data(), want.size()) != 0) {
       std::fprintf(stderr, "fuzz_ring_mask: raster differs: inner %d outer %d cursorOuter %d cursorInner %d split %d slot %d\n",

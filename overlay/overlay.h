@@ -78,46 +78,39 @@ constexpr int32_t MaxRasterSide = 2 * MaxRingRadius + 3;  // 403
 // from the sector's start and end boundary lines. The centre is sector 11.
 int32_t SectorOf(int32_t dx, int32_t dy, int32_t* startDistance, int32_t* endDistance);
 
-struct RingMask {
-  // Keys of the raster in `codes`.
-  int32_t innerRadius;
-  int32_t outerRadius;
-  int32_t cursorOuterRadius;  // also the raster's half-extent R
-  int32_t cursorInnerRadius;
-  int32_t slot;
-  int32_t valid;
-  // (2R + 3)^2 codes, row by row; offset (dx, dy) at (dy + R + 1) * (2R + 3) + dx + R + 1.
-  uint8_t codes[MaxRasterSide * MaxRasterSide];
-
-  // What makes rebuilding fast (see ring_mask.cpp): the classification of
-  // the quarter dx >= 1, dy >= 0 without any cursor, for the geometry below;
-  // every code of the raster, for any slot, follows from it.
-  int32_t baseValid;
-  int32_t baseInnerRadius, baseOuterRadius, baseCursorOuterRadius, baseCursorInnerRadius, baseSplitRadius;
-  int32_t baseHasCentre;                        // the centre pixel lies in the classified range
-  int16_t quarterFrom[MaxRingRadius + 1];       // per row dy: classified columns from..to
-  int16_t quarterTo[MaxRingRadius + 1];
-  int16_t sectorRun[MaxRingRadius + 1][SlotsPerPage][2];  // per row dy and sector: its columns in the quarter
-  int32_t sectorRows[SlotsPerPage][2];  // per sector: first and last row dy it reaches in the quarter
-  uint8_t base[MaxRasterSide * MaxRasterSide];
+// A ring's radii: the one key of everything built for a ring (the raster's
+// classification, its sectors' runs). Requires cursorInner <= inner <=
+// outer <= cursorOuter; cursorOuter 0-200 fits the raster.
+struct RingRadii {
+  int32_t inner;
+  int32_t outer;
+  int32_t cursorOuter;  // also the raster's half-extent R
+  int32_t cursorInner;
 };
+// Where each sector's inner half ends: the mean of inner and outer.
+inline int32_t SplitRadius(const RingRadii& radii) {
+  return static_cast<int32_t>((int64_t(radii.inner) + radii.outer) / 2);
+}
+inline bool SameRadii(const RingRadii& a, const RingRadii& b) {
+  return a.inner == b.inner && a.outer == b.outer && a.cursorOuter == b.cursorOuter && a.cursorInner == b.cursorInner;
+}
 
-// Three entries, shared by both players, never cleared after load.
-constexpr int RingMaskEntries = 3;
-struct RingMaskCache {
-  RingMask entries[RingMaskEntries];
-};
+struct PainterCaches;  // painter_caches.h: its owner allocates it, only the overlay reads it
 
-// The raster for these radii and cursor slot, from `cache`, built when
-// missing or stale. Requires cursorInner <= inner <= outer <= cursorOuter <=
-// 200 and inner <= split <= outer. Valid until the next call. A cursorOuter
-// outside 0-200 has no room in the raster: null, cache untouched.
-const uint8_t* GetRingMask(RingMaskCache& cache, int32_t slot, int32_t innerRadius, int32_t outerRadius,
-                           int32_t cursorOuterRadius, int32_t cursorInnerRadius, int32_t splitRadius);
+// The raster of `radii` with the cursor on `slot` (-1: none), row by row,
+// (2R + 3)^2 codes, offset (dx, dy) at (dy + R + 1) * (2R + 3) + dx + R + 1;
+// from the caches, built when missing. Valid until the next call. A
+// cursorOuter outside 0-200 has no room in the raster: null, caches
+// untouched.
+const uint8_t* GetRingMask(PainterCaches& caches, const RingRadii& radii, int32_t slot);
 
-// The cache's raster build, exposed for tests and the benchmark: writes the
-// codes for the keys into `codes` exactly as the rules give them.
-void BuildRingMask(RingMask& entry, int32_t splitRadius);
+// The same raster built from nothing, whatever the caches hold: for tests
+// and the benchmark's measure of a whole build.
+const uint8_t* BuildRingMask(PainterCaches& caches, const RingRadii& radii, int32_t slot);
+
+// How many times the caches classified a ring's raster afresh: what tests
+// and the benchmark see of the caches' one eviction rule.
+uint32_t RingBuilds(const PainterCaches& caches);
 
 // --- the painter ---------------------------------------------------------------
 
@@ -149,7 +142,8 @@ void SetRingColours(RingPicture& ring, const uint32_t (*swatches)[2]);
 struct RingGeometry {
   int32_t gameWidth, gameHeight;
   int64_t centerX, centerY;  // 64-bit: a recorded ring position may lie far off any bitmap
-  int32_t innerRadius, outerRadius, cursorOuterRadius, cursorInnerRadius, splitRadius, digitScale;
+  RingRadii radii;
+  int32_t digitScale;
   int32_t dotSpacing, dotOffset;  // between page dots; from the centre down to their row
   int32_t drawable;  // 0: cursorOuterRadius is over 200 and nothing is painted
 };
@@ -157,67 +151,9 @@ struct RingGeometry {
 RingGeometry ComputeRingGeometry(const RingPicture& ring, int32_t viewWidth, int32_t viewHeight,
                                  int32_t hostGameWidth, int32_t hostGameHeight);
 
-struct PainterCaches;
 // Paints one ring into `view` for a host game screen of the given size, with
 // the painter's caches. The clipping contract is stated where it is defined
 // (painter.cpp).
 void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture& ring, int32_t hostGameWidth,
                int32_t hostGameHeight);
 
-// The ring's sectors as runs of one code per row, for one geometry: the
-// ring without a cursor, and the sector of each cursor slot as it is with
-// the cursor there, found the first time the cursor comes to that slot. A
-// picture's sectors are the plain runs with its cursor's sector over them,
-// filled with its colours: a picture of other colours or another cursor slot
-// needs no ring mask and no look-up a pixel.
-constexpr int32_t MaxCodeRuns = 16384;
-constexpr int32_t PlainPart = SlotsPerPage;  // parts 0-11: the cursor's sector on slot j
-struct SectorRuns {
-  int32_t valid;
-  int32_t innerRadius, outerRadius, cursorOuterRadius, cursorInnerRadius, splitRadius;  // the geometry
-  int32_t used;                         // runs taken by the parts found so far
-  int32_t found[SlotsPerPage + 1];      // part p's runs are known
-  // Part p's runs of raster row r are [rowRuns[p][r], rowRuns[p][r + 1]).
-  int32_t rowRuns[SlotsPerPage + 1][MaxRasterSide + 1];
-  int16_t runs[MaxCodeRuns][2];  // first and last dx of each run
-  uint8_t codes[MaxCodeRuns];    // each run's code
-};
-
-// The painter's finished pictures, one per player: the ring composed once
-// into a canvas of its own and copied run by run into each bitmap for as
-// long as the picture stays the same.
-// A picture larger than this, or with more runs, is painted straight into
-// each bitmap instead; no ring the host can ask for comes near either limit.
-constexpr int32_t MaxCanvasSide = 512;
-constexpr int32_t MaxCanvasRuns = 8192;
-struct RingCanvas {
-  int32_t valid;
-  RingPicture picture;  // what the canvas holds, and the geometry it was drawn at
-  RingGeometry geometry;
-  // The picture painted last without the canvas: a picture is composed
-  // only when it is asked for a second time, so that a picture that changes
-  // every frame never pays for composing.
-  int32_t painted;
-  RingPicture paintedPicture;
-  RingGeometry paintedGeometry;
-  int32_t left, top, width, height;  // the canvas's extent as offsets from the ring's centre
-  int32_t runCount;
-  int32_t rowRuns[MaxCanvasSide + 1];  // row r's runs are runs[rowRuns[r] .. rowRuns[r + 1])
-  int32_t rowPixels[MaxCanvasSide + 1];  // where row r's first run's pixels start in `pixels`
-  int16_t runs[MaxCanvasRuns][2];       // first and last canvas column of each run
-  // While composing: row by row, `width` to a row. Finished: only the runs'
-  // pixels, one after the other, so that a copy reads no more than it writes.
-  uint16_t pixels[MaxCanvasSide * MaxCanvasSide];
-};
-// What the painter keeps between frames. Its owner's (the plug-in's one
-// state record, a tool's, a test's).
-struct PainterCaches {
-  RingMaskCache masks;  // where runs are found, and a picture whose runs do not fit is painted from
-  RingCanvas canvases[2];
-  // The sectors' runs for as many geometries as the mask cache holds (one a
-  // bitmap size), shared by both players' rings; the raster of the ring
-  // without a cursor is found in scratch.
-  RingMask plainScratch;
-  SectorRuns sectors[RingMaskEntries];
-  int32_t sectorsNext;  // the entry a new geometry takes when all are valid
-};

@@ -3,13 +3,15 @@
 // colour, in that order, each painting over what came before.
 //
 // A ring on the select screen looks the same for many frames in a row, so
-// its picture is painted once into a canvas of its own (the caches' canvases, one
-// per player) and each bitmap then receives the canvas's painted runs by
-// copy, until anything the picture depends on changes. Both ways draw with
-// the same steps, so they give the same pixels by construction.
+// its picture is composed once into runs of pixels of its own (a canvas,
+// painter_caches.h, kept by look: each player's ring in each bitmap size)
+// and each bitmap then receives the canvas's painted runs by copy, until
+// anything the picture depends on changes. Both ways draw with the same
+// steps, so they give the same pixels by construction.
 #include <cstddef>
 
 #include "overlay/overlay.h"
+#include "overlay/painter_caches.h"
 
 namespace {
 
@@ -39,9 +41,7 @@ int PlayerIndex(int32_t player) { return player == 1 ? 1 : 0; }
 // Whether two pictures at their geometries have the same pixels about
 // their centres (where the ring lies on the bitmap is not part of that).
 bool SameLook(const RingPicture& a, const RingGeometry& ga, const RingPicture& b, const RingGeometry& gb) {
-  if (ga.innerRadius != gb.innerRadius || ga.outerRadius != gb.outerRadius ||
-      ga.cursorOuterRadius != gb.cursorOuterRadius || ga.cursorInnerRadius != gb.cursorInnerRadius ||
-      ga.splitRadius != gb.splitRadius || ga.digitScale != gb.digitScale || ga.dotSpacing != gb.dotSpacing ||
+  if (!SameRadii(ga.radii, gb.radii) || ga.digitScale != gb.digitScale || ga.dotSpacing != gb.dotSpacing ||
       ga.dotOffset != gb.dotOffset) {
     return false;
   }
@@ -78,8 +78,8 @@ NumberPlace PlaceNumber(const RingPicture& ring, const RingGeometry& g, int32_t 
   const int32_t number = ring.page * SlotsPerPage + j + 1;
   const int32_t scale = number >= 10 && g.digitScale > 1 ? g.digitScale - 1 : g.digitScale;
   const bool selectable = ((ring.selectableMask >> j) & 1) != 0;
-  return NumberPlace{number, RingSin[j] * g.splitRadius / 1000, -(RingCos[j] * g.splitRadius / 1000), scale,
-                     selectable ? White : Dim};
+  const int32_t split = SplitRadius(g.radii);
+  return NumberPlace{number, RingSin[j] * split / 1000, -(RingCos[j] * split / 1000), scale, selectable ? White : Dim};
 }
 
 // Dot i of the page row: its centre's offset from the ring's centre and its radius.
@@ -117,7 +117,7 @@ CodeColours ColoursOfCodes(const SlotPairs& p) {
 // every pixel clipped on its own.
 void PaintSectors(const SurfaceView& view, int32_t cx, int32_t cy, const RingGeometry& g, const CodeColours& colour,
                   const uint8_t* codes) {
-  const int32_t R = g.cursorOuterRadius, side = 2 * R + 3;
+  const int32_t R = g.radii.cursorOuter, side = 2 * R + 3;
   const int32_t dyFrom = -cy > -R - 1 ? -cy : -R - 1, dyTo = view.height - 1 - cy < R + 1 ? view.height - 1 - cy : R + 1;
   const int32_t dxFrom = -cx > -R - 1 ? -cx : -R - 1, dxTo = view.width - 1 - cx < R + 1 ? view.width - 1 - cx : R + 1;
   for (int32_t dy = dyFrom; dy <= dyTo; ++dy) {
@@ -143,12 +143,6 @@ inline void FillRun(uint16_t* __restrict to, int32_t count, uint16_t colour) {
   __builtin_memcpy(last, &four, 8);
 }
 
-bool SameGeometry(const SectorRuns& runs, const RingGeometry& g) {
-  return runs.valid && runs.innerRadius == g.innerRadius && runs.outerRadius == g.outerRadius &&
-         runs.cursorOuterRadius == g.cursorOuterRadius && runs.cursorInnerRadius == g.cursorInnerRadius &&
-         runs.splitRadius == g.splitRadius;
-}
-
 // The offsets along one axis (from, to) that can hold a pixel of `sector`:
 // its wedge, 30 degrees around the slot's direction, out to R + 1, one pixel
 // to spare on each side. `edge` is the table of the wedge's boundaries along
@@ -156,15 +150,16 @@ bool SameGeometry(const SectorRuns& runs, const RingGeometry& g) {
 // dx = r sin, with `sign` -1); the extremes lie at a boundary, or at the
 // axis itself where the wedge holds it (sector `across`, and the one
 // opposite).
-void SectorSpan(const int32_t* edge, int32_t sign, int32_t across, int32_t sector, int32_t R, int32_t* from,
-                int32_t* to) {
+struct Span {
+  int32_t from, to;
+};
+Span SectorSpan(const int32_t* edge, int32_t sign, int32_t across, int32_t sector, int32_t R) {
   const int32_t a = sign * edge[sector], b = sign * edge[(sector + 1) % SlotsPerPage];
   const int32_t highest = sector == across ? 1000 : a > b ? a : b;
   const int32_t lowest = sector == (across + SlotsPerPage / 2) % SlotsPerPage ? -1000 : a < b ? a : b;
   const int32_t up = highest > 0 ? ((R + 1) * highest + 999) / 1000 : 0;
   const int32_t down = lowest < 0 ? ((R + 1) * -lowest + 999) / 1000 : 0;
-  *from = -up - 1 < -R - 1 ? -R - 1 : -up - 1;
-  *to = down + 1 > R + 1 ? R + 1 : down + 1;
+  return Span{-up - 1 < -R - 1 ? -R - 1 : -up - 1, down + 1 > R + 1 ? R + 1 : down + 1};
 }
 
 // Finds part `part` of the sectors' runs in the mask `codes`: for PlainPart
@@ -172,14 +167,15 @@ void SectorSpan(const int32_t* edge, int32_t sign, int32_t across, int32_t secto
 // in the mask with the cursor on j (found in the rows and columns its wedge
 // can reach). Appended after the parts already found; false (and the part
 // left unknown) when the room is full.
-bool FindPart(SectorRuns& runs, int32_t part, const uint8_t* codes) {
-  const int32_t R = runs.cursorOuterRadius, side = 2 * R + 3;
-  int32_t rowFrom = -R - 1, rowTo = R + 1, columnFrom = -R - 1, columnTo = R + 1;
+bool FindPart(SectorRuns& runs, int32_t R, int32_t part, const uint8_t* codes) {
+  const int32_t side = 2 * R + 3;
+  Span rows{-R - 1, R + 1}, columns{-R - 1, R + 1};
   if (part != PlainPart) {
-    SectorSpan(EdgeCos, 1, 0, part, R, &rowFrom, &rowTo);                            // dy = -r cos: most upward at sector 0
-    SectorSpan(EdgeSin, -1, SlotsPerPage / 4 * 3, part, R, &columnFrom, &columnTo);  // dx = r sin: leftmost at 9
+    rows = SectorSpan(EdgeCos, 1, 0, part, R);                            // dy = -r cos: most upward at sector 0
+    columns = SectorSpan(EdgeSin, -1, SlotsPerPage / 4 * 3, part, R);  // dx = r sin: leftmost at 9
   }
-  const int32_t xFrom = columnFrom + R + 1, xEnd = columnTo + R + 2;
+  const int32_t rowFrom = rows.from, rowTo = rows.to;
+  const int32_t xFrom = columns.from + R + 1, xEnd = columns.to + R + 2;
   const uint8_t mine = static_cast<uint8_t>(MaskInside | part), which = MaskInside | MaskSector;
   int32_t* rowRuns = runs.rowRuns[part];
   int32_t count = runs.used;
@@ -238,44 +234,24 @@ struct SectorSource {
 // radius is negative and larger in size does not cover the band: its mask is
 // used whole.)
 SectorSource FindSectors(PainterCaches& caches, const RingPicture& ring, const RingGeometry& g) {
+  const RingRadii& radii = g.radii;
   const bool cursor = ring.slot >= 0 && ring.slot < SlotsPerPage;
-  const bool covered = int64_t(g.cursorInnerRadius) * g.cursorInnerRadius <= int64_t(g.innerRadius) * g.innerRadius;
-  const auto whole = [&] {
-    return SectorSource{nullptr, -1,
-                        GetRingMask(caches.masks, ring.slot, g.innerRadius, g.outerRadius, g.cursorOuterRadius,
-                                    g.cursorInnerRadius, g.splitRadius)};
-  };
+  const bool covered = int64_t(radii.cursorInner) * radii.cursorInner <= int64_t(radii.inner) * radii.inner;
+  const auto whole = [&] { return SectorSource{nullptr, -1, GetRingMask(caches, radii, ring.slot)}; };
   if (cursor && !covered) return whole();
-  SectorRuns* runs = nullptr;
-  for (SectorRuns& candidate : caches.sectors) {
-    if (SameGeometry(candidate, g)) runs = &candidate;
+  SectorRuns& runs = RingFor(caches, radii).runs;
+  if (!runs.found[PlainPart]) {
+    const uint8_t* plain = GetRingMask(caches, radii, -1);
+    if (plain == nullptr) return SectorSource{nullptr, -1, nullptr};
+    if (!FindPart(runs, radii.cursorOuter, PlainPart, plain)) return whole();
   }
-  if (runs == nullptr) {
-    runs = &caches.sectors[caches.sectorsNext];
-    caches.sectorsNext = (caches.sectorsNext + 1) % RingMaskEntries;
-    runs->valid = 1;
-    runs->innerRadius = g.innerRadius, runs->outerRadius = g.outerRadius;
-    runs->cursorOuterRadius = g.cursorOuterRadius, runs->cursorInnerRadius = g.cursorInnerRadius;
-    runs->splitRadius = g.splitRadius;
-    runs->used = 0;
-    for (int32_t& found : runs->found) found = 0;
-  }
-  if (!runs->found[PlainPart]) {
-    RingMask& plain = caches.plainScratch;
-    plain.innerRadius = g.innerRadius, plain.outerRadius = g.outerRadius;
-    plain.cursorOuterRadius = g.cursorOuterRadius, plain.cursorInnerRadius = g.cursorInnerRadius;
-    plain.slot = -1, plain.valid = 1;
-    BuildRingMask(plain, g.splitRadius);
-    if (!FindPart(*runs, PlainPart, plain.codes)) return whole();
-  }
-  if (!cursor) return SectorSource{runs, -1, nullptr};  // no cursor: the plain ring is the mask
-  if (!runs->found[ring.slot]) {
-    const uint8_t* codes = GetRingMask(caches.masks, ring.slot, g.innerRadius, g.outerRadius, g.cursorOuterRadius,
-                                       g.cursorInnerRadius, g.splitRadius);
+  if (!cursor) return SectorSource{&runs, -1, nullptr};  // no cursor: the plain ring is the mask
+  if (!runs.found[ring.slot]) {
+    const uint8_t* codes = GetRingMask(caches, radii, ring.slot);
     if (codes == nullptr) return SectorSource{nullptr, -1, nullptr};
-    if (!FindPart(*runs, ring.slot, codes)) return SectorSource{nullptr, -1, codes};
+    if (!FindPart(runs, radii.cursorOuter, ring.slot, codes)) return SectorSource{nullptr, -1, codes};
   }
-  return SectorSource{runs, ring.slot, nullptr};
+  return SectorSource{&runs, ring.slot, nullptr};
 }
 
 // One part's runs filled with their codes' colours, clipped to the view.
@@ -303,8 +279,9 @@ void PaintSectorsFrom(const SurfaceView& view, int32_t cx, int32_t cy, const Rin
     PaintSectors(view, cx, cy, g, colour, source.codes);
     return;
   }
-  PaintPart(view, cx, cy, g.cursorOuterRadius, colour, *source.runs, PlainPart);
-  if (source.cursorPart >= 0) PaintPart(view, cx, cy, g.cursorOuterRadius, colour, *source.runs, source.cursorPart);
+  const int32_t R = g.radii.cursorOuter;
+  PaintPart(view, cx, cy, R, colour, *source.runs, PlainPart);
+  if (source.cursorPart >= 0) PaintPart(view, cx, cy, R, colour, *source.runs, source.cursorPart);
 }
 
 // Steps 5 to 7 over the sectors: numbers, page dots, inner ring.
@@ -318,7 +295,7 @@ void PaintNumbersDotsAndInnerRing(const SurfaceView& view, int32_t cx, int32_t c
     const DotPlace d = PlaceDot(ring, g, i);
     FillRing(view, cx + d.dx, cy + d.dy, d.radius, 0, d.colour);
   }
-  FillRing(view, cx, cy, g.innerRadius - 1, g.innerRadius - 2, PlayerColour[PlayerIndex(ring.player)]);
+  FillRing(view, cx, cy, g.radii.inner - 1, g.radii.inner - 2, PlayerColour[PlayerIndex(ring.player)]);
 }
 
 // Every step into `view`: the same drawing whether `view` is a bitmap or a canvas.
@@ -343,7 +320,7 @@ struct Extent {
 // Every pixel the steps can paint: the raster's square (the inner ring lies
 // within it), the numbers' boxes and the dots.
 Extent PictureExtent(const RingPicture& ring, const RingGeometry& g) {
-  const int32_t R = g.cursorOuterRadius;
+  const int32_t R = g.radii.cursorOuter;
   Extent e{-R - 1, -R - 1, R + 1, R + 1};
   for (int32_t j = 0; j < SlotsPerPage; ++j) {
     const NumberPlace n = PlaceNumber(ring, g, j);
@@ -385,50 +362,112 @@ int32_t SkipWhile(const uint16_t* row, int32_t x, int32_t width, uint16_t value,
   return x;
 }
 
-// Paints the picture into the canvas and lists its painted runs. False when
-// it has no room there (the canvas is then left invalid).
-bool Compose(RingCanvas& canvas, const RingPicture& ring, const RingGeometry& g, const SectorSource& source) {
-  canvas.valid = 0;
+bool Live(const RingCanvas& c, const RingCanvas& keep) { return c.state == CanvasComposed || &c == &keep; }
+
+// Moves the live pictures (the composed ones, and `keep`, the one being
+// composed, last) down to the front of the pool, in the order they were
+// composed: what pictures that gave way left behind is taken back.
+void Compact(PainterCaches& caches, RingCanvas& keep) {
+  CanvasPool& pool = caches.pool;
+  int32_t runTo = 0, pixelTo = 0;
+  for (;;) {
+    RingCanvas* next = nullptr;
+    for (RingCanvas& c : caches.canvases) {
+      if (Live(c, keep) && c.runAt >= runTo && (next == nullptr || c.runAt < next->runAt)) next = &c;
+    }
+    if (next == nullptr) break;
+    __builtin_memmove(pool.runs[runTo], pool.runs[next->runAt], static_cast<size_t>(next->runCount) * 4);
+    __builtin_memmove(pool.pixels + pixelTo, pool.pixels + next->pixelAt, static_cast<size_t>(next->pixelCount) * 2);
+    next->runAt = runTo;
+    next->pixelAt = pixelTo;
+    runTo += next->runCount;
+    pixelTo += next->pixelCount;
+    if (next == &keep) break;  // composed last: nothing live lies after it
+  }
+  pool.runsUsed = runTo;
+  pool.pixelsUsed = pixelTo;
+}
+
+// The pool's room for `runs` and `pixels` more at its end: what pictures
+// that gave way left behind taken back, then, by the caches' one rule, the
+// composed pictures used longest ago giving way (never `keep`). False when
+// even all of them would not make room.
+bool MakeRoom(PainterCaches& caches, RingCanvas& keep, int32_t runs, int32_t pixels) {
+  CanvasPool& pool = caches.pool;
+  for (;;) {
+    if (pool.runsUsed + runs <= CanvasPoolRuns && pool.pixelsUsed + pixels <= CanvasPoolPixels) return true;
+    int32_t liveRuns = 0, livePixels = 0;
+    RingCanvas* oldest = nullptr;
+    for (RingCanvas& c : caches.canvases) {
+      if (!Live(c, keep)) continue;
+      liveRuns += c.runCount;
+      livePixels += c.pixelCount;
+      if (&c != &keep && (oldest == nullptr || c.lastUsed < oldest->lastUsed)) oldest = &c;
+    }
+    if (liveRuns < pool.runsUsed || livePixels < pool.pixelsUsed) {
+      Compact(caches, keep);
+      continue;
+    }
+    if (oldest == nullptr) return false;
+    oldest->state = CanvasPainted;  // its look is still known: the next request composes it again
+  }
+}
+
+// Paints the picture band by band and appends its painted runs and their
+// pixels to the pool. False when it has no room there (the canvas then
+// stays a picture painted once).
+bool Compose(PainterCaches& caches, RingCanvas& canvas, const RingPicture& ring, const RingGeometry& g,
+             const SectorSource& source) {
+  CanvasPool& pool = caches.pool;
   const Extent e = PictureExtent(ring, g);
   const int32_t width = e.right - e.left + 1, height = e.bottom - e.top + 1;
   if (width > MaxCanvasSide || height > MaxCanvasSide) return false;
   const uint16_t untouched = UnusedColour(ring, PairsOf(ring));
-  uint16_t* rows[MaxCanvasSide];
-  for (int32_t y = 0; y < height; ++y) rows[y] = canvas.pixels + y * width;
-  // Untouched everywhere, then every step exactly as into a bitmap.
-  for (int32_t i = 0; i < width * height; ++i) canvas.pixels[i] = untouched;
-  PaintPicture(SurfaceView{rows, width, height, 16}, -e.left, -e.top, ring, g, source);
-
-  // The runs, and their pixels packed to the front: never past where they
-  // were, so the move reads each pixel before anything overwrites it.
-  int32_t count = 0, packed = 0;
-  for (int32_t y = 0; y < height; ++y) {
-    canvas.rowRuns[y] = count;
-    canvas.rowPixels[y] = packed;
-    const uint16_t* row = rows[y];
-    for (int32_t x = 0; x < width;) {
-      x = SkipWhile(row, x, width, untouched, true);
-      if (x == width) break;
-      if (count == MaxCanvasRuns) return false;
-      const int32_t from = x;
-      x = SkipWhile(row, x, width, untouched, false);
-      canvas.runs[count][0] = static_cast<int16_t>(from);
-      canvas.runs[count][1] = static_cast<int16_t>(x - 1);
-      __builtin_memmove(canvas.pixels + packed, row + from, static_cast<size_t>(x - from) * 2);
-      packed += x - from;
-      ++count;
+  canvas.runAt = pool.runsUsed;
+  canvas.pixelAt = pool.pixelsUsed;
+  canvas.runCount = 0;
+  canvas.pixelCount = 0;
+  uint16_t* rows[CanvasBandRows];
+  for (int32_t top = 0; top < height; top += CanvasBandRows) {
+    const int32_t bandHeight = height - top < CanvasBandRows ? height - top : CanvasBandRows;
+    for (int32_t y = 0; y < bandHeight; ++y) rows[y] = pool.band + y * width;
+    // Untouched everywhere, then every step exactly as into a bitmap.
+    for (int32_t i = 0; i < width * bandHeight; ++i) pool.band[i] = untouched;
+    PaintPicture(SurfaceView{rows, width, bandHeight, 16}, -e.left, -e.top - top, ring, g, source);
+    for (int32_t y = 0; y < bandHeight; ++y) {
+      canvas.rowRuns[top + y] = canvas.runCount;
+      canvas.rowPixels[top + y] = canvas.pixelCount;
+      const uint16_t* row = rows[y];
+      for (int32_t x = 0; x < width;) {
+        x = SkipWhile(row, x, width, untouched, true);
+        if (x == width) break;
+        const int32_t from = x;
+        x = SkipWhile(row, x, width, untouched, false);
+        const int32_t count = x - from;
+        if (!MakeRoom(caches, canvas, 1, count)) {
+          // What was appended of it lies at the pool's end: given back.
+          pool.runsUsed = canvas.runAt;
+          pool.pixelsUsed = canvas.pixelAt;
+          return false;
+        }
+        int16_t* run = pool.runs[canvas.runAt + canvas.runCount];
+        run[0] = static_cast<int16_t>(from);
+        run[1] = static_cast<int16_t>(x - 1);
+        __builtin_memcpy(pool.pixels + canvas.pixelAt + canvas.pixelCount, row + from, static_cast<size_t>(count) * 2);
+        canvas.runCount += 1;
+        canvas.pixelCount += count;
+        pool.runsUsed = canvas.runAt + canvas.runCount;
+        pool.pixelsUsed = canvas.pixelAt + canvas.pixelCount;
+      }
     }
   }
-  canvas.rowRuns[height] = count;
-  canvas.rowPixels[height] = packed;
-  canvas.runCount = count;
+  canvas.rowRuns[height] = canvas.runCount;
+  canvas.rowPixels[height] = canvas.pixelCount;
   canvas.left = e.left;
   canvas.top = e.top;
   canvas.width = width;
   canvas.height = height;
-  canvas.picture = ring;
-  canvas.geometry = g;
-  canvas.valid = 1;
+  canvas.state = CanvasComposed;
   return true;
 }
 
@@ -440,15 +479,15 @@ inline void CopyRun(uint16_t* __restrict to, const uint16_t* __restrict from, in
 
 // The canvas's runs into the view, its origin at (cx + left, cy + top), each
 // run clipped to the view.
-void CopyCanvas(const SurfaceView& view, const RingCanvas& canvas, int32_t cx, int32_t cy) {
+void CopyCanvas(const SurfaceView& view, const CanvasPool& pool, const RingCanvas& canvas, int32_t cx, int32_t cy) {
   const int32_t x0 = cx + canvas.left, y0 = cy + canvas.top;
   const int32_t yFrom = y0 < 0 ? -y0 : 0;
   const int32_t yTo = y0 + canvas.height > view.height ? view.height - y0 : canvas.height;
   for (int32_t y = yFrom; y < yTo; ++y) {
     uint16_t* row = view.lines[y0 + y];
-    const uint16_t* pixels = canvas.pixels + canvas.rowPixels[y];
-    for (int32_t k = canvas.rowRuns[y]; k < canvas.rowRuns[y + 1]; ++k) {
-      const int32_t first = canvas.runs[k][0], last = canvas.runs[k][1];
+    const uint16_t* pixels = pool.pixels + canvas.pixelAt + canvas.rowPixels[y];
+    for (int32_t k = canvas.runAt + canvas.rowRuns[y]; k < canvas.runAt + canvas.rowRuns[y + 1]; ++k) {
+      const int32_t first = pool.runs[k][0], last = pool.runs[k][1];
       int32_t from = first, to = last;
       if (x0 + from < 0) from = -x0;
       if (x0 + to > view.width - 1) to = view.width - 1 - x0;
@@ -456,6 +495,25 @@ void CopyCanvas(const SurfaceView& view, const RingCanvas& canvas, int32_t cx, i
       pixels += last - first + 1;
     }
   }
+}
+
+// The canvas of a picture that looks like `ring` at `g`, or null.
+RingCanvas* CanvasOf(PainterCaches& caches, const RingPicture& ring, const RingGeometry& g) {
+  for (RingCanvas& c : caches.canvases) {
+    if (c.state != CanvasEmpty && SameLook(c.picture, c.geometry, ring, g)) return &c;
+  }
+  return nullptr;
+}
+
+// A canvas for a new look, by the caches' one rule: an empty one, else the
+// one used longest ago.
+RingCanvas& TakeCanvas(PainterCaches& caches) {
+  RingCanvas* taken = &caches.canvases[0];
+  for (RingCanvas& c : caches.canvases) {
+    if (taken->state == CanvasEmpty) break;
+    if (c.state == CanvasEmpty || c.lastUsed < taken->lastUsed) taken = &c;
+  }
+  return *taken;
 }
 
 }  // namespace
@@ -494,11 +552,7 @@ RingGeometry ComputeRingGeometry(const RingPicture& ring, int32_t viewWidth, int
   const int64_t scaledBase = baseSize * w / gw;
   const int64_t cursorInner = scaledBase < inner ? scaledBase : inner - 2;
   g.drawable = cursorOuter <= MaxRingRadius ? 1 : 0;
-  g.innerRadius = Clamp32(inner);
-  g.outerRadius = Clamp32(outer);
-  g.cursorOuterRadius = Clamp32(cursorOuter);
-  g.cursorInnerRadius = Clamp32(cursorInner);
-  g.splitRadius = Clamp32((inner + outer) / 2);
+  g.radii = RingRadii{Clamp32(inner), Clamp32(outer), Clamp32(cursorOuter), Clamp32(cursorInner)};
   const int64_t scale = (outer - inner) / 7;
   g.digitScale = static_cast<int32_t>(scale < 1 ? 1 : scale > 3 ? 3 : scale);
   g.dotSpacing = Clamp32(w * 7 / gw);
@@ -518,25 +572,29 @@ void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture
   if (!g.drawable) return;
   if (g.centerX < -FarAway || g.centerX > FarAway || g.centerY < -FarAway || g.centerY > FarAway) return;
   const int32_t cx = static_cast<int32_t>(g.centerX), cy = static_cast<int32_t>(g.centerY);
-  RingCanvas& canvas = caches.canvases[PlayerIndex(ring.player)];
   // The usual frame: the finished picture again, with no ring mask or runs
   // asked for.
-  if (canvas.valid && SameLook(canvas.picture, canvas.geometry, ring, g)) {
-    CopyCanvas(view, canvas, cx, cy);
+  RingCanvas* canvas = CanvasOf(caches, ring, g);
+  if (canvas != nullptr) canvas->lastUsed = ++caches.clock;
+  if (canvas != nullptr && canvas->state == CanvasComposed) {
+    CopyCanvas(view, caches.pool, *canvas, cx, cy);
     return;
   }
   const SectorSource source = FindSectors(caches, ring, g);
   if (source.runs == nullptr && source.codes == nullptr) return;
-  // A new picture is painted straight into the bitmap; the canvas is made
-  // when the same picture comes again (the next bitmap of this frame, or the
-  // next frame), from then on to be copied.
-  if (canvas.painted && SameLook(canvas.paintedPicture, canvas.paintedGeometry, ring, g) &&
-      Compose(canvas, ring, g, source)) {
-    CopyCanvas(view, canvas, cx, cy);
+  // A new picture is painted straight into the bitmap; its canvas is
+  // composed when the same picture comes again (the next bitmap of this
+  // frame, or the next frame), from then on to be copied.
+  if (canvas != nullptr && Compose(caches, *canvas, ring, g, source)) {
+    CopyCanvas(view, caches.pool, *canvas, cx, cy);
     return;
   }
   PaintPicture(view, cx, cy, ring, g, source);
-  canvas.painted = 1;
-  canvas.paintedPicture = ring;
-  canvas.paintedGeometry = g;
+  if (canvas == nullptr) {
+    canvas = &TakeCanvas(caches);
+    canvas->state = CanvasPainted;
+    canvas->picture = ring;
+    canvas->geometry = g;
+    canvas->lastUsed = ++caches.clock;
+  }
 }

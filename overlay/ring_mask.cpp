@@ -25,6 +25,7 @@
 #include <cstring>
 
 #include "overlay/overlay.h"
+#include "overlay/painter_caches.h"
 
 const int32_t EdgeSin[SlotsPerPage] = {-259, 259, 707, 966, 966, 707, 259, -259, -707, -966, -966, -707};
 const int32_t EdgeCos[SlotsPerPage] = {966, 966, 707, 259, -259, -707, -966, -966, -707, -259, 259, 707};
@@ -84,9 +85,9 @@ struct Bands {
   int32_t inner2, ordinaryOuter2, split2, cursorInner2;
 };
 
-Bands BandsOf(const RingMask& entry, int32_t splitRadius) {
-  return Bands{entry.innerRadius * entry.innerRadius, entry.outerRadius * entry.outerRadius, splitRadius * splitRadius,
-               entry.cursorInnerRadius * entry.cursorInnerRadius};
+Bands BandsOf(const RingRadii& r) {
+  const int32_t split = SplitRadius(r);
+  return Bands{r.inner * r.inner, r.outer * r.outer, split * split, r.cursorInner * r.cursorInner};
 }
 
 constexpr uint32_t BaseCode(int32_t sector, int32_t start, int32_t end, int32_t d2, const Bands& bands) {
@@ -109,14 +110,12 @@ constexpr uint32_t CodeFor(uint32_t base, int32_t slot, int32_t d2, int32_t curs
 
 // Whether every base pixel lies in the cursor's band (false only for tiny
 // rings whose cursor's inner radius is negative and larger in size).
-bool CursorBandCoversBase(const RingMask& entry) {
-  return entry.cursorInnerRadius * entry.cursorInnerRadius <= entry.innerRadius * entry.innerRadius;
-}
+bool CursorBandCoversBase(const RingRadii& r) { return r.cursorInner * r.cursorInner <= r.inner * r.inner; }
 
-// Classifies the quarter into entry.base: for each row its span of pixels
+// Classifies the quarter into `entry`: for each row its span of pixels
 // between the lower inner bound and R, each sector's run in it, and the
 // first and last row each sector reaches.
-void ClassifyQuarter(RingMask& entry, const Raster& raster, const Bands& bands) {
+void ClassifyQuarter(RingBase& entry, const Raster& raster, const Bands& bands) {
   const int32_t R = raster.radius;
   for (auto& rows : entry.sectorRows) {  // none yet
     rows[0] = R + 1;
@@ -138,7 +137,7 @@ void ClassifyQuarter(RingMask& entry, const Raster& raster, const Bands& bands) 
       run[1] = 0;
     }
     if (from > to) continue;
-    uint8_t* __restrict row = entry.base + raster.Index(0, dy);
+    uint8_t* __restrict row = entry.codes + dy * (R + 1);
     int32_t start, end;
     int32_t sector = NearSector(guess, from, dy, &start, &end);
     guess = sector;
@@ -170,7 +169,7 @@ void ClassifyQuarter(RingMask& entry, const Raster& raster, const Bands& bands) 
       sector = NearSector(sector, dx, dy, &start, &end);
     }
   }
-  entry.baseHasCentre = lowest2 == 0 ? 1 : 0;
+  entry.hasCentre = lowest2 == 0 ? 1 : 0;
 }
 
 // codes[base code] for the cursor on `slot` and a pixel turned r times,
@@ -196,9 +195,10 @@ constexpr CodeTables MakeCodeTables() {
 }
 constexpr CodeTables CodeTable = MakeCodeTables();
 
-// Writes the codes for `slot` of the quarter's pixels turned r times; with
-// onlySector >= 0, only of the quarter's pixels of that sector.
-void DeriveTurnedQuarter(RingMask& entry, const Raster& raster, int32_t r, int32_t onlySector, int32_t slot) {
+// Writes into `codes` the codes for `slot` of the quarter's pixels turned r
+// times; with onlySector >= 0, only of the quarter's pixels of that sector.
+void DeriveTurnedQuarter(const RingBase& entry, const RingRadii& radii, const Raster& raster, int32_t r,
+                         int32_t onlySector, int32_t slot, uint8_t* __restrict codes) {
   int32_t rowsFrom = 0, rowsTo = raster.radius;
   if (onlySector >= 0) {
     rowsFrom = entry.sectorRows[onlySector][0];
@@ -208,19 +208,18 @@ void DeriveTurnedQuarter(RingMask& entry, const Raster& raster, int32_t r, int32
   const int32_t stepX[Turns] = {1, side, -1, -side};  // index step for dx + 1 after r turns
   uint8_t turned[16] = {};                            // sector after r quarter turns
   for (int32_t k = 0; k < SlotsPerPage; ++k) turned[k] = static_cast<uint8_t>((k + 3 * r) % SlotsPerPage);
-  const int32_t cursorInner2 = entry.cursorInnerRadius * entry.cursorInnerRadius;
+  const int32_t cursorInner2 = radii.cursorInner * radii.cursorInner;
   // Where the cursor's band covers every base pixel, a code follows from the
   // base code alone: one table lookup a pixel.
-  const bool byTable = CursorBandCoversBase(entry) && slot >= 0 && slot < SlotsPerPage;
+  const bool byTable = CursorBandCoversBase(radii) && slot >= 0 && slot < SlotsPerPage;
   const uint8_t* codeOf = byTable ? CodeTable.codes[slot][r] : nullptr;
-  const uint8_t* base = entry.base;
-  uint8_t* __restrict codes = entry.codes;
+  const uint8_t* base = entry.codes;
   const int32_t step = stepX[r];
   for (int32_t dy = rowsFrom; dy <= rowsTo; ++dy) {
     const int32_t from = onlySector >= 0 ? entry.sectorRun[dy][onlySector][0] : entry.quarterFrom[dy];
     const int32_t to = onlySector >= 0 ? entry.sectorRun[dy][onlySector][1] : entry.quarterTo[dy];
     if (from > to) continue;
-    const uint8_t* source = base + raster.Index(0, dy);
+    const uint8_t* source = base + dy * (raster.radius + 1);
     int32_t tx, ty;
     Turn(r, from, dy, &tx, &ty);
     int32_t at = raster.Index(tx, ty);
@@ -243,23 +242,22 @@ void DeriveTurnedQuarter(RingMask& entry, const Raster& raster, int32_t r, int32
   }
 }
 
-void DeriveCentre(RingMask& entry, const Raster& raster, const Bands& bands, int32_t slot) {
-  if (!entry.baseHasCentre) return;
+void DeriveCentre(const RingBase& entry, const Raster& raster, const Bands& bands, int32_t slot, uint8_t* codes) {
+  if (!entry.hasCentre) return;
   int32_t start, end;
   const int32_t sector = SectorOf(0, 0, &start, &end);  // 11, both distances 0
-  entry.codes[raster.Index(0, 0)] =
+  codes[raster.Index(0, 0)] =
       static_cast<uint8_t>(CodeFor(BaseCode(sector, start, end, 0, bands), slot, 0, bands.cursorInner2));
 }
 
 // Marks the rim of the cursor's region: its pixels with a 4-neighbour
 // outside it. The region's pixels are the cursor sector's, found through the
 // quarter's runs of the sectors that turn into it.
-void MarkCursorEdge(RingMask& entry, const Raster& raster, int32_t slot) {
+void MarkCursorEdge(const RingBase& entry, const Raster& raster, int32_t slot, uint8_t* codes) {
   const uint8_t region = static_cast<uint8_t>(MaskInside | slot);
   const uint8_t key = MaskInside | MaskSector;
   const int32_t side = raster.side;
   const int32_t stepX[Turns] = {1, side, -1, -side};
-  uint8_t* codes = entry.codes;
   auto mark = [&](int32_t at) {
     if ((codes[at] & key) != region) return;
     if ((codes[at + 1] & key) != region || (codes[at - 1] & key) != region || (codes[at + side] & key) != region ||
@@ -278,24 +276,42 @@ void MarkCursorEdge(RingMask& entry, const Raster& raster, int32_t slot) {
       for (int32_t dx = from; dx <= to; ++dx, at += stepX[r]) mark(at);
     }
   }
-  if (entry.baseHasCentre && slot == SlotsPerPage - 1) mark(raster.Index(0, 0));
+  if (entry.hasCentre && slot == SlotsPerPage - 1) mark(raster.Index(0, 0));
 }
 
 // Re-derives the codes of every pixel of `sector` for `slot`.
-void DeriveSector(RingMask& entry, const Raster& raster, const Bands& bands, int32_t sector, int32_t slot) {
+void DeriveSector(const RingBase& entry, const RingRadii& radii, const Raster& raster, const Bands& bands,
+                  int32_t sector, int32_t slot, uint8_t* codes) {
   for (int32_t r = 0; r < Turns; ++r) {
-    DeriveTurnedQuarter(entry, raster, r, (sector - 3 * r + 2 * SlotsPerPage) % SlotsPerPage, slot);
+    DeriveTurnedQuarter(entry, radii, raster, r, (sector - 3 * r + 2 * SlotsPerPage) % SlotsPerPage, slot, codes);
   }
-  if (sector == SlotsPerPage - 1) DeriveCentre(entry, raster, bands, slot);
-}
-
-bool BaseMatches(const RingMask& entry, int32_t splitRadius) {
-  return entry.baseValid && entry.baseInnerRadius == entry.innerRadius && entry.baseOuterRadius == entry.outerRadius &&
-         entry.baseCursorOuterRadius == entry.cursorOuterRadius &&
-         entry.baseCursorInnerRadius == entry.cursorInnerRadius && entry.baseSplitRadius == splitRadius;
+  if (sector == SlotsPerPage - 1) DeriveCentre(entry, raster, bands, slot, codes);
 }
 
 bool IsSlot(int32_t slot) { return slot >= 0 && slot < SlotsPerPage; }
+
+bool Fits(const RingRadii& radii) { return radii.cursorOuter >= 0 && radii.cursorOuter <= MaxRingRadius; }
+
+// Every code of the raster for `slot`, from the entry's classification.
+void DeriveRaster(const RingEntry& entry, int32_t slot, RingRaster& raster) {
+  const RingRadii& radii = entry.radii;
+  const Raster shape{radii.cursorOuter, 2 * radii.cursorOuter + 3};
+  std::memset(raster.codes, 0, static_cast<size_t>(shape.side) * shape.side);
+  for (int32_t r = 0; r < Turns; ++r) DeriveTurnedQuarter(entry.base, radii, shape, r, -1, slot, raster.codes);
+  DeriveCentre(entry.base, shape, BandsOf(radii), slot, raster.codes);
+  // A slot outside 0-11 matches no sector: no cursor region, no rim.
+  if (IsSlot(slot)) MarkCursorEdge(entry.base, shape, slot, raster.codes);
+  raster.valid = 1;
+  raster.radii = radii;
+  raster.slot = slot;
+}
+
+void Classify(PainterCaches& caches, RingEntry& entry) {
+  const Raster shape{entry.radii.cursorOuter, 2 * entry.radii.cursorOuter + 3};
+  ClassifyQuarter(entry.base, shape, BandsOf(entry.radii));
+  entry.classified = 1;
+  ++caches.builds;
+}
 
 }  // namespace
 
@@ -315,71 +331,56 @@ int32_t SectorOf(int32_t dx, int32_t dy, int32_t* startDistance, int32_t* endDis
   return SlotsPerPage - 1;
 }
 
-void BuildRingMask(RingMask& entry, int32_t splitRadius) {
-  const int32_t R = entry.cursorOuterRadius;
-  if (R < 0 || R > MaxRingRadius) {
-    entry.valid = 0;  // outside the raster's room: nothing is built
-    return;
-  }
-  const Raster raster{R, 2 * R + 3};
-  const Bands bands = BandsOf(entry, splitRadius);
-  std::memset(entry.codes, 0, static_cast<size_t>(raster.side) * raster.side);
-  ClassifyQuarter(entry, raster, bands);
-  entry.baseValid = 1;
-  entry.baseInnerRadius = entry.innerRadius;
-  entry.baseOuterRadius = entry.outerRadius;
-  entry.baseCursorOuterRadius = entry.cursorOuterRadius;
-  entry.baseCursorInnerRadius = entry.cursorInnerRadius;
-  entry.baseSplitRadius = splitRadius;
-  for (int32_t r = 0; r < Turns; ++r) DeriveTurnedQuarter(entry, raster, r, -1, entry.slot);
-  DeriveCentre(entry, raster, bands, entry.slot);
-  // A slot outside 0-11 matches no sector: no cursor region, no rim.
-  if (IsSlot(entry.slot)) MarkCursorEdge(entry, raster, entry.slot);
-}
-
-const uint8_t* GetRingMask(RingMaskCache& cache, int32_t slot, int32_t innerRadius, int32_t outerRadius,
-                           int32_t cursorOuterRadius, int32_t cursorInnerRadius, int32_t splitRadius) {
-  if (cursorOuterRadius < 0 || cursorOuterRadius > MaxRingRadius) return nullptr;
-  RingMask* entry = nullptr;
-  for (RingMask& candidate : cache.entries) {
-    if (candidate.valid && candidate.cursorOuterRadius == cursorOuterRadius && candidate.innerRadius == innerRadius) {
-      entry = &candidate;
-      break;
-    }
+RingEntry& RingFor(PainterCaches& caches, const RingRadii& radii) {
+  RingEntry* entry = nullptr;
+  for (RingEntry& candidate : caches.rings) {
+    if (candidate.valid && SameRadii(candidate.radii, radii)) entry = &candidate;
   }
   if (entry == nullptr) {
-    for (RingMask& candidate : cache.entries) {
-      if (!candidate.valid) {
-        entry = &candidate;
-        break;
-      }
+    // The caches' one eviction rule: the entry used longest ago (one never
+    // used first) takes the new ring.
+    entry = &caches.rings[0];
+    for (RingEntry& candidate : caches.rings) {
+      if (!candidate.valid || (entry->valid && candidate.lastUsed < entry->lastUsed)) entry = &candidate;
+      if (!entry->valid) break;
     }
-    if (entry == nullptr) entry = &cache.entries[0];
-    entry->valid = 0;
+    entry->valid = 1;
+    entry->radii = radii;
+    entry->classified = 0;
+    entry->runs.used = 0;
+    for (int32_t& found : entry->runs.found) found = 0;
   }
-  if (entry->valid && entry->outerRadius == outerRadius && entry->cursorInnerRadius == cursorInnerRadius &&
-      entry->slot == slot) {
-    return entry->codes;
-  }
-
-  const int32_t previousSlot = entry->slot;
-  const bool slotOnly =
-      entry->valid && entry->outerRadius == outerRadius && entry->cursorInnerRadius == cursorInnerRadius;
-  entry->innerRadius = innerRadius;
-  entry->outerRadius = outerRadius;
-  entry->cursorOuterRadius = cursorOuterRadius;
-  entry->cursorInnerRadius = cursorInnerRadius;
-  entry->slot = slot;
-  entry->valid = 1;
-  if (slotOnly && BaseMatches(*entry, splitRadius) && IsSlot(previousSlot) && IsSlot(entry->slot)) {
-    // Only the old and the new cursor sector change.
-    const Raster raster{cursorOuterRadius, 2 * cursorOuterRadius + 3};
-    const Bands bands = BandsOf(*entry, splitRadius);
-    DeriveSector(*entry, raster, bands, previousSlot, entry->slot);
-    DeriveSector(*entry, raster, bands, entry->slot, entry->slot);
-    MarkCursorEdge(*entry, raster, entry->slot);
-  } else {
-    BuildRingMask(*entry, splitRadius);
-  }
-  return entry->codes;
+  entry->lastUsed = ++caches.clock;
+  return *entry;
 }
+
+const uint8_t* GetRingMask(PainterCaches& caches, const RingRadii& radii, int32_t slot) {
+  if (!Fits(radii)) return nullptr;
+  RingEntry& entry = RingFor(caches, radii);
+  if (!entry.classified) Classify(caches, entry);
+  RingRaster& raster = caches.raster;
+  const bool sameRing = raster.valid && SameRadii(raster.radii, radii);
+  if (sameRing && raster.slot == slot) return raster.codes;
+  if (sameRing && IsSlot(raster.slot) && IsSlot(slot)) {
+    // Only the old and the new cursor sector change.
+    const Raster shape{radii.cursorOuter, 2 * radii.cursorOuter + 3};
+    const Bands bands = BandsOf(radii);
+    DeriveSector(entry.base, radii, shape, bands, raster.slot, slot, raster.codes);
+    DeriveSector(entry.base, radii, shape, bands, slot, slot, raster.codes);
+    MarkCursorEdge(entry.base, shape, slot, raster.codes);
+    raster.slot = slot;
+    return raster.codes;
+  }
+  DeriveRaster(entry, slot, raster);
+  return raster.codes;
+}
+
+const uint8_t* BuildRingMask(PainterCaches& caches, const RingRadii& radii, int32_t slot) {
+  if (!Fits(radii)) return nullptr;
+  RingEntry& entry = RingFor(caches, radii);
+  Classify(caches, entry);
+  DeriveRaster(entry, slot, caches.raster);
+  return caches.raster.codes;
+}
+
+uint32_t RingBuilds(const PainterCaches& caches) { return caches.builds; }

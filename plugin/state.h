@@ -9,6 +9,7 @@
 
 #include "frame/frame.h"
 #include "overlay/overlay.h"
+#include "overlay/painter_caches.h"
 #include "palettes/palettes.h"
 #include "picker/picker.h"
 

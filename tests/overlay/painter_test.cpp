@@ -73,11 +73,11 @@ TEST_F(PainterTest, Geometry) {
     RingGeometry g = ComputeRingGeometry(Ring(160, 120, c.ringSize), c.width, c.height, c.gameWidth, c.gameHeight);
     EXPECT_EQ(c.cx, g.centerX) << c.why;
     EXPECT_EQ(c.cy, g.centerY) << c.why;
-    EXPECT_EQ(c.inner, g.innerRadius) << c.why;
-    EXPECT_EQ(c.outer, g.outerRadius) << c.why;
-    EXPECT_EQ(c.cursorOuter, g.cursorOuterRadius) << c.why;
-    EXPECT_EQ(c.cursorInner, g.cursorInnerRadius) << c.why;
-    EXPECT_EQ(c.split, g.splitRadius) << c.why;
+    EXPECT_EQ(c.inner, g.radii.inner) << c.why;
+    EXPECT_EQ(c.outer, g.radii.outer) << c.why;
+    EXPECT_EQ(c.cursorOuter, g.radii.cursorOuter) << c.why;
+    EXPECT_EQ(c.cursorInner, g.radii.cursorInner) << c.why;
+    EXPECT_EQ(c.split, SplitRadius(g.radii)) << c.why;
     EXPECT_EQ(c.scale, g.digitScale) << c.why;
   }
 }
@@ -314,6 +314,31 @@ TEST_F(PainterTest, BitmapsOfDifferentSizesAlternate) {
       int differing = 0;
       for (size_t i = 0; i < painted.pixels.size(); ++i) differing += painted.pixels[i] != expected.pixels[i];
       EXPECT_EQ(0, differing) << size[0] << " x " << size[1] << ", frame " << frame;
+    }
+  }
+}
+
+// More finished pictures than the painter has room for: both players'
+// rings in three bitmap sizes, two of them large, one ring changing now and
+// then, so that pictures give way and the rest move down in the pool.
+// Every paint is as painting afresh.
+TEST_F(PainterTest, LargePicturesTakeTurnsInThePool) {
+  TestRing a = Ring(100, 120, 14), b = Ring(220, 120, 14);
+  a.slot = 5, b.slot = 9;
+  GiveSwatches(b);
+  b.pageCount = 3;
+  const int32_t sizes[][2] = {{1280, 960}, {320, 240}, {1024, 768}};
+  for (int frame = 0; frame < 8; ++frame) {
+    b.page = frame / 3 % 3;
+    for (const auto& size : sizes) {
+      Canvas painted(size[0], size[1], 0x18C3), expected(size[0], size[1], 0x18C3);
+      for (int player = 0; player < 2; ++player) {
+        PaintRing(Layers.painter, painted.view, As(player == 0 ? a : b, player), 320, 240);
+        ReferencePaint(expected.view, As(player == 0 ? a : b, player), 320, 240);
+      }
+      int differing = 0;
+      for (size_t i = 0; i < painted.pixels.size(); ++i) differing += painted.pixels[i] != expected.pixels[i];
+      ASSERT_EQ(0, differing) << size[0] << " x " << size[1] << ", frame " << frame;
     }
   }
 }

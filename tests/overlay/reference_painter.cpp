@@ -8,10 +8,10 @@
 void ReferencePaint(const SurfaceView& view, const RingPicture& ring, int32_t gameWidth, int32_t gameHeight) {
   const RingGeometry g = ComputeRingGeometry(ring, view.width, view.height, gameWidth, gameHeight);
   if (!g.drawable) return;
-  const int32_t R = g.cursorOuterRadius, side = 2 * R + 3;
+  const int32_t R = g.radii.cursorOuter, side = 2 * R + 3;
   const int64_t cx = g.centerX, cy = g.centerY;
   std::vector<uint8_t> codes =
-      ReferenceRingMask(g.innerRadius, g.outerRadius, R, g.cursorInnerRadius, g.splitRadius, ring.slot);
+      ReferenceRingMask(g.radii.inner, g.radii.outer, R, g.radii.cursorInner, ((g.radii.inner + g.radii.outer) / 2), ring.slot);
   const uint32_t selectable = ring.selectableMask;
   auto pair = [&](int32_t j, int half) -> uint16_t {
     if (!((selectable >> j) & 1)) return 0x2104;
@@ -38,7 +38,7 @@ void ReferencePaint(const SurfaceView& view, const RingPicture& ring, int32_t ga
   for (int32_t j = 0; j < 12; ++j) {
     const int32_t number = ring.page * 12 + j + 1;
     const int32_t scale = number >= 10 && g.digitScale > 1 ? g.digitScale - 1 : g.digitScale;
-    DrawNumber(view, x0 + RingSin[j] * g.splitRadius / 1000, y0 - RingCos[j] * g.splitRadius / 1000, number, scale,
+    DrawNumber(view, x0 + RingSin[j] * ((g.radii.inner + g.radii.outer) / 2) / 1000, y0 - RingCos[j] * ((g.radii.inner + g.radii.outer) / 2) / 1000, number, scale,
                ((selectable >> j) & 1) ? 0xFFFF : 0x7BEF);
   }
   if (ring.pageCount > 1) {
@@ -53,5 +53,5 @@ void ReferencePaint(const SurfaceView& view, const RingPicture& ring, int32_t ga
       }
     }
   }
-  FillRing(view, x0, y0, g.innerRadius - 1, g.innerRadius - 2, ring.player == 1 ? 0x001F : 0xF800);
+  FillRing(view, x0, y0, g.radii.inner - 1, g.radii.inner - 2, ring.player == 1 ? 0x001F : 0xF800);
 }

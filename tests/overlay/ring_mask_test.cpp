@@ -12,7 +12,7 @@ struct Radii {
 };
 
 const uint8_t* Mask(int32_t slot, const Radii& r) {
-  return GetRingMask(Layers.painter.masks, slot, r.inner, r.outer, r.cursorOuter, r.cursorInner, r.split);
+  return GetRingMask(Layers.painter, RingRadii{r.inner, r.outer, r.cursorOuter, r.cursorInner}, slot);
 }
 
 uint8_t CodeAt(const uint8_t* codes, int32_t R, int32_t dx, int32_t dy) {
@@ -24,7 +24,7 @@ Radii PainterRadii(int32_t ringSize, int32_t width, int32_t gameWidth) {
   RingPicture ring{};
   ring.ringSize = ringSize;
   RingGeometry g = ComputeRingGeometry(ring, width, 240, gameWidth, 240);
-  return Radii{g.innerRadius, g.outerRadius, g.cursorOuterRadius, g.cursorInnerRadius, g.splitRadius};
+  return Radii{g.radii.inner, g.radii.outer, g.radii.cursorOuter, g.radii.cursorInner, SplitRadius(g.radii)};
 }
 
 bool SameAsReference(const uint8_t* codes, const Radii& r, int32_t slot) {
@@ -37,7 +37,7 @@ const Radii Worked{16, 36, 41, 14, 26};  // the 320 x 240 ring of size 14
 
 class RingMaskTest : public testing::Test {
  protected:
-  void SetUp() override { std::memset(Layers.painter.masks.entries, 0, sizeof Layers.painter.masks.entries); }
+  void SetUp() override { std::memset(&Layers.painter, 0, sizeof Layers.painter); }
 };
 
 TEST_F(RingMaskTest, SectorOfWorkedOffsets) {
@@ -114,7 +114,7 @@ TEST_F(RingMaskTest, FastBuildEqualsTheStraightforwardBuild) {
   int checked = 0;
   for (const Radii& r : geometries) {
     for (int32_t slot = 0; slot < 12; ++slot) {
-      std::memset(Layers.painter.masks.entries, 0, sizeof Layers.painter.masks.entries);
+      std::memset(&Layers.painter, 0, sizeof Layers.painter);
       ASSERT_TRUE(SameAsReference(Mask(slot, r), r, slot))
           << "R " << r.cursorOuter << " inner " << r.inner << " slot " << slot;
       ++checked;
@@ -132,46 +132,45 @@ TEST_F(RingMaskTest, SameArgumentsTwiceBuildOnce) {
   codes[0] = 0xEE;  // a rebuild would restore the border's 0
   EXPECT_EQ(codes, Mask(3, Worked));
   EXPECT_EQ(0xEE, codes[0]);
-  Radii otherSplit = Worked;
-  otherSplit.split = 30;
-  EXPECT_EQ(codes, Mask(3, otherSplit));
-  EXPECT_EQ(0xEE, codes[0]) << "splitRadius alone is not a key";
+  EXPECT_EQ(1u, RingBuilds(Layers.painter));
 }
 
-TEST_F(RingMaskTest, OuterRadiusCursorInnerOrSlotRebuildInPlace) {
-  const uint8_t* codes = Mask(3, Worked);
-  Radii outer = Worked;
-  outer.outer = 35;
-  EXPECT_EQ(codes, Mask(3, outer));
-  EXPECT_TRUE(SameAsReference(codes, outer, 3));
-  Radii cursorInner = outer;
-  cursorInner.cursorInner = 12;
-  EXPECT_EQ(codes, Mask(3, cursorInner));
-  EXPECT_TRUE(SameAsReference(codes, cursorInner, 3));
-  EXPECT_EQ(codes, Mask(8, cursorInner));
-  EXPECT_TRUE(SameAsReference(codes, cursorInner, 8));
+// The radii are the ring's one key: any radius changed is another ring,
+// whose raster is right from its first request.
+TEST_F(RingMaskTest, EveryRadiusIsPartOfTheKey) {
+  const Radii changed[] = {{16, 35, 41, 14, 25}, {16, 36, 41, 12, 26}, {15, 36, 41, 14, 25}, {16, 36, 40, 14, 26}};
+  Mask(3, Worked);
+  uint32_t builds = RingBuilds(Layers.painter);
+  for (const Radii& r : changed) {
+    for (int32_t slot : {3, 8}) EXPECT_TRUE(SameAsReference(Mask(slot, r), r, slot)) << r.inner << " " << r.outer;
+    EXPECT_EQ(++builds, RingBuilds(Layers.painter));
+    std::memset(&Layers.painter, 0, sizeof Layers.painter);
+    Mask(3, Worked);
+    builds = RingBuilds(Layers.painter);
+  }
 }
 
-TEST_F(RingMaskTest, TwoPlayersOnEqualRadiiShareOneEntry) {
+TEST_F(RingMaskTest, TwoPlayersOnEqualRadiiShareOneRing) {
   const uint8_t* first = Mask(2, Worked);
   const uint8_t* second = Mask(9, Worked);
   EXPECT_EQ(first, second);
   EXPECT_TRUE(SameAsReference(second, Worked, 9));
   EXPECT_TRUE(SameAsReference(Mask(2, Worked), Worked, 2)) << "rebuilt on every alternation";
+  EXPECT_EQ(1u, RingBuilds(Layers.painter));
 }
 
-TEST_F(RingMaskTest, AFourthGeometryReplacesEntryZero) {
+// As many rings as a frame has bitmaps are kept; a fourth takes the place
+// of the one asked for longest ago, and each raster stays right throughout.
+TEST_F(RingMaskTest, AFourthRingReplacesTheOneUsedLongestAgo) {
   const Radii a{16, 36, 41, 14, 26}, b{8, 18, 20, 7, 13}, c{28, 68, 78, 24, 48}, d{40, 100, 110, 36, 70};
-  const uint8_t* pa = Mask(0, a);
-  const uint8_t* pb = Mask(0, b);
-  const uint8_t* pc = Mask(0, c);
-  EXPECT_EQ(Layers.painter.masks.entries[0].codes, pa);
-  EXPECT_EQ(Layers.painter.masks.entries[1].codes, pb);
-  EXPECT_EQ(Layers.painter.masks.entries[2].codes, pc);
-  const_cast<uint8_t*>(pc)[0] = 0xEE;
-  Mask(0, c);  // c was used last, entry 0 least recently: still entry 0 goes
-  EXPECT_EQ(pa, Mask(0, d));
-  EXPECT_TRUE(SameAsReference(pa, d, 0));
-  EXPECT_EQ(0xEE, pc[0]) << "entry 2 untouched";
-  EXPECT_EQ(pb, Mask(0, b));
+  for (const Radii* r : {&a, &b, &c}) EXPECT_TRUE(SameAsReference(Mask(0, *r), *r, 0));
+  EXPECT_EQ(3u, RingBuilds(Layers.painter));
+  EXPECT_TRUE(SameAsReference(Mask(5, a), a, 5));  // a used again: b is now the oldest
+  EXPECT_EQ(3u, RingBuilds(Layers.painter));
+  EXPECT_TRUE(SameAsReference(Mask(0, d), d, 0));
+  EXPECT_EQ(4u, RingBuilds(Layers.painter));
+  for (const Radii* r : {&a, &c, &d}) EXPECT_TRUE(SameAsReference(Mask(7, *r), *r, 7));
+  EXPECT_EQ(4u, RingBuilds(Layers.painter)) << "a, c and d kept";
+  EXPECT_TRUE(SameAsReference(Mask(7, b), b, 7));
+  EXPECT_EQ(5u, RingBuilds(Layers.painter)) << "b was the one that went";
 }

@@ -8,6 +8,7 @@
 // from the same character files for the comparison.
 #include "frame/frame.h"
 #include "overlay/overlay.h"
+#include "overlay/painter_caches.h"
 #include "palettes/palettes.h"
 #include "picker/picker.h"
 #include "tools/demo/demo.h"

@@ -113,7 +113,7 @@ int Inspect(const Options& o) {
     run.code = Worse(run.code, r.code);
     if (o.png.empty() || !r.checked) continue;
     const std::wstring folder = run.plan.roster ? o.png + L"\\" + Wide(r.pictures) : o.png;
-    if (!WritePictures(folder, &r)) {
+    if (!WritePictures(folder, r, &r.pictureFiles)) {
       AddProblem(&r, ProblemCode::PicturesNotWritten, 0, "could not write the previews of " + r.name + " to " +
                                                              OneSeparator(Utf8(folder)));
       run.code = ExitPreviewFailed;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "overlay/overlay.h"
+#include "overlay/painter_caches.h"
 #include "tools/inspect/views.h"
 #include "tools/pictures/pictures.h"
 #include "tools/wide_files.h"
@@ -19,12 +20,12 @@ const uint16_t Title = Rgb(255, 230, 120);
 const uint16_t Label = Rgb(230, 230, 230);
 const uint16_t Broken = Rgb(220, 60, 60);
 
-bool WritePicture(const std::wstring& file, const Canvas16& canvas, CharacterReport* r) {
+bool WritePicture(const std::wstring& file, const Canvas16& canvas, std::vector<std::string>* written) {
   std::vector<uint8_t> png;
   if (!EncodePng(canvas.pixels.data(), canvas.width, canvas.height, 1, &png) || !WriteBytes(file, png.data(), png.size())) {
     return false;
   }
-  r->pictureFiles.push_back(OneSeparator(Utf8(file)));
+  written->push_back(OneSeparator(Utf8(file)));
   return true;
 }
 
@@ -64,7 +65,7 @@ void PaintPage(const CharacterReport& r, int32_t page, PainterCaches& caches, Ca
   for (const PaletteEntry& e : r.palettes) {
     const int32_t index = e.number - 1;
     if (e.loads || e.colours.empty() || index / SlotsPerPage != page) continue;
-    const int32_t k = index % SlotsPerPage, radius = g.cursorOuterRadius + 12;
+    const int32_t k = index % SlotsPerPage, radius = g.radii.cursorOuter + 12;
     const int32_t x = static_cast<int32_t>(g.centerX) + RingSin[k] * radius / 1000;
     const int32_t y = static_cast<int32_t>(g.centerY) - RingCos[k] * radius / 1000;
     FillRect(px, w, h, x - 4, y - 4, 9, 9, Broken);
@@ -306,21 +307,21 @@ std::vector<std::string> PagePictureNames(const CharacterReport& r) {
   return names;
 }
 
-bool WritePictures(const std::wstring& folder, CharacterReport* r) {
+bool WritePictures(const std::wstring& folder, const CharacterReport& report, std::vector<std::string>* written) {
   if (!MakeFolders(folder)) return false;
   Canvas16 canvas;
-  // The painter's caches, as the plug-in keeps them (megabytes: on the heap).
+  // The painter's caches, as the plug-in keeps them (a megabyte: on the heap).
   const std::unique_ptr<PainterCaches> caches(new PainterCaches());
-  const std::vector<std::string> pages = PagePictureNames(*r);
+  const std::vector<std::string> pages = PagePictureNames(report);
   for (size_t page = 0; page < pages.size(); ++page) {
-    PaintPage(*r, static_cast<int32_t>(page), *caches, &canvas);
-    if (!WritePicture(folder + L"\\" + Wide(pages[page]), canvas, r)) return false;
+    PaintPage(report, static_cast<int32_t>(page), *caches, &canvas);
+    if (!WritePicture(folder + L"\\" + Wide(pages[page]), canvas, written)) return false;
   }
-  PaintPaletteSheet(*r, &canvas);
-  if (!WritePicture(folder + L"\\palettes.png", canvas, r)) return false;
-  if (r->image.state != "drawn") return true;
-  PaintCharacterSheet(*r, &canvas);
-  return WritePicture(folder + L"\\" + Wide(CharacterSheetName), canvas, r);
+  PaintPaletteSheet(report, &canvas);
+  if (!WritePicture(folder + L"\\palettes.png", canvas, written)) return false;
+  if (report.image.state != "drawn") return true;
+  PaintCharacterSheet(report, &canvas);
+  return WritePicture(folder + L"\\" + Wide(CharacterSheetName), canvas, written);
 }
 
 bool WriteIndex(const std::wstring& folder, const Run& run) {

@@ -40,9 +40,9 @@ void PrintJson(const Run& run);
 
 // Pictures of one character into `folder` (made with its parents): a picture
 // of each page of the ring as the game paints it and a sheet of every
-// palette it lists. Each file written is added to the report's
-// pictureFiles; false as soon as one cannot be written.
-bool WritePictures(const std::wstring& folder, CharacterReport* report);
+// palette it lists. The step before the views: each file written goes into
+// `written`; false as soon as one cannot be written.
+bool WritePictures(const std::wstring& folder, const CharacterReport& report, std::vector<std::string>* written);
 // The roster's index.html in `folder`, linking each character's pictures in
 // `folder`\<its pictures folder>.
 bool WriteIndex(const std::wstring& folder, const Run& run);
