@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmark program; optional argument: one section name.
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/prelude.sh"
 case "${1:-}" in
   ""|palettes|overlay|frame) [ $# -le 1 ] || { echo "usage: bench.sh [palettes|overlay|frame]" >&2; exit 2; } ;;
   *) echo "bench.sh: unknown group '$1'; the groups are palettes, overlay, frame" >&2; exit 2 ;;
 esac
-"$here/scripts/setup.sh"
+set_up
 "$here/scripts/configure.sh" "$here" "$here/build"
 cmake --build "$here/build" --target palring_bench palring
 cd "$here/build/bin"

@@ -3,8 +3,8 @@
 # the inspector, then plays the demo's scripted two-player session headless
 # and writes its screenshots to build/screenshots.
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-"$here/scripts/setup.sh"
+source "$(dirname "$0")/prelude.sh"
+set_up
 "$here/scripts/configure.sh" "$here" "$here/build"
 cmake --build "$here/build"
 echo

@@ -7,8 +7,8 @@
 # alone run them: their branches, and each branch condition never taken one
 # way, as FILE:LINE: the condition (the README names the ones left and why).
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-[ -n "${PALRING_SETUP_DONE:-}" ] || "$here/scripts/setup.sh"
+source "$(dirname "$0")/prelude.sh"
+set_up
 build="$here/build/native-coverage"
 "$here/scripts/configure.sh" --native "$here" "$build" -DPALRING_COVERAGE=ON
 cmake --build "$build"

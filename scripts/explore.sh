@@ -14,8 +14,8 @@
 # replay is in build/native/explore-failure.txt), or a fault went uncaught or
 # no longer applies; 2: the build or the options failed.
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-[ -n "${PALRING_SETUP_DONE:-}" ] || "$here/scripts/setup.sh" >/dev/null
+source "$(dirname "$0")/prelude.sh"
+set_up
 native_build() {  # SOURCE BUILD: configures and builds the explorer alone
   "$here/scripts/configure.sh" --native "$1" "$2"
   cmake --build "$2" --target explore >"$2/explore-build.log" 2>&1 || { tail -n 30 "$2/explore-build.log"; return 2; }

@@ -7,9 +7,9 @@
 # programs run. Each target's line says its inputs per second.
 #   ./scripts/fuzz.sh [SECONDS] [INPUTS] [SEED]
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/prelude.sh"
 seconds="${1:-300}"
-"$here/scripts/setup.sh"
+set_up
 PALRING_SETUP_DONE=1 "$here/scripts/native.sh" --build-only >/dev/null
 build="$here/build/native"
 grep -v '^#' "$here/fuzz/targets" | while read -r target _ _ max; do

@@ -9,8 +9,8 @@
 # Windows tests.
 #   native.sh [--build-only]
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-[ -n "${PALRING_SETUP_DONE:-}" ] || "$here/scripts/setup.sh"
+source "$(dirname "$0")/prelude.sh"
+set_up
 build="$here/build/native"
 "$here/scripts/configure.sh" --native "$here" "$build"
 cmake --build "$build"

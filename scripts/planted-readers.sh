@@ -8,8 +8,8 @@
 # Exit 0: every fault caught; 1: one was not, or no longer applies; 2: the
 # copy does not build.
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-[ -n "${PALRING_SETUP_DONE:-}" ] || "$here/scripts/setup.sh" >/dev/null
+source "$(dirname "$0")/prelude.sh"
+set_up
 work="$here/build/planted-readers"
 tree="$work/tree"
 rm -rf "$tree"

@@ -9,11 +9,11 @@
 # any checkout or build path: the binaries carry no time stamp and no path,
 # every entry has the commit's time and fixed permissions, in a fixed order.
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/prelude.sh"
 build="${1:-$here/build}"
 case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
 version="$(tr -d '[:space:]' < "$here/VERSION")"
-"$here/scripts/setup.sh" >&2
+set_up
 "$here/scripts/configure.sh" "$here" "$build"
 cmake --build "$build" --target palring palring-loader palring-launch palring-inspect >&2
 

@@ -6,8 +6,8 @@
 # runs the Windows tests through ctest, in one go where 32-bit Windows
 # programs run (scripts/run32: here, or one boot of the emulated test machine).
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-"$here/scripts/setup.sh"
+source "$(dirname "$0")/prelude.sh"
+set_up
 PALRING_SETUP_DONE=1 "$here/scripts/native.sh"
 "$here/scripts/configure.sh" "$here" "$here/build"
 cmake --build "$here/build"

@@ -2,8 +2,8 @@
 # Regenerates the golden images of the drawing tests. Look at every changed
 # image (git diff --stat tests/golden) before committing it.
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-"$here/scripts/setup.sh"
+source "$(dirname "$0")/prelude.sh"
+set_up
 "$here/scripts/configure.sh" "$here" "$here/build"
 cmake --build "$here/build" --target overlay_tests
 cd "$here/build/tests"
