@@ -84,6 +84,7 @@ endif()
 add_library(inspect_checks STATIC
   ${ROOT}/tools/inspect/checks.cpp
   ${ROOT}/tools/inspect/problems.cpp
+  ${ROOT}/tools/inspect/wording.cpp
   ${ROOT}/tests/inspect/system_posix.cpp
 )
 target_link_libraries(inspect_checks PUBLIC palette_formats core_native)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tools/inspect/checks.h"
+#include "tools/inspect/wording.h"
 
 namespace {
 
@@ -198,6 +199,15 @@ TEST(InspectorChecks, DescribeTheRingThePluginPaints) {
   for (const SwatchColour& s : some.report.swatches) {
     for (int c = 0; c < 3; ++c) EXPECT_EQ(s.rgb[c], static_cast<uint8_t>(jasc[3 * s.index + c]));
   }
+  // And as every view words it.
+  const std::vector<std::string> ring = RingLines(some.report);
+  ASSERT_EQ(ring.size(), 6u);
+  EXPECT_EQ(ring[0], "palettes loaded: 2 (14, 30)");
+  EXPECT_EQ(ring[1], "files of another format the ring still offers, in junk colours: 1 (3)");
+  EXPECT_EQ(ring[3], "pages: 3 (highest palette read: 30)");
+  EXPECT_EQ(ring[4], "dark slots (nothing to choose there): 13, 15-29, 31-36");
+  EXPECT_EQ(SheetCaption(some.report).find("char: 4 palettes listed, 2 load, 1 in junk colours; ring colours "), 0u);
+  EXPECT_EQ(RingLines(none.report)[1].find("no palette file loads"), 0u);
 }
 
 // Each listed line carries what the game makes of it, in the file's order,

@@ -109,8 +109,7 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report) {
   }
   if (directory.size() > static_cast<size_t>(MaxDirectoryBytes) ||
       fileName.size() > static_cast<size_t>(MaxFileNameBytes)) {
-    r.notes.push_back("warning: the game keeps only the first " + std::to_string(MaxDirectoryBytes) +
-                      " bytes of the folder and " + std::to_string(MaxFileNameBytes) + " of the file name");
+    r.namesCut = true;
   }
   char built[MaxPalettePath + 1];
   const int builtLength = BuildDefinitionPath(directory.c_str(), fileName.c_str(), built);
@@ -128,7 +127,7 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report) {
   if (!read) {
     r.checked = false;
     CheckNames(facts, &r);
-    r.notes.push_back("cannot be read: no palette beyond the game's own would be offered");
+    r.readFailed = true;
     AddProblem(&r, ProblemCode::Unreadable, 0, "the definition file cannot be read");
     r.code = ExitUnreadable;
     return;
@@ -137,7 +136,7 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report) {
   if (!kind.empty()) {
     // Said once: its bytes read as lines would only be a screen of junk.
     r.checked = false;
-    r.notes.push_back("not a definition file: " + kind);
+    r.notDefinition = kind;
     AddProblem(&r, ProblemCode::NotADefinition, 0, "not a definition file: " + kind + " (name the character's .def)");
     r.code = ExitUnreadable;
     return;

@@ -66,10 +66,10 @@ void Unused(CharacterReport* r, int32_t line, const std::string& text, const std
 // The game opens files through the 8-bit calls: a character whose own folder
 // or file name has no form in the system's code page cannot be loaded there.
 void CheckNames(const DefinitionFacts& f, CharacterReport* r) {
+  r->folderName = f.folderName;
+  r->fileName = f.fileName;
   if (f.namesInCodePage) return;
-  r->notes.push_back("names: the folder '" + f.folderName + "' or the file '" + f.fileName +
-                     "' has characters outside this system's code page: the game cannot open these files. Rename "
-                     "them with letters the system's language uses");
+  r->namesOutsideCodePage = true;
   AddProblem(r, CodePage, 0, "folder or file name outside the system's code page");
 }
 
@@ -85,8 +85,6 @@ void CheckEncoding(CheckContext& c, CharacterReport* r) {
   if (IsUtf16(mark) || LooksLikeUnmarkedUtf16(f.text.data(), f.gameLength)) {
     r->encoding = "utf-16";
     c.utf16 = true;
-    r->notes.push_back("encoding: UTF-16 text; the game reads 8-bit text and finds no key in it. Save the file as "
-                       "ANSI or as UTF-8 without a byte-order mark");
     AddProblem(r, Utf16, 0, "saved as UTF-16 (save it as ANSI or UTF-8 without a byte-order mark)");
     return;
   }
@@ -95,23 +93,12 @@ void CheckEncoding(CheckContext& c, CharacterReport* r) {
   while (text.Match(" ", 1) || text.Match("\t", 1)) {
   }
   if (text.Match("[", 1)) {
-    r->notes.push_back("encoding: the file starts with a UTF-8 byte-order mark, so the game does not see the header "
-                       "on line 1. Save it without the mark (UTF-8 without BOM, or ANSI), or start the file with a "
-                       "comment line");
+    r->bomHidesHeader = true;
     AddProblem(r, BomHeader, 1, "UTF-8 byte-order mark hides the header on line 1 (save without the mark)");
     r->problems.back().because = "the byte-order mark hides the header on line 1";
-  } else {
-    r->notes.push_back("encoding: UTF-8 with a byte-order mark; harmless here, since line 1 is no header");
   }
 }
 
-void CheckByteLimit(CheckContext& c, CharacterReport* r) {
-  const DefinitionFacts& f = c.definition;
-  if (f.text.size() <= MaxDefinitionBytes) return;
-  r->notes.push_back(Printf("size: %zu bytes; the game reads only the first 65,535, so every key after them is "
-                            "never read (each is named below)",
-                            f.text.size()));
-}
 
 struct LineWalk {
   CheckContext* context;
@@ -271,7 +258,6 @@ void CheckOtherLines(CheckContext& c, CharacterReport* r) {
 
 void CheckFilesSection(CheckContext& c, CharacterReport* r) {
   if (c.anySection || c.utf16) return;
-  r->notes.push_back("no files section: a header line starting with [Files] is needed");
   AddProblem(r, NoFilesSection, 0, "no files section");
   r->problems.back().because = "no header opens a files section";
 }
@@ -344,18 +330,6 @@ void CheckPaletteFiles(CheckContext& c, CharacterReport* r) {
   }
 }
 
-std::string Numbers(const std::vector<int32_t>& numbers) {
-  std::string out;
-  for (size_t i = 0; i < numbers.size(); ++i) {
-    size_t end = i;
-    while (end + 1 < numbers.size() && numbers[end + 1] == numbers[end] + 1) ++end;
-    out += (out.empty() ? "" : ", ") + std::to_string(numbers[i]) +
-           (end > i ? "-" + std::to_string(numbers[end]) : "");
-    i = end;
-  }
-  return out;
-}
-
 // Palettes a player could not tell apart: the same file under two keys, or
 // two files of the same colours. Each later line names the first one like
 // it. They count as problems (exit code 1): the player is offered two slots
@@ -385,79 +359,39 @@ void CheckLookalikes(CheckContext&, CharacterReport* r) {
 // counts every view gives.
 void DescribeRing(CheckContext& c, CharacterReport* r) {
   const PaletteLibrary& lib = r->library;
-  std::vector<int32_t> loads, junk;
   r->listed = static_cast<int>(r->palettes.size());
   for (const PaletteEntry& e : r->palettes) {
     // A file of another format is read all the same: the ring offers it in
     // the colours its first 768 bytes make.
-    if (e.loads) loads.push_back(e.number);
-    else if (lib.present[e.number - 1]) junk.push_back(e.number);
+    if (e.loads) ++r->loaded;
+    else if (lib.present[e.number - 1]) ++r->junk;
   }
-  std::sort(loads.begin(), loads.end());
-  std::sort(junk.begin(), junk.end());
-  r->loaded = static_cast<int>(loads.size());
-  r->junk = static_cast<int>(junk.size());
   int first = 0;
   for (int k = 0; k < MaxPalettes; ++k) {
     if (!lib.present[k]) continue;
     r->highest = k + 1;
     if (first == 0) first = k + 1;
   }
-  r->closing.push_back("palettes loaded: " + std::to_string(r->loaded) + (r->loaded ? " (" + Numbers(loads) + ")" : ""));
-  if (r->junk > 0) {
-    r->closing.push_back("files of another format the ring still offers, in junk colours: " + std::to_string(r->junk) +
-                         " (" + Numbers(junk) + ")");
-  }
   std::stable_sort(r->unused.begin(), r->unused.end(),
                    [](const UnusedLine& a, const UnusedLine& b) { return a.line < b.line; });
-  for (const UnusedLine& u : r->unused) {
-    r->sheetNotes.push_back("line " + std::to_string(u.line) + ": " + u.text + " - " + u.reason);
+  if (first == 0) return;
+  int32_t c0, c1;
+  ChooseSwatchIndices(c.loaded.palettes[first - 1], &c0, &c1);
+  r->swatchPalette = first;
+  const uint8_t* p = c.loaded.palettes[first - 1];
+  for (int i = 0; i < 2; ++i) {
+    const int32_t k = i == 0 ? c0 : c1;
+    r->swatches[i].index = k;
+    for (int channel = 0; channel < 3; ++channel) r->swatches[i].rgb[channel] = p[3 * k + channel];
   }
-  if (r->palettes.empty()) {
-    // An empty sheet says why, with the first problem that is a cause and
-    // not a consequence: the byte-order mark, the missing header, ...
-    std::string why = "the definition file names no palette (pal13 = file.act) in a [Files] section";
-    for (const Problem& p : r->problems) {
-      if (p.cause >= 0) continue;
-      why = (p.line > 0 ? "line " + std::to_string(p.line) + ": " : std::string()) + p.message;
-      break;
-    }
-    r->sheetNotes.insert(r->sheetNotes.begin(), "no palette is listed: " + why);
-  }
-  r->sheetCaption = r->name + ": " + std::to_string(r->listed) + " palettes listed, " + std::to_string(r->loaded) +
-                    " load" + (r->junk ? ", " + std::to_string(r->junk) + " in junk colours" : "");
-  if (first == 0) {
-    r->closing.push_back("no palette file loads: the ring shows one page, the game's own twelve palettes, each slot "
-                         "in the ring's default colour (no swatches of this character)");
-  } else {
-    int32_t c0, c1;
-    ChooseSwatchIndices(c.loaded.palettes[first - 1], &c0, &c1);
-    r->swatchPalette = first;
-    const uint8_t* p = c.loaded.palettes[first - 1];
-    for (int i = 0; i < 2; ++i) {
-      const int32_t k = i == 0 ? c0 : c1;
-      r->swatches[i].index = k;
-      for (int c = 0; c < 3; ++c) r->swatches[i].rgb[c] = p[3 * k + c];
-    }
-    r->sheetCaption += "; ring colours " + std::to_string(c0) + " and " + std::to_string(c1);
-    r->closing.push_back(Printf("swatch colours: chosen on palette %d: colour %d (%d, %d, %d) and colour %d (%d, %d, "
-                                "%d)",
-                                first, c0, p[3 * c0], p[3 * c0 + 1], p[3 * c0 + 2], c1, p[3 * c1], p[3 * c1 + 1],
-                                p[3 * c1 + 2]));
-    r->closing.push_back(Printf("pages: %d (highest palette read: %d)", lib.pageCount, r->highest));
-    // Slots past the first page whose palette does not load are painted dark
-    // and the cursor passes them by.
-    for (int32_t page = 1; page < lib.pageCount; ++page) {
-      const uint32_t slots = PageSlots(lib, page, 0);
-      for (int32_t k = 0; k < SlotsPerPage; ++k) {
-        if (!((slots >> k) & 1)) r->darkSlots.push_back(page * SlotsPerPage + k + 1);
-      }
-    }
-    if (!r->darkSlots.empty()) {
-      r->closing.push_back("dark slots (nothing to choose there): " + Numbers(r->darkSlots));
+  // Slots past the first page whose palette does not load are painted dark
+  // and the cursor passes them by.
+  for (int32_t page = 1; page < lib.pageCount; ++page) {
+    const uint32_t slots = PageSlots(lib, page, 0);
+    for (int32_t k = 0; k < SlotsPerPage; ++k) {
+      if (!((slots >> k) & 1)) r->darkSlots.push_back(page * SlotsPerPage + k + 1);
     }
   }
-  r->closing.push_back("palettes 1-12 are offered when the game itself has them; their files only give their swatches");
 }
 
 // The problems in the order of the file, as an editor lists them (the
@@ -484,7 +418,6 @@ using CheckFunction = void (*)(CheckContext&, CharacterReport*);
 const CheckFunction CharacterChecks[] = {
     [](CheckContext& c, CharacterReport* r) { CheckNames(c.definition, r); },
     CheckEncoding,
-    CheckByteLimit,
     CheckLines,
     CheckOtherLines,
     CheckFilesSection,

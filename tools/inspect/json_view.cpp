@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/inspect/views.h"
+#include "tools/inspect/wording.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ Json Character(const CharacterReport& r) {
   c["exitCode"] = r.code;
   c["encoding"] = r.encoding.empty() ? Json() : Json(r.encoding);
   c["bytes"] = r.bytes;
-  c["notes"] = r.notes;
+  c["notes"] = ReportNotes(r);
   c["listing"] = Json::array();
   for (const ListedLine& l : r.listing) {
     c["listing"].push_back(Json{{"line", l.line}, {"text", l.text}, {"verdict", l.verdict}});
@@ -41,7 +42,7 @@ Json Character(const CharacterReport& r) {
     }
     c["swatches"] = Json{{"palette", r.swatchPalette}, {"colours", colours}};
   }
-  c["ring"] = r.closing;
+  c["ring"] = r.checked ? Json(RingLines(r)) : Json::array();
   c["palettes"] = Json::array();
   for (const PaletteEntry& e : r.palettes) {
     c["palettes"].push_back(Json{{"number", e.number},
@@ -66,7 +67,7 @@ Json Character(const CharacterReport& r) {
                                           {"width", image.state == "drawn" ? Json(image.width) : Json()},
                                           {"height", image.state == "drawn" ? Json(image.height) : Json()}};
   c["pictures"] = r.pictureFiles;
-  c["sheet"] = r.checked ? Json{{"caption", r.sheetCaption}, {"notes", r.sheetNotes}} : Json();
+  c["sheet"] = r.checked ? Json{{"caption", SheetCaption(r)}, {"notes", SheetNotes(r)}} : Json();
   c["problems"] = Json::array();
   for (const Problem& p : r.problems) {
     c["problems"].push_back(Json{{"code", p.code},

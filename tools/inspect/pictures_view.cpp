@@ -9,6 +9,7 @@
 #include "overlay/overlay.h"
 #include "overlay/painter_caches.h"
 #include "tools/inspect/views.h"
+#include "tools/inspect/wording.h"
 #include "tools/pictures/pictures.h"
 #include "tools/wide_files.h"
 #include "tools/wide_text.h"
@@ -149,12 +150,13 @@ void PaintTile(const CharacterReport& r, const PaletteEntry& e, int32_t x, int32
 
 void PaintPaletteSheet(const CharacterReport& r, Canvas16* canvas) {
   const int32_t count = static_cast<int32_t>(r.palettes.size());
-  const int32_t notes = static_cast<int32_t>(r.sheetNotes.size());
+  const std::vector<std::string> sheetNotes = SheetNotes(r);
+  const int32_t notes = static_cast<int32_t>(sheetNotes.size());
   // Nothing listed: the notes that say why, where the tiles would be.
   const int32_t rows = std::max<int32_t>(notes ? 0 : 1, (count + TileColumns - 1) / TileColumns);
   canvas->Resize(TileWidth * TileColumns, HeaderHeight + rows * TileHeight + (notes ? 8 + notes * NoteHeight : 0));
   std::fill(canvas->pixels.begin(), canvas->pixels.end(), Background);
-  PutName(canvas->pixels.data(), canvas->width, canvas->height, 8, 10, r.sheetCaption, 3, Title);
+  PutName(canvas->pixels.data(), canvas->width, canvas->height, 8, 10, SheetCaption(r), 3, Title);
   for (int32_t i = 0; i < count; ++i) {
     PaintTile(r, r.palettes[size_t(i)], (i % TileColumns) * TileWidth, HeaderHeight + (i / TileColumns) * TileHeight,
               canvas);
@@ -162,7 +164,7 @@ void PaintPaletteSheet(const CharacterReport& r, Canvas16* canvas) {
   // The lines that name no palette, so that a mistyped key shows here too.
   for (int32_t i = 0; i < notes; ++i) {
     PutName(canvas->pixels.data(), canvas->width, canvas->height, 8, HeaderHeight + rows * TileHeight + 8 + i * NoteHeight,
-            r.sheetNotes[size_t(i)], 2, Broken);
+            sheetNotes[size_t(i)], 2, Broken);
   }
 }
 

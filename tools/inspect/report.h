@@ -84,12 +84,17 @@ struct CharacterReport {
   int code = ExitClean;    // ExitClean, ExitProblems or ExitUnreadable
   std::string encoding;    // "8-bit", "utf-8-bom", "utf-16", "" when not read
   uint32_t bytes = 0;      // the definition file's size
-  std::vector<std::string> notes;  // what the listing is read against: encoding, names, the byte limit
+  // What the listing is read against (wording.h words it):
+  bool namesCut = false;              // the folder or file name is longer than the game keeps
+  bool namesOutsideCodePage = false;  // the game's 8-bit calls cannot name the folder or the file
+  std::string folderName, fileName;   // the character's folder and file name, UTF-8
+  bool bomHidesHeader = false;        // a UTF-8 byte-order mark stands before the header on line 1
+  std::string notDefinition;          // what a file given as the definition is instead, when it is no text
+  bool readFailed = false;            // the definition file was named but could not be read
   std::vector<ListedLine> listing;
   std::vector<PaletteEntry> palettes;
   std::vector<UnusedLine> unused;
   std::vector<Problem> problems;
-  std::vector<std::string> closing;  // the ring the game paints: loaded palettes, swatches, pages
   PaletteLibrary library{};          // what an opening picker would load
   int listed = 0;                    // palette lines the game reads (entries)
   int loaded = 0;                    // of those, files that load as colours
@@ -98,8 +103,6 @@ struct CharacterReport {
   std::vector<int32_t> darkSlots;    // palettes past page 1, on the ring's pages, that are not there
   int32_t swatchPalette = 0;         // the palette the two swatch colours were chosen on, 0: none
   SwatchColour swatches[2];          // their indices, and their colours on that palette
-  std::string sheetCaption;          // the palette sheet's title
-  std::vector<std::string> sheetNotes;  // under its tiles: each line of the file that names no palette, and why
   std::vector<std::string> pictureFiles;  // written with --png, UTF-8 paths
   CharacterImage image;
 };

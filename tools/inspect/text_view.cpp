@@ -4,6 +4,7 @@
 
 #include "tools/inspect/problems.h"
 #include "tools/inspect/views.h"
+#include "tools/inspect/wording.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ std::vector<std::string> SummarisedProblems(const CharacterReport& r) {
 void PrintCharacter(const CharacterReport& r, bool problemsOnly) {
   if (!problemsOnly) {
     std::printf("definition file: %s\n", r.definition.c_str());
-    for (const std::string& n : r.notes) std::printf("%s\n", n.c_str());
+    for (const std::string& n : ReportNotes(r)) std::printf("%s\n", n.c_str());
     if (r.checked) {
       std::printf("\n");
       for (const ListedLine& l : r.listing) {
@@ -106,7 +107,7 @@ void PrintCharacter(const CharacterReport& r, bool problemsOnly) {
                     l.verdict.c_str());
       }
       std::printf("\n");
-      for (const std::string& c : r.closing) std::printf("%s\n", c.c_str());
+      for (const std::string& c : RingLines(r)) std::printf("%s\n", c.c_str());
       std::printf("%s\n", ImageLine(r).c_str());
     }
     std::printf("\n");
