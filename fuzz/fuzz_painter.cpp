@@ -117,11 +117,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Bitmap& painted = Painted;
   Bitmap& reference = Reference;
-  painted.Make(width, height, pitch, background);
   reference.Make(width, height, pitch, background);
-  PaintRing(Caches, painted.view, ring, gameWidth, gameHeight);
   ReferencePaint(reference.view, ring, gameWidth, gameHeight);
-  if (!painted.PaddingIntact()) Fail("PaintRing wrote outside the view");
+  // Asked for up to three times, as the bitmaps of a frame ask: painted
+  // straight, then composed and copied, then copied, the finished pictures
+  // of earlier inputs kept around it.
+  const int times = 1 + (form >> 7) * 2;
+  for (int time = 0; time < times; ++time) {
+    painted.Make(width, height, pitch, background);
+    PaintRing(Caches, painted.view, ring, gameWidth, gameHeight);
+    if (!painted.PaddingIntact()) Fail("PaintRing wrote outside the view");
+    if (!painted.SameAs(reference)) break;
+  }
   if (!painted.SameAs(reference)) {
     int32_t differing = 0, firstX = -1, firstY = -1;
     for (int32_t y = 0; y < height; ++y) {
