@@ -217,7 +217,7 @@ TEST(InspectorChecks, ListTheLinesInTheFilesOrder) {
   std::vector<int32_t> lines;
   for (const ListedLine& l : c.report.listing) {
     lines.push_back(l.line);
-    EXPECT_FALSE(l.verdict.empty()) << l.line;
+    EXPECT_FALSE(LineVerdict(c.report, l).empty()) << l.line;
   }
   EXPECT_EQ(lines, (std::vector<int32_t>{1, 2, 3, 4, 5}));
   ASSERT_EQ(c.report.palettes.size(), 1u);

@@ -63,10 +63,10 @@ std::string NotADefinition(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-void RefuseCharacter(const char* code, const std::string& message, int exitCode, CharacterReport* report) {
+void RefuseCharacter(const Problem& problem, int exitCode, CharacterReport* report) {
   report->checked = false;
   report->code = exitCode;
-  AddProblem(report, code, 0, message);
+  report->problems.push_back(problem);
 }
 
 void CheckCharacter(const std::wstring& definition, CharacterReport* report) {
@@ -128,7 +128,7 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report) {
     r.checked = false;
     CheckNames(facts, &r);
     r.readFailed = true;
-    AddProblem(&r, ProblemCode::Unreadable, 0, "the definition file cannot be read");
+    AddProblem(&r, ProblemCode::Unreadable, 0);
     r.code = ExitUnreadable;
     return;
   }
@@ -137,7 +137,7 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report) {
     // Said once: its bytes read as lines would only be a screen of junk.
     r.checked = false;
     r.notDefinition = kind;
-    AddProblem(&r, ProblemCode::NotADefinition, 0, "not a definition file: " + kind + " (name the character's .def)");
+    AddProblem(&r, ProblemCode::NotADefinition, 0);
     r.code = ExitUnreadable;
     return;
   }

@@ -3,7 +3,6 @@
 // listing lines, palette entries, problems. A new check is one function here
 // and one row in the list.
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,28 +20,9 @@ using namespace ProblemCode;
 
 namespace {
 
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-  char buffer[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  return buffer;
-}
 
 std::string Span(const DefinitionFacts& f, uint32_t offset, uint32_t length) {
   return CodePageToUtf8(std::string(reinterpret_cast<const char*>(f.text.data()) + offset, length));
-}
-
-const char* MissReason(KeyMiss miss) {
-  switch (miss) {
-    case KeyMiss::NumberOutOfRange: return "names no palette: numbers run 1-96";
-    case KeyMiss::LeadingZero: return "names no palette: no leading zeros (pal13, not pal013)";
-    case KeyMiss::BlankInsideKey: return "names no palette: no blank inside the key (pal14, not pal 14)";
-    case KeyMiss::NotAPaletteKey: return "not a palette key: the keys are pal1 ... pal96";
-  }
-  return "";
 }
 
 // A header that an author meant as the files header: "[ Files ]", "[File]",
@@ -55,8 +35,12 @@ bool LooksLikeFilesHeader(const std::string& header) {
   return letters.compare(0, 5, "[file") == 0;
 }
 
-void Unused(CharacterReport* r, int32_t line, const std::string& text, const std::string& reason, const char* code) {
-  r->unused.push_back(UnusedLine{line, text, reason, code});
+// A line the game does not use: listed, kept among the unused lines and,
+// with `code`, a problem of its own.
+void NotUsed(CharacterReport* r, const ListedLine& said, const char* code) {
+  r->listing.push_back(said);
+  r->unused.push_back(UnusedLine{said, code});
+  AddProblem(r, code, said.line).about = said;
 }
 
 // --- the checks --------------------------------------------------------------
@@ -70,7 +54,7 @@ void CheckNames(const DefinitionFacts& f, CharacterReport* r) {
   r->fileName = f.fileName;
   if (f.namesInCodePage) return;
   r->namesOutsideCodePage = true;
-  AddProblem(r, CodePage, 0, "folder or file name outside the system's code page");
+  AddProblem(r, CodePage, 0);
 }
 
 namespace {
@@ -85,7 +69,7 @@ void CheckEncoding(CheckContext& c, CharacterReport* r) {
   if (IsUtf16(mark) || LooksLikeUnmarkedUtf16(f.text.data(), f.gameLength)) {
     r->encoding = "utf-16";
     c.utf16 = true;
-    AddProblem(r, Utf16, 0, "saved as UTF-16 (save it as ANSI or UTF-8 without a byte-order mark)");
+    AddProblem(r, Utf16, 0);
     return;
   }
   if (mark != TextMark::Utf8) return;
@@ -94,8 +78,7 @@ void CheckEncoding(CheckContext& c, CharacterReport* r) {
   }
   if (text.Match("[", 1)) {
     r->bomHidesHeader = true;
-    AddProblem(r, BomHeader, 1, "UTF-8 byte-order mark hides the header on line 1 (save without the mark)");
-    r->problems.back().because = "the byte-order mark hides the header on line 1";
+    AddProblem(r, BomHeader, 1);
   }
 }
 
@@ -109,21 +92,21 @@ struct LineWalk {
 
 // What the game makes of one line that lies past, or crosses, the bytes it
 // reads; false when the line lies within them.
-bool PastTheLimit(LineWalk& w, const DefinitionLine& line, int32_t at, const std::string& text) {
+bool PastTheLimit(LineWalk& w, const DefinitionLine& line, const ListedLine& listed) {
   const DefinitionFacts& f = w.context->definition;
   const uint32_t end = line.offset + line.length;
   if (end <= f.gameLength) return false;
-  const bool past = line.offset >= f.gameLength;
-  const bool counts = line.role != LineRole::Header || line.opensFiles;
-  std::string verdict = past ? "never read: past byte 65,535" : "never read whole: crosses byte 65,535";
-  if (!past && line.role == LineRole::PaletteKey && line.valueOffset < f.gameLength && line.valueLength > 0) {
-    verdict = "cut short: crosses byte 65,535, the game reads only '" +
-              Span(f, line.offset, f.gameLength - line.offset) + "'";
+  ListedLine said = listed;
+  said.fate = line.offset >= f.gameLength ? LineFate::PastLimit : LineFate::CrossesLimit;
+  if (said.fate == LineFate::CrossesLimit && line.role == LineRole::PaletteKey && line.valueOffset < f.gameLength &&
+      line.valueLength > 0) {
+    said.fate = LineFate::CutShort;
+    said.quoted = Span(f, line.offset, f.gameLength - line.offset);
   }
-  w.report->listing.push_back(ListedLine{at, text, verdict});
-  if (counts) {
-    Unused(w.report, at, text, verdict, PastLimit);
-    AddProblem(w.report, PastLimit, at, "'" + text.substr(0, 40) + "' " + verdict);
+  if (line.role != LineRole::Header || line.opensFiles) {
+    NotUsed(w.report, said, PastLimit);
+  } else {
+    w.report->listing.push_back(said);
   }
   return true;
 }
@@ -133,68 +116,67 @@ void VisitLine(const DefinitionLine& line, void* context) {
   CheckContext& c = *w.context;
   const DefinitionFacts& f = c.definition;
   CharacterReport* r = w.report;
-  const int32_t at = f.LineAt(line.offset);
-  const std::string text = Span(f, line.offset, line.length);
+  ListedLine said;
+  said.line = f.LineAt(line.offset);
+  said.text = Span(f, line.offset, line.length);
+  const int32_t at = said.line;
   if (static_cast<size_t>(at) < c.visited.size()) c.visited[at] = 1;
   if (line.role == LineRole::Header && line.offset < f.gameLength) {
     c.filesHeaders.push_back(line.opensFiles ? at : -at);
   }
-  if (PastTheLimit(w, line, at, text)) return;
+  if (PastTheLimit(w, line, said)) return;
   if (line.role == LineRole::Header) {
     c.anySection = c.anySection || line.opensFiles;
-    std::string verdict = line.opensFiles ? "opens a files section" : "closes any files section";
+    said.fate = line.opensFiles ? LineFate::OpensFiles : LineFate::ClosesFiles;
     w.nearMissHeaderLine = 0;
-    if (!line.opensFiles && LooksLikeFilesHeader(text)) {
-      verdict += " (not a files header: it must start with [files, no blank after '[')";
+    if (!line.opensFiles && LooksLikeFilesHeader(said.text)) {
+      said.fate = LineFate::NotAFilesHeader;
       w.nearMissHeaderLine = at;
-      w.nearMissHeader = text;
+      w.nearMissHeader = said.text;
     }
-    r->listing.push_back(ListedLine{at, text, verdict});
+    r->listing.push_back(said);
     return;
   }
   if (line.role == LineRole::NearMissKey) {
     if (!line.inFiles) return;  // outside a files section no key is read anyway
-    const std::string key = text.substr(0, text.find_first_of("=;"));
-    const std::string trimmed = key.substr(0, key.find_last_not_of(" \t") + 1);
-    r->listing.push_back(ListedLine{at, text, Printf("never read: %s", MissReason(line.miss))});
-    Unused(r, at, text, MissReason(line.miss), KeyNearMiss);
-    AddProblem(r, KeyNearMiss, at, "'" + trimmed + "' " + MissReason(line.miss));
+    const std::string key = said.text.substr(0, said.text.find_first_of("=;"));
+    said.fate = LineFate::NearMissKey;
+    said.miss = line.miss;
+    said.quoted = key.substr(0, key.find_last_not_of(" \t") + 1);
+    NotUsed(r, said, KeyNearMiss);
     return;
   }
-  const std::string key = "pal" + std::to_string(line.number);
-  std::string value = Span(f, line.valueOffset, line.valueLength);
-  const std::string& shown = text;
-  const auto skip = [&](const char* code, const std::string& verdict, const std::string& problem) {
-    r->listing.push_back(ListedLine{at, shown, verdict});
-    Unused(r, at, text, verdict, code);
-    AddProblem(r, code, at, problem);
-  };
-  if (!line.inFiles) {
-    if (w.nearMissHeaderLine != 0) {
-      skip(HeaderNearMiss, "never read: line " + std::to_string(w.nearMissHeaderLine) + " '" + w.nearMissHeader +
-                               "' opens no files section",
-           key + " is under '" + w.nearMissHeader + "', which is not a files header (write [Files])");
-    } else {
-      skip(OutsideFiles, "never read: outside a files section", key + " is outside a files section");
-    }
+  said.palette = line.number;
+  if (!line.inFiles && w.nearMissHeaderLine != 0) {
+    said.fate = LineFate::UnderNearMissHeader;
+    said.otherLine = w.nearMissHeaderLine;
+    said.quoted = w.nearMissHeader;
+    NotUsed(r, said, HeaderNearMiss);
+  } else if (!line.inFiles) {
+    said.fate = LineFate::OutsideFiles;
+    NotUsed(r, said, OutsideFiles);
   } else if (line.verdict == KeyVerdict::NoEquals) {
-    skip(NoEquals, "skipped: no '=' after the key", key + " has no '=' (write " + key + " = file.act)");
+    said.fate = LineFate::NoEquals;
+    NotUsed(r, said, NoEquals);
   } else if (line.verdict == KeyVerdict::NoValue) {
-    skip(NoValue, "skipped: no value", key + " has no value");
+    said.fate = LineFate::NoValue;
+    NotUsed(r, said, NoValue);
   } else if (line.verdict == KeyVerdict::TooLong) {
-    skip(ValueTooLong, "skipped: value of " + std::to_string(line.valueLength) + " bytes (199 at most)",
-         key + " value over 199 bytes");
+    said.fate = LineFate::ValueTooLong;
+    said.valueBytes = static_cast<int32_t>(line.valueLength);
+    NotUsed(r, said, ValueTooLong);
   } else if (f.winners[line.number - 1].offset != line.valueOffset) {
-    const int32_t first = f.LineAt(f.winners[line.number - 1].offset);
-    skip(RepeatedKey, "never read: line " + std::to_string(first) + " gives " + key + " first",
-         key + " never read (line " + std::to_string(first) + " gives it first)");
+    said.fate = LineFate::RepeatedKey;
+    said.otherLine = f.LineAt(f.winners[line.number - 1].offset);
+    NotUsed(r, said, RepeatedKey);
   } else {
     PaletteEntry entry;
     entry.number = line.number;
     entry.line = at;
-    entry.value = value;
+    entry.value = Span(f, line.valueOffset, line.valueLength);
     r->palettes.push_back(entry);
-    r->listing.push_back(ListedLine{at, shown, ""});  // the file's state fills it in
+    said.fate = LineFate::PaletteLine;
+    r->listing.push_back(said);
   }
 }
 
@@ -209,7 +191,7 @@ void CheckLines(CheckContext& c, CharacterReport* r) {
 // "pla19", "apl19", "pl19", "paal19": a key whose letters are "pal" with
 // one letter added, dropped, changed or two swapped, then a palette number;
 // the key it looks like in `nearest`.
-bool LooksLikePaletteKey(const std::string& key, std::string* nearest) {
+bool LooksLikePaletteKey(const std::string& key, int32_t* nearest) {
   size_t digits = key.size();
   while (digits > 0 && key[digits - 1] >= '0' && key[digits - 1] <= '9') --digits;
   if (digits == key.size() || key.size() - digits > 2 || key[digits] == '0') return false;
@@ -217,7 +199,7 @@ bool LooksLikePaletteKey(const std::string& key, std::string* nearest) {
   if (number < 1 || number > MaxPalettes) return false;
   const std::string letters = LowerAscii(key.substr(0, digits));
   if (letters == "pal" || EditDistance(letters, "pal") > 1) return false;
-  *nearest = "pal" + std::to_string(number);
+  *nearest = number;
   return true;
 }
 
@@ -242,14 +224,15 @@ void CheckOtherLines(CheckContext& c, CharacterReport* r) {
     const size_t equals = text.find('=');
     std::string key = text.substr(0, std::min(equals, text.find(';')));
     key = key.substr(0, key.find_last_not_of(" \t") + 1);
-    std::string nearest;
-    if (LooksLikePaletteKey(key, &nearest)) {
-      const std::string why = "not a key the game reads: '" + key + "' looks like " + nearest;
-      r->listing.push_back(ListedLine{at, text, "never read: " + why});
-      Unused(r, at, text, why, KeyTypo);
-      AddProblem(r, KeyTypo, at, "'" + key + "' names no palette; did you mean " + nearest + "?");
+    ListedLine said;
+    said.line = at;
+    said.text = text;
+    if (LooksLikePaletteKey(key, &said.palette)) {
+      said.fate = LineFate::TypoKey;
+      said.quoted = key;
+      NotUsed(r, said, KeyTypo);
     } else {
-      r->listing.push_back(ListedLine{at, text, "not a palette key"});
+      r->listing.push_back(said);  // another key: the character's own business
     }
   }
   std::stable_sort(r->listing.begin(), r->listing.end(),
@@ -258,8 +241,7 @@ void CheckOtherLines(CheckContext& c, CharacterReport* r) {
 
 void CheckFilesSection(CheckContext& c, CharacterReport* r) {
   if (c.anySection || c.utf16) return;
-  AddProblem(r, NoFilesSection, 0, "no files section");
-  r->problems.back().because = "no header opens a files section";
+  AddProblem(r, NoFilesSection, 0);
 }
 
 // What the game finds at each palette line's path, and whether the plug-in's
@@ -272,61 +254,41 @@ void CheckPaletteFiles(CheckContext& c, CharacterReport* r) {
     if (r->library.present[e.number - 1]) {
       e.colours.assign(c.loaded.palettes[e.number - 1], c.loaded.palettes[e.number - 1] + PaletteBytes);
     }
-    const auto fail = [&](const char* state, const char* code, const std::string& reason) {
+    const auto fail = [&](const char* state, const char* code) {
       e.state = state;
-      e.reason = reason;
-      AddProblem(r, code, e.line, "pal" + std::to_string(e.number) + " " + reason);
+      AddProblem(r, code, e.line).palette = e.number;
     };
-    const bool quoted = e.value.size() >= 2 && e.value.front() == '"';
+    e.quoted = e.value.size() >= 2 && e.value.front() == '"';
     const FileFacts& file = c.files[e.number - 1];
     if (!file.exists) {
-      if (quoted) {
-        fail("missing", QuotedValue, "file missing: the quotes become part of the file name (write it without them)");
-      } else {
-        fail("missing", FileMissing, "file missing");
-      }
+      fail("missing", e.quoted ? QuotedValue : FileMissing);
       continue;
     }
     if (file.folder) {
-      fail("folder", FileIsFolder, "names a folder, not a file");
+      fail("folder", FileIsFolder);
       continue;
     }
     if (!file.opened) {
-      fail("unopenable", FileUnopenable, "file cannot be opened");
+      fail("unopenable", FileUnopenable);
       continue;
     }
-    const PaletteFileKind kind = RecognisePaletteFile(file.bytes.data(), file.bytes.size());
-    e.format = PaletteKindKey(kind);
-    if (kind != PaletteFileKind::Raw && kind != PaletteFileKind::RawWithCount) {
-      fail("wrong-format", WrongFormat,
-           std::string(PaletteKindName(kind)) + ", not raw colours (palring-inspect --convert \"" + e.file +
-               "\" OUT.act makes raw colours of it)");
+    e.size = file.size;
+    e.kind = RecognisePaletteFile(file.bytes.data(), file.bytes.size());
+    e.format = PaletteKindKey(e.kind);
+    if (e.kind != PaletteFileKind::Raw && e.kind != PaletteFileKind::RawWithCount) {
+      fail("wrong-format", WrongFormat);
       continue;
     }
     if (file.size < PaletteBytes) {
-      fail("too-short", FileTooShort,
-           "only " + std::to_string(file.size) + " bytes (768 needed): the game treats it as absent");
+      fail("too-short", FileTooShort);
       continue;
     }
     if (!r->library.present[e.number - 1]) {
-      fail("not-read", NotOpened, "names a file the game does not open");
+      fail("not-read", NotOpened);
       continue;
     }
     e.loads = true;
     e.state = "loaded";
-    if (kind == PaletteFileKind::RawWithCount) {
-      e.reason = "loaded: 768 bytes of colours, then a colour count and a transparent index, as some editors write "
-                 "(fine)";
-    } else {
-      e.reason = file.size == PaletteBytes ? "loaded" : "loaded (first 768 of " + std::to_string(file.size) + " bytes)";
-    }
-  }
-  // The listing's palette lines say what became of their files.
-  for (ListedLine& l : r->listing) {
-    if (!l.verdict.empty()) continue;
-    for (const PaletteEntry& e : r->palettes) {
-      if (e.line == l.line) l.verdict = e.file + "  " + e.reason;
-    }
   }
 }
 
@@ -343,13 +305,10 @@ void CheckLookalikes(CheckContext&, CharacterReport* r) {
       const bool sameFile = !e.file.empty() && SameFileName(e.file, first.file);
       const bool sameColours = !sameFile && e.loads && first.loads && e.colours == first.colours;
       if (!sameFile && !sameColours) continue;
-      const std::string other = "pal" + std::to_string(first.number) + " (line " + std::to_string(first.line) + ")";
-      if (sameFile) {
-        AddProblem(r, SameFile, e.line, "pal" + std::to_string(e.number) + " names the same file as " + other);
-      } else {
-        AddProblem(r, SameColours, e.line,
-                   "pal" + std::to_string(e.number) + " has the same colours as " + other + ": the two slots look alike");
-      }
+      Problem& p = AddProblem(r, sameFile ? SameFile : SameColours, e.line);
+      p.palette = e.number;
+      p.otherPalette = first.number;
+      p.otherLine = first.line;
       break;
     }
   }
@@ -373,7 +332,7 @@ void DescribeRing(CheckContext& c, CharacterReport* r) {
     if (first == 0) first = k + 1;
   }
   std::stable_sort(r->unused.begin(), r->unused.end(),
-                   [](const UnusedLine& a, const UnusedLine& b) { return a.line < b.line; });
+                   [](const UnusedLine& a, const UnusedLine& b) { return a.said.line < b.said.line; });
   if (first == 0) return;
   int32_t c0, c1;
   ChooseSwatchIndices(c.loaded.palettes[first - 1], &c0, &c1);
@@ -461,6 +420,7 @@ void CheckDefinition(CheckContext& context, const char* directory, const char* f
   report->code = report->problems.empty() ? ExitClean : ExitProblems;
 }
 
-void AddProblem(CharacterReport* report, const char* code, int32_t line, const std::string& message) {
-  report->problems.push_back(Problem{code, line, message});
+Problem& AddProblem(CharacterReport* report, const char* code, int32_t line) {
+  report->problems.push_back(Problem{code, line});
+  return report->problems.back();
 }

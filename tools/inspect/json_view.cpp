@@ -25,7 +25,7 @@ Json Character(const CharacterReport& r) {
   c["notes"] = ReportNotes(r);
   c["listing"] = Json::array();
   for (const ListedLine& l : r.listing) {
-    c["listing"].push_back(Json{{"line", l.line}, {"text", l.text}, {"verdict", l.verdict}});
+    c["listing"].push_back(Json{{"line", l.line}, {"text", l.text}, {"verdict", LineVerdict(r, l)}});
   }
   c["palettesListed"] = r.listed;
   c["palettesLoaded"] = r.loaded;
@@ -50,19 +50,20 @@ Json Character(const CharacterReport& r) {
                                  {"value", e.value},
                                  {"file", e.file},
                                  {"state", e.state},
-                                 {"reason", e.reason},
+                                 {"reason", EntryReason(e)},
                                  {"format", e.format.empty() ? Json() : Json(e.format)},
                                  {"loads", e.loads}});
   }
   c["unusedLines"] = Json::array();
   for (const UnusedLine& u : r.unused) {
-    c["unusedLines"].push_back(Json{{"line", u.line}, {"text", u.text}, {"reason", u.reason}, {"code", u.code}});
+    c["unusedLines"].push_back(
+        Json{{"line", u.said.line}, {"text", u.said.text}, {"reason", UnusedReason(r, u)}, {"code", u.code}});
   }
   const CharacterImage& image = r.image;
   c["image"] = image.state.empty() ? Json()
                                    : Json{{"file", image.file},
                                           {"state", image.state},
-                                          {"reason", image.reason.empty() ? Json() : Json(image.reason)},
+                                          {"reason", image.state == "drawn" ? Json() : Json(ImageReason(image))},
                                           {"format", image.format.empty() ? Json() : Json(image.format)},
                                           {"width", image.state == "drawn" ? Json(image.width) : Json()},
                                           {"height", image.state == "drawn" ? Json(image.height) : Json()}};
@@ -72,9 +73,9 @@ Json Character(const CharacterReport& r) {
   for (const Problem& p : r.problems) {
     c["problems"].push_back(Json{{"code", p.code},
                                  {"line", p.line > 0 ? Json(p.line) : Json()},
-                                 {"message", p.message},
+                                 {"message", ProblemMessage(r, p)},
                                  {"causedBy", p.cause >= 0 ? Json(p.cause) : Json()},
-                                 {"because", p.cause >= 0 ? Json(r.problems[size_t(p.cause)].because) : Json()}});
+                                 {"because", p.cause >= 0 ? Json(Because(r.problems[size_t(p.cause)])) : Json()}});
   }
   return c;
 }
@@ -87,7 +88,8 @@ void PrintJson(const Run& run) {
   out["version"] = SchemaVersion;
   out["exitCode"] = run.code;
   out["roster"] = run.plan.roster;
-  out["note"] = run.plan.note.empty() ? Json() : Json(run.plan.note);
+  const std::string note = PlanNoteText(run.plan);
+  out["note"] = note.empty() ? Json() : Json(note);
   out["index"] = run.indexFile.empty() ? Json() : Json(run.indexFile);
   int ok = 0, problems = 0, unchecked = 0;
   out["characters"] = Json::array();

@@ -29,6 +29,7 @@
 #include "tools/inspect/report.h"
 #include "tools/inspect/roster.h"
 #include "tools/inspect/views.h"
+#include "tools/inspect/wording.h"
 #include "tools/console.h"
 #include "tools/wide_text.h"
 
@@ -95,7 +96,7 @@ int Inspect(const Options& o) {
   run.plan = PlanTargets(o.inputs, o.roster);
   run.problemsOnly = o.problemsOnly;
   if (run.plan.targets.empty()) {
-    std::printf("%s\n", run.plan.note.c_str());
+    std::printf("%s\n", PlanNoteText(run.plan).c_str());
     return ExitUnreadable;
   }
   for (const Target& t : run.plan.targets) {
@@ -105,7 +106,7 @@ int Inspect(const Options& o) {
     r.pictures = t.pictures;
     if (t.definition.empty()) {
       r.definition = t.shown;
-      RefuseCharacter(t.refusalCode, t.refusal, t.refusalExit, &r);
+      RefuseCharacter(t.refusal, t.refusalExit, &r);
     } else {
       CheckCharacter(t.definition, &r);
       if (r.checked) FindCharacterImage(t.definition, o.image, !run.plan.roster && !o.image.empty(), &r);
@@ -114,8 +115,7 @@ int Inspect(const Options& o) {
     if (o.png.empty() || !r.checked) continue;
     const std::wstring folder = run.plan.roster ? o.png + L"\\" + Wide(r.pictures) : o.png;
     if (!WritePictures(folder, r, &r.pictureFiles)) {
-      AddProblem(&r, ProblemCode::PicturesNotWritten, 0, "could not write the previews of " + r.name + " to " +
-                                                             OneSeparator(Utf8(folder)));
+      AddProblem(&r, ProblemCode::PicturesNotWritten, 0).quoted = OneSeparator(Utf8(folder));
       run.code = ExitPreviewFailed;
     }
   }
@@ -145,7 +145,7 @@ int Inspect(const Options& o) {
       }
     }
   }
-  if (!run.plan.note.empty()) std::printf("%s\n", run.plan.note.c_str());
+  if (run.plan.note != PlanNote::None) std::printf("%s\n", PlanNoteText(run.plan).c_str());
   return run.code;
 }
 

@@ -1,8 +1,9 @@
 // palring-inspect's report of one character, built once as data: what the
 // game will make of its definition file, line by line, with the plug-in's
-// own palette code, and the problems an author should fix. The text, the
-// JSON and the pictures are views of it (views.h); the checks that fill it
-// are one list (checks.cpp); the problems' codes are one table (problems.h).
+// own palette code, and the problems an author should fix. It holds facts,
+// never a sentence: the text, the JSON and the pictures (views.h) take their
+// words from wording.h; the checks that fill it are one list (checks.cpp);
+// the problems' codes are one table (problems.h).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "palettes/palettes.h"
+#include "tools/palette_formats/palette_formats.h"
 
 // Exit codes, the same for one character, a roster and every output mode:
 // the highest that applies wins.
@@ -19,12 +21,57 @@ constexpr int ExitUsage = 2;
 constexpr int ExitUnreadable = 3;      // a definition file cannot be found or read
 constexpr int ExitPreviewFailed = 4;   // pictures (or a converted palette) could not be written
 
+// What the game makes of a line the listing shows; wording.h words it.
+enum class LineFate : int32_t {
+  OpensFiles,           // a header that opens a files section
+  ClosesFiles,          // a header that closes any files section
+  NotAFilesHeader,      // a header meant as [Files] that opens none
+  PastLimit,            // never read: past byte 65,535
+  CrossesLimit,         // never read whole: crosses byte 65,535
+  CutShort,             // a palette line crossing byte 65,535 whose value the game reads cut
+  NearMissKey,          // starts with pal but names no palette
+  UnderNearMissHeader,  // a palette line under a header meant as [Files]
+  OutsideFiles,         // a palette line outside any files section
+  NoEquals,             // a palette line without '='
+  NoValue,              // a palette line with nothing after '='
+  ValueTooLong,         // a value of over 199 bytes
+  RepeatedKey,          // a key given on an earlier line
+  TypoKey,              // a key in a files section that looks like a mistyped palette key
+  OtherKey,             // any other line of a files section
+  PaletteLine,          // a palette line the game reads: its entry says what became of its file
+};
+
+// Every header, key, near-miss and mistyped line, and every other line of a
+// files section, in order, with what the game makes of it: the full
+// report's listing.
+struct ListedLine {
+  int32_t line = 0;
+  std::string text;          // the line as written (without its leading blanks), UTF-8
+  LineFate fate = LineFate::OtherKey;
+  int32_t palette = 0;       // its key's palette; TypoKey: the palette the key looks like
+  int32_t otherLine = 0;     // RepeatedKey: the line giving the key first; UnderNearMissHeader: the header's
+  int32_t valueBytes = 0;    // ValueTooLong: the value's length
+  KeyMiss miss = KeyMiss::NotAPaletteKey;  // NearMissKey: why it names none
+  std::string quoted;        // CutShort: what the game reads; UnderNearMissHeader: the header; NearMissKey,
+                             // TypoKey: the key
+};
+
+// A line of a files section that the game does not use, and why.
+struct UnusedLine {
+  ListedLine said;
+  const char* code;
+};
+
 struct Problem {
   const char* code;     // one of problems.h's codes
   int32_t line;         // line of the definition file, 0: none
-  std::string message;  // one phrase, UTF-8
   int32_t cause = -1;   // the index of the problem this one follows from, -1: none
-  std::string because;  // as a cause: the phrase that explains what follows from it
+  // What its words are made of (wording.h):
+  ListedLine about{};       // a line's problem: what the listing says of the line
+  int32_t palette = 0;      // a palette file's problem, or a look-alike's: pal<palette>
+  int32_t otherPalette = 0, otherLine = 0;  // a look-alike: the first palette like it, and its line
+  int32_t count = 0;        // several definitions: how many
+  std::string quoted;       // several definitions: their names; a path that is not there; a pictures folder
 };
 
 // A palN line that the game reads, and the file it names.
@@ -34,27 +81,12 @@ struct PaletteEntry {
   std::string value;    // as written, UTF-8
   std::string file;     // the path the game opens, UTF-8, one kind of separator
   std::string state;    // "loaded", "missing", "too-short", "folder", "unopenable", "wrong-format", "not-read"
-  std::string reason;   // what the state means for this file, one phrase
   std::string format;   // the file's kind (palette_formats.h's key); empty when there is no file
+  PaletteFileKind kind = PaletteFileKind::Raw;  // the same, as the formats know it
+  uint64_t size = 0;    // the file's size when it was opened
+  bool quoted = false;  // the value stands in quotes
   bool loads = false;   // the plug-in reads its colours
   std::vector<uint8_t> colours;  // the 768 bytes of colours when it loads
-};
-
-// A line of a files section that the game does not use, and why.
-struct UnusedLine {
-  int32_t line;
-  std::string text;    // UTF-8
-  std::string reason;
-  const char* code;
-};
-
-// Every header, key, near-miss and mistyped line, and every other line of a
-// files section, in order, with what the game makes of it: the full
-// report's listing.
-struct ListedLine {
-  int32_t line;
-  std::string text;     // the line as written (without its leading blanks), UTF-8
-  std::string verdict;
 };
 
 // One palette's swatch colour: its index in the palette and its colour there.
@@ -67,10 +99,17 @@ struct SwatchColour {
 // 8-bit indexed image beside its definition file, or the one named.
 constexpr const char* DefaultImageNames[] = {"palring-preview.png", "palring-preview.bmp", "palring-preview.gif",
                                              "palring-preview.pcx"};
+// What keeps an image from being drawn; wording.h words it.
+enum class ImageTrouble : int32_t {
+  None, NoFile, Folder, CannotOpen, TooBig, CannotRead, NotIndexed, TooManyColours, NotAnImage, TooLarge,
+  Unsupported, Damaged,
+};
 struct CharacterImage {
   std::string file;      // UTF-8, one kind of separator; empty when none was named or found
   std::string state;     // "drawn", "missing", "not-indexed", "too-many-colours", "unreadable"; "" with no file
-  std::string reason;    // what keeps it from being drawn, one phrase
+  ImageTrouble trouble = ImageTrouble::None;
+  int32_t colours = -1;  // NotIndexed, TooManyColours: how many, -1 when not counted
+  std::string detail;    // Unsupported, Damaged: the decoder's words for what it met
   std::string format;    // the file's kind (palette_formats.h's key) when it is an image
   int32_t width = 0, height = 0;
   std::vector<uint8_t> indices;  // drawn: width x height palette indices, top row first
@@ -113,7 +152,7 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report);
 
 // A character that cannot be checked at all (no definition file, or several
 // to choose from): its report holds just that problem.
-void RefuseCharacter(const char* code, const std::string& message, int exitCode, CharacterReport* report);
+void RefuseCharacter(const Problem& problem, int exitCode, CharacterReport* report);
 
 // Looks for the character's image and reads it into report->image: `named`
 // as given when `namedIsPath`, else `named` (or the default names when it is
@@ -123,4 +162,5 @@ void RefuseCharacter(const char* code, const std::string& message, int exitCode,
 void FindCharacterImage(const std::wstring& definition, const std::wstring& named, bool namedIsPath,
                         CharacterReport* report);
 
-void AddProblem(CharacterReport* report, const char* code, int32_t line, const std::string& message);
+// A problem of `code` at `line` (0: none), for its facts to be filled in.
+Problem& AddProblem(CharacterReport* report, const char* code, int32_t line);

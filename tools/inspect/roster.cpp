@@ -90,13 +90,13 @@ Target FromFolder(const std::wstring& folder, const std::string& name) {
   if (defs.size() == 1) {
     t.definition = folder + L"\\" + defs[0];
   } else if (defs.empty()) {
-    t.refusalCode = ProblemCode::NoDefinition;
-    t.refusal = "no definition file (.def) in the folder";
+    t.refusal.code = ProblemCode::NoDefinition;
     t.refusalExit = ExitUnreadable;
   } else {
     // Which one the game uses is in the game's roster, not here.
-    t.refusalCode = ProblemCode::SeveralDefinitions;
-    t.refusal = std::to_string(defs.size()) + " definition files (" + Joined(defs) + "): name the one the game uses";
+    t.refusal.code = ProblemCode::SeveralDefinitions;
+    t.refusal.count = static_cast<int32_t>(defs.size());
+    t.refusal.quoted = Joined(defs);
     t.refusalExit = ExitProblems;
   }
   return t;
@@ -162,19 +162,18 @@ Plan PlanTargets(const std::vector<std::wstring>& given, bool asRoster) {
       plan.roster = true;
       for (const std::wstring& sub : characters) plan.targets.push_back(FromFolder(folder + L"\\" + sub, Utf8(sub)));
       for (const std::wstring& sub : others) plan.skipped.push_back(Utf8(sub));
+      plan.folder = Shown(folder);
       if (!own.empty()) {
-        plan.note = "note: " + Shown(folder) + " also holds " + Joined(own) +
-                    " of its own, not checked here; to check it, name the folder without --roster";
+        plan.note = PlanNote::OwnDefinitionsLeft;
+        for (const std::wstring& name : own) plan.others.push_back(Utf8(name));
       }
-      if (characters.empty()) {
-        plan.note = "no character folders (folders with a .def file) in " + Shown(folder);
-      }
+      if (characters.empty()) plan.note = PlanNote::NoCharacterFolders;
     } else {
       plan.targets.push_back(FromFolder(folder, CharacterName(folder, true)));
       if (!characters.empty()) {
-        plan.note = "note: " + Shown(folder) + " also holds " + std::to_string(characters.size()) +
-                    " character folders (" + Joined(characters) +
-                    "), not checked here; to check them as a roster: palring-inspect --roster " + Shown(folder);
+        plan.note = PlanNote::CharacterFoldersLeft;
+        plan.folder = Shown(folder);
+        for (const std::wstring& name : characters) plan.others.push_back(Utf8(name));
       }
     }
   } else {
@@ -188,8 +187,8 @@ Plan PlanTargets(const std::vector<std::wstring>& given, bool asRoster) {
         t.shown = Shown(input);
         if (GetFileAttributesW(input.c_str()) == INVALID_FILE_ATTRIBUTES) {
           // Named as the system names it, not as a file that cannot be read.
-          t.refusalCode = ProblemCode::Unreadable;
-          t.refusal = "no such file or folder: " + t.shown;
+          t.refusal.code = ProblemCode::Unreadable;
+          t.refusal.quoted = t.shown;
           t.refusalExit = ExitUnreadable;
         } else {
           t.definition = input;

@@ -5,22 +5,33 @@
 #include <string>
 #include <vector>
 
+#include "tools/inspect/report.h"
+
 // One character to check: its definition file, or why none can be chosen.
 struct Target {
   std::string name;         // its own folder's name (UTF-8), in every view
   std::string shown;        // the folder or file as the command line reached it, UTF-8
   std::wstring definition;  // empty when refused
-  const char* refusalCode = nullptr;
-  std::string refusal;
+  Problem refusal{};  // why none can be chosen (its code null when one is)
   int refusalExit = 0;
   std::string pictures;     // its own folder for pictures in a roster, unique in the run
+};
+
+enum class PlanNote : int32_t {
+  None,
+  OwnDefinitionsLeft,     // a roster folder also holds definition files of its own, not checked
+  NoCharacterFolders,     // a roster folder holds no character folder
+  CharacterFoldersLeft,   // a character folder also holds character folders, not checked
 };
 
 struct Plan {
   std::vector<Target> targets;
   bool roster = false;               // one line per character and a summary
   std::vector<std::string> skipped;  // roster folders without a definition file (UTF-8)
-  std::string note;                  // what was checked when a folder could be read two ways
+  // What was checked when a folder could be read two ways (wording.h words it):
+  PlanNote note = PlanNote::None;
+  std::string folder;                // the folder, as the command line named it
+  std::vector<std::string> others;   // what it also holds: its own definition files, or its character folders
 };
 
 // `asRoster`: a single folder is a roster of its character folders even when

@@ -32,8 +32,8 @@ constexpr size_t MaxProblemsOnALine = 6;
 // More problems of one kind than this on a roster's line are one entry.
 constexpr int GroupedFrom = 6;
 
-std::string Located(const Problem& p) {
-  return (p.line > 0 ? "line " + std::to_string(p.line) + " " : std::string()) + p.message;
+std::string Located(const CharacterReport& r, const Problem& p) {
+  return (p.line > 0 ? "line " + std::to_string(p.line) + " " : std::string()) + ProblemMessage(r, p);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ std::string ImageLine(const CharacterReport& r) {
     return std::string("image: none (a sprite saved as ") + DefaultImageNames[0] +
            " beside the definition file, or named with --image, is drawn in every palette)";
   }
-  if (i.state != "drawn") return "image: " + i.file + " is not drawn: " + i.reason;
+  if (i.state != "drawn") return "image: " + i.file + " is not drawn: " + ImageReason(i);
   return "image: " + i.file + " (" + std::to_string(i.width) + " x " + std::to_string(i.height) + ", " + i.format +
          "), drawn in every palette in " + CharacterSheetName + " with --png";
 }
@@ -61,7 +61,7 @@ std::vector<std::string> SummarisedProblems(const CharacterReport& r) {
   bool outsideSaid = false, nearMissSaid = false;
   for (const Problem& p : r.problems) {
     const std::string code = p.code;
-    const std::string because = p.cause >= 0 ? ", because " + r.problems[size_t(p.cause)].because : "";
+    const std::string because = p.cause >= 0 ? ", because " + Because(r.problems[size_t(p.cause)]) : "";
     if (code == ProblemCode::OutsideFiles && count[code] > 1) {
       if (outsideSaid) continue;
       outsideSaid = true;
@@ -70,13 +70,13 @@ std::vector<std::string> SummarisedProblems(const CharacterReport& r) {
       continue;
     }
     if (p.cause >= 0) {
-      out.push_back(Located(p) + because);
+      out.push_back(Located(r, p) + because);
       continue;
     }
     if (code == ProblemCode::HeaderNearMiss && count[code] > 1) {
       if (nearMissSaid) continue;
       nearMissSaid = true;
-      out.push_back(std::to_string(count[code]) + " palette lines never read, the first: " + Located(p));
+      out.push_back(std::to_string(count[code]) + " palette lines never read, the first: " + Located(r, p));
       continue;
     }
     if (count[code] < 0) continue;  // said with the first of its kind
@@ -89,7 +89,7 @@ std::vector<std::string> SummarisedProblems(const CharacterReport& r) {
       count[code] = -1;
       continue;
     }
-    out.push_back(Located(p));
+    out.push_back(Located(r, p));
   }
   return out;
 }
@@ -104,7 +104,7 @@ void PrintCharacter(const CharacterReport& r, bool problemsOnly) {
         // Padded to a column by characters, not bytes.
         const size_t cells = Cells(l.text);
         std::printf("line %4d  %s%s %s\n", l.line, l.text.c_str(), std::string(cells < 40 ? 40 - cells : 0, ' ').c_str(),
-                    l.verdict.c_str());
+                    LineVerdict(r, l).c_str());
       }
       std::printf("\n");
       for (const std::string& c : RingLines(r)) std::printf("%s\n", c.c_str());
@@ -124,11 +124,12 @@ void PrintProblemLines(const CharacterReport& r) {
   // As a compiler prints them, so that an editor can jump to the line; a
   // follow-on problem says what it follows from.
   for (const Problem& p : r.problems) {
-    const std::string because = p.cause >= 0 ? " (because " + r.problems[size_t(p.cause)].because + ")" : "";
+    const std::string because = p.cause >= 0 ? " (because " + Because(r.problems[size_t(p.cause)]) + ")" : "";
+    const std::string message = ProblemMessage(r, p);
     if (p.line > 0) {
-      std::printf("%s:%d: %s %s%s\n", r.definition.c_str(), p.line, p.code, p.message.c_str(), because.c_str());
+      std::printf("%s:%d: %s %s%s\n", r.definition.c_str(), p.line, p.code, message.c_str(), because.c_str());
     } else {
-      std::printf("%s: %s %s%s\n", r.definition.c_str(), p.code, p.message.c_str(), because.c_str());
+      std::printf("%s: %s %s%s\n", r.definition.c_str(), p.code, message.c_str(), because.c_str());
     }
   }
 }
@@ -145,7 +146,7 @@ void PrintRoster(const Run& run) {
     const std::string name = Fitted(r.name, width);
     if (!r.checked) {
       std::string why;
-      for (const Problem& p : r.problems) why += (why.empty() ? "" : "; ") + p.message;
+      for (const Problem& p : r.problems) why += (why.empty() ? "" : "; ") + ProblemMessage(r, p);
       std::printf("%s  %s: %s\n", name.c_str(), verdict.c_str(), why.c_str());
       continue;
     }

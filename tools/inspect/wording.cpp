@@ -5,6 +5,7 @@
 
 #include "palettes/palettes.h"
 #include "tools/inspect/problems.h"
+#include "tools/palette_formats/palette_formats.h"
 
 namespace {
 
@@ -37,6 +38,32 @@ void LoadsAndJunk(const CharacterReport& r, std::vector<int32_t>* loads, std::ve
   }
   std::sort(loads->begin(), loads->end());
   std::sort(junk->begin(), junk->end());
+}
+
+std::string Key(int32_t palette) { return "pal" + std::to_string(palette); }
+
+const char* MissReason(KeyMiss miss) {
+  switch (miss) {
+    case KeyMiss::NumberOutOfRange: return "names no palette: numbers run 1-96";
+    case KeyMiss::LeadingZero: return "names no palette: no leading zeros (pal13, not pal013)";
+    case KeyMiss::BlankInsideKey: return "names no palette: no blank inside the key (pal14, not pal 14)";
+    case KeyMiss::NotAPaletteKey: return "not a palette key: the keys are pal1 ... pal96";
+  }
+  return "";
+}
+
+const PaletteEntry* EntryOf(const CharacterReport& r, int32_t palette) {
+  for (const PaletteEntry& e : r.palettes) {
+    if (e.number == palette) return &e;
+  }
+  return nullptr;
+}
+
+// A line's verdict without "never read: " where the reason alone is meant.
+std::string Reason(const CharacterReport& r, const ListedLine& l) {
+  if (l.fate == LineFate::NearMissKey) return MissReason(l.miss);
+  if (l.fate == LineFate::TypoKey) return "not a key the game reads: '" + l.quoted + "' looks like " + Key(l.palette);
+  return LineVerdict(r, l);
 }
 
 }  // namespace
@@ -126,11 +153,147 @@ std::vector<std::string> SheetNotes(const CharacterReport& r) {
     std::string why = "the definition file names no palette (pal13 = file.act) in a [Files] section";
     for (const Problem& p : r.problems) {
       if (p.cause >= 0) continue;
-      why = (p.line > 0 ? "line " + std::to_string(p.line) + ": " : std::string()) + p.message;
+      why = (p.line > 0 ? "line " + std::to_string(p.line) + ": " : std::string()) + ProblemMessage(r, p);
       break;
     }
     notes.push_back("no palette is listed: " + why);
   }
-  for (const UnusedLine& u : r.unused) notes.push_back("line " + std::to_string(u.line) + ": " + u.text + " - " + u.reason);
+  for (const UnusedLine& u : r.unused) {
+    notes.push_back("line " + std::to_string(u.said.line) + ": " + u.said.text + " - " + UnusedReason(r, u));
+  }
   return notes;
+}
+
+std::string LineVerdict(const CharacterReport& r, const ListedLine& l) {
+  switch (l.fate) {
+    case LineFate::OpensFiles: return "opens a files section";
+    case LineFate::ClosesFiles: return "closes any files section";
+    case LineFate::NotAFilesHeader:
+      return "closes any files section (not a files header: it must start with [files, no blank after '[')";
+    case LineFate::PastLimit: return "never read: past byte 65,535";
+    case LineFate::CrossesLimit: return "never read whole: crosses byte 65,535";
+    case LineFate::CutShort: return "cut short: crosses byte 65,535, the game reads only '" + l.quoted + "'";
+    case LineFate::NearMissKey: return std::string("never read: ") + MissReason(l.miss);
+    case LineFate::UnderNearMissHeader:
+      return "never read: line " + std::to_string(l.otherLine) + " '" + l.quoted + "' opens no files section";
+    case LineFate::OutsideFiles: return "never read: outside a files section";
+    case LineFate::NoEquals: return "skipped: no '=' after the key";
+    case LineFate::NoValue: return "skipped: no value";
+    case LineFate::ValueTooLong: return "skipped: value of " + std::to_string(l.valueBytes) + " bytes (199 at most)";
+    case LineFate::RepeatedKey:
+      return "never read: line " + std::to_string(l.otherLine) + " gives " + Key(l.palette) + " first";
+    case LineFate::TypoKey: return "never read: " + Reason(r, l);
+    case LineFate::OtherKey: return "not a palette key";
+    case LineFate::PaletteLine: {
+      const PaletteEntry* e = EntryOf(r, l.palette);
+      return e == nullptr ? std::string() : e->file + "  " + EntryReason(*e);
+    }
+  }
+  return "";
+}
+
+std::string UnusedReason(const CharacterReport& r, const UnusedLine& u) { return Reason(r, u.said); }
+
+std::string EntryReason(const PaletteEntry& e) {
+  if (e.state == "missing") {
+    return e.quoted ? "file missing: the quotes become part of the file name (write it without them)" : "file missing";
+  }
+  if (e.state == "folder") return "names a folder, not a file";
+  if (e.state == "unopenable") return "file cannot be opened";
+  if (e.state == "wrong-format") {
+    return std::string(PaletteKindName(e.kind)) + ", not raw colours (palring-inspect --convert \"" + e.file +
+           "\" OUT.act makes raw colours of it)";
+  }
+  if (e.state == "too-short") {
+    return "only " + std::to_string(e.size) + " bytes (768 needed): the game treats it as absent";
+  }
+  if (e.state == "not-read") return "names a file the game does not open";
+  if (e.kind == PaletteFileKind::RawWithCount) {
+    return "loaded: 768 bytes of colours, then a colour count and a transparent index, as some editors write (fine)";
+  }
+  return e.size == PaletteBytes ? "loaded" : "loaded (first 768 of " + std::to_string(e.size) + " bytes)";
+}
+
+std::string ImageReason(const CharacterImage& i) {
+  switch (i.trouble) {
+    case ImageTrouble::None: return "";
+    case ImageTrouble::NoFile: return "no such file";
+    case ImageTrouble::Folder: return "it is a folder";
+    case ImageTrouble::CannotOpen: return "it cannot be opened";
+    case ImageTrouble::TooBig: return "it is larger than any sprite (over 32 MiB)";
+    case ImageTrouble::CannotRead: return "it cannot be read";
+    case ImageTrouble::NotIndexed:
+      return "its pixels are colours" + (i.colours >= 0 ? " (" + std::to_string(i.colours) + " of them)" : std::string()) +
+             ", not palette indices; save it as an 8-bit indexed image in the character's palette";
+    case ImageTrouble::TooManyColours:
+      return "it holds " + std::to_string(i.colours) +
+             " colours, more than the 256 of a palette; use one of the character's sprites, saved as 8-bit indexed";
+    case ImageTrouble::NotAnImage: return "it is not a PNG, BMP, GIF or PCX image";
+    case ImageTrouble::TooLarge:
+      return "it is " + std::to_string(i.width) + " x " + std::to_string(i.height) +
+             " pixels; the inspector draws images up to " + std::to_string(MaxIndexedImageSide) + " on a side";
+    case ImageTrouble::Unsupported: return "it is " + i.detail + ", which the inspector does not read";
+    case ImageTrouble::Damaged: return "it is damaged: " + i.detail;
+  }
+  return "";
+}
+
+std::string Because(const Problem& p) {
+  const std::string code = p.code;
+  if (code == ProblemCode::BomHeader) return "the byte-order mark hides the header on line 1";
+  if (code == ProblemCode::NoFilesSection) return "no header opens a files section";
+  return "";
+}
+
+std::string ProblemMessage(const CharacterReport& r, const Problem& p) {
+  using namespace ProblemCode;
+  const std::string code = p.code;
+  const ListedLine& l = p.about;
+  const std::string key = Key(l.palette);
+  if (code == NoDefinition) return "no definition file (.def) in the folder";
+  if (code == SeveralDefinitions) {
+    return std::to_string(p.count) + " definition files (" + p.quoted + "): name the one the game uses";
+  }
+  if (code == Unreadable) return p.quoted.empty() ? "the definition file cannot be read" : "no such file or folder: " + p.quoted;
+  if (code == NotADefinition) return "not a definition file: " + r.notDefinition + " (name the character's .def)";
+  if (code == CodePage) return "folder or file name outside the system's code page";
+  if (code == Utf16) return "saved as UTF-16 (save it as ANSI or UTF-8 without a byte-order mark)";
+  if (code == BomHeader) return "UTF-8 byte-order mark hides the header on line 1 (save without the mark)";
+  if (code == NoFilesSection) return "no files section";
+  if (code == PastLimit) return "'" + l.text.substr(0, 40) + "' " + LineVerdict(r, l);
+  if (code == KeyNearMiss) return "'" + l.quoted + "' " + MissReason(l.miss);
+  if (code == HeaderNearMiss) return key + " is under '" + l.quoted + "', which is not a files header (write [Files])";
+  if (code == OutsideFiles) return key + " is outside a files section";
+  if (code == NoEquals) return key + " has no '=' (write " + key + " = file.act)";
+  if (code == NoValue) return key + " has no value";
+  if (code == ValueTooLong) return key + " value over 199 bytes";
+  if (code == RepeatedKey) return key + " never read (line " + std::to_string(l.otherLine) + " gives it first)";
+  if (code == KeyTypo) return "'" + l.quoted + "' names no palette; did you mean " + key + "?";
+  if (code == SameFile || code == SameColours) {
+    const std::string other = Key(p.otherPalette) + " (line " + std::to_string(p.otherLine) + ")";
+    return code == SameFile ? Key(p.palette) + " names the same file as " + other
+                            : Key(p.palette) + " has the same colours as " + other + ": the two slots look alike";
+  }
+  if (code == ImageUnreadable || code == ImageNotIndexed || code == ImageTooManyColours) {
+    return "the image " + r.image.file + " is not drawn: " + ImageReason(r.image);
+  }
+  if (code == PicturesNotWritten) return "could not write the previews of " + r.name + " to " + p.quoted;
+  const PaletteEntry* e = EntryOf(r, p.palette);
+  return e == nullptr ? code : Key(p.palette) + " " + EntryReason(*e);
+}
+
+std::string PlanNoteText(const Plan& plan) {
+  std::string others;
+  for (const std::string& name : plan.others) others += (others.empty() ? "" : ", ") + name;
+  switch (plan.note) {
+    case PlanNote::None: return "";
+    case PlanNote::OwnDefinitionsLeft:
+      return "note: " + plan.folder + " also holds " + others +
+             " of its own, not checked here; to check it, name the folder without --roster";
+    case PlanNote::NoCharacterFolders: return "no character folders (folders with a .def file) in " + plan.folder;
+    case PlanNote::CharacterFoldersLeft:
+      return "note: " + plan.folder + " also holds " + std::to_string(plan.others.size()) + " character folders (" +
+             others + "), not checked here; to check them as a roster: palring-inspect --roster " + plan.folder;
+  }
+  return "";
 }

@@ -1,16 +1,31 @@
-// What the views say of a character beyond its lines and problems, worded
-// from the report's facts: the notes the listing is read against, the ring
-// the game paints, the palette sheet's caption and notes. The text, the
-// JSON and the pictures each take their words from here, so the three say
-// the same.
+// Everything the views say of a character, worded from the report's facts:
+// its problems, what the game makes of each line, each palette file and the
+// image, the notes the listing is read against, the ring the game paints,
+// the palette sheet's caption and notes. The text, the JSON and the
+// pictures each take their words from here, so the three say the same.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "tools/inspect/report.h"
+#include "tools/inspect/roster.h"
 
 std::vector<std::string> ReportNotes(const CharacterReport& report);
 std::vector<std::string> RingLines(const CharacterReport& report);
 std::string SheetCaption(const CharacterReport& report);
 std::vector<std::string> SheetNotes(const CharacterReport& report);
+
+// One phrase a problem, and, for a problem others follow from, the phrase
+// that explains them.
+std::string ProblemMessage(const CharacterReport& report, const Problem& problem);
+std::string Because(const Problem& cause);
+// What the game makes of a listed line, and of an unused one.
+std::string LineVerdict(const CharacterReport& report, const ListedLine& line);
+std::string UnusedReason(const CharacterReport& report, const UnusedLine& line);
+// What became of a palette line's file; what keeps the image from being drawn.
+std::string EntryReason(const PaletteEntry& entry);
+std::string ImageReason(const CharacterImage& image);
+
+// What was checked when a folder could be read two ways; empty for none.
+std::string PlanNoteText(const Plan& plan);
