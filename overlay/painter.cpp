@@ -104,6 +104,14 @@ uint16_t CodeColour(uint8_t code, const SlotPairs& p) {
   return sector < SlotsPerPage ? p.pairs[sector][(code & MaskOuterHalf) ? 1 : 0] : Black;
 }
 
+// A code as it is painted: the codes CodeColour gives a fixed colour share
+// one code each, the rest are kept as they are.
+uint8_t PaintedCode(uint8_t code) {
+  if (code & MaskCursorEdge) return MaskInside | MaskCursorEdge;
+  if (code & MaskDivider) return MaskInside | MaskDivider;
+  return code;
+}
+
 struct CodeColours {
   uint16_t of[256];
 };
@@ -206,9 +214,17 @@ bool FindPart(SectorRuns& runs, int32_t R, int32_t part, const uint8_t* codes) {
       }
       while (x < xEnd && row[x] == code) ++x;
       if (!kept) continue;
+      // Codes that paint one colour whatever the picture's colours are (any
+      // rim white, any divider black) become one code, so that where the
+      // dividers of two sectors meet one run is filled, not two.
+      const uint8_t painted = PaintedCode(code);
+      if (count > rowRuns[y] && runs.codes[count - 1] == painted && runs.runs[count - 1][1] == from - R - 2) {
+        runs.runs[count - 1][1] = static_cast<int16_t>(x - 1 - R - 1);
+        continue;
+      }
       runs.runs[count][0] = static_cast<int16_t>(from - R - 1);
       runs.runs[count][1] = static_cast<int16_t>(x - 1 - R - 1);
-      runs.codes[count] = code;
+      runs.codes[count] = painted;
       ++count;
     }
   }
@@ -478,21 +494,38 @@ inline void CopyRun(uint16_t* __restrict to, const uint16_t* __restrict from, in
 }
 
 // The canvas's runs into the view, its origin at (cx + left, cy + top), each
-// run clipped to the view.
+// run clipped to the view; a canvas wholly inside the view (the usual case)
+// is copied with no clipping at all. Everything it reads is taken into
+// locals first: the copies could otherwise, as far as the compiler knows,
+// change the caches under it.
 void CopyCanvas(const SurfaceView& view, const CanvasPool& pool, const RingCanvas& canvas, int32_t cx, int32_t cy) {
   const int32_t x0 = cx + canvas.left, y0 = cy + canvas.top;
   const int32_t yFrom = y0 < 0 ? -y0 : 0;
   const int32_t yTo = y0 + canvas.height > view.height ? view.height - y0 : canvas.height;
+  const bool inside = x0 >= 0 && x0 + canvas.width <= view.width;
+  const int16_t(*const runs)[2] = pool.runs + canvas.runAt;
+  const uint16_t* const pixels = pool.pixels + canvas.pixelAt;
+  const int32_t* const rowRuns = canvas.rowRuns;
+  const int32_t* const rowPixels = canvas.rowPixels;
   for (int32_t y = yFrom; y < yTo; ++y) {
-    uint16_t* row = view.lines[y0 + y];
-    const uint16_t* pixels = pool.pixels + canvas.pixelAt + canvas.rowPixels[y];
-    for (int32_t k = canvas.runAt + canvas.rowRuns[y]; k < canvas.runAt + canvas.rowRuns[y + 1]; ++k) {
-      const int32_t first = pool.runs[k][0], last = pool.runs[k][1];
-      int32_t from = first, to = last;
-      if (x0 + from < 0) from = -x0;
-      if (x0 + to > view.width - 1) to = view.width - 1 - x0;
-      if (from <= to) CopyRun(row + x0 + from, pixels + (from - first), to - from + 1);
-      pixels += last - first + 1;
+    uint16_t* const line = view.lines[y0 + y];
+    const uint16_t* from = pixels + rowPixels[y];
+    const int32_t kEnd = rowRuns[y + 1];
+    if (inside) {
+      for (int32_t k = rowRuns[y]; k < kEnd; ++k) {
+        const int32_t count = runs[k][1] - runs[k][0] + 1;
+        CopyRun(line + x0 + runs[k][0], from, count);
+        from += count;
+      }
+      continue;
+    }
+    for (int32_t k = rowRuns[y]; k < kEnd; ++k) {
+      const int32_t first = runs[k][0], last = runs[k][1];
+      int32_t clipFrom = first, clipTo = last;
+      if (x0 + clipFrom < 0) clipFrom = -x0;
+      if (x0 + clipTo > view.width - 1) clipTo = view.width - 1 - x0;
+      if (clipFrom <= clipTo) CopyRun(line + x0 + clipFrom, from + (clipFrom - first), clipTo - clipFrom + 1);
+      from += last - first + 1;
     }
   }
 }

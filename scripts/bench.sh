@@ -22,4 +22,13 @@ if [ -z "${1:-}" ] || [ "$1" = overlay ]; then
   cmake --build "$here/build/native-bench" >/dev/null
   echo
   "$here/build/native-bench/bench_overlay_native"
+  # Each frame of this painter beside the one it replaced, in one program:
+  # a frame kind slower than that painter's fails the benchmark.
+  baseline="${PALRING_PAINTER_BASELINE:-100b206}"
+  echo
+  if git -C "$here" cat-file -e "$baseline^{commit}" 2>/dev/null; then
+    "$here/scripts/bench-against.sh" "$baseline"
+  else
+    echo "bench: painter side by side skipped: revision $baseline is not in this clone's history"
+  fi
 fi
