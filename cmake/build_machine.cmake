@@ -83,6 +83,8 @@ endif()
 # (the code page, POSIX files): what palring-inspect finds in a character.
 add_library(inspect_checks STATIC
   ${ROOT}/tools/inspect/checks.cpp
+  ${ROOT}/tools/inspect/mend.cpp
+  ${ROOT}/tools/inspect/text_diff.cpp
   ${ROOT}/tools/inspect/problems.cpp
   ${ROOT}/tools/inspect/wording.cpp
   ${ROOT}/tests/inspect/system_posix.cpp
@@ -111,6 +113,8 @@ add_executable(native_tests
   ${ROOT}/tests/bytes/bytes_test.cpp
   ${ROOT}/tests/palettes/library_pages_test.cpp
   ${ROOT}/tests/inspect/checks_test.cpp
+  ${ROOT}/tests/inspect/mend_test.cpp
+  ${ROOT}/tests/inspect/text_diff_test.cpp
 )
 target_link_libraries(native_tests PRIVATE native_support inspect_checks gtest)
 target_compile_definitions(native_tests PRIVATE PALRING_FIXTURES_DIR="${ROOT}/tests/tools/palettes")

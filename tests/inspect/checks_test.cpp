@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/inspect/temp_folder.h"
 #include "tools/inspect/checks.h"
 #include "tools/inspect/wording.h"
 
@@ -20,17 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-  Folder() {
-    char name[] = "/tmp/palring-checks-XXXXXX";
-    path = mkdtemp(name) ? name : "";
-  }
-  ~Folder() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  std::string path;
-};
+using Folder = TempFolder;
 
 // A file of the character's folder: its name and bytes; a name ending in '/'
 // is a folder.

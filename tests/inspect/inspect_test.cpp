@@ -19,6 +19,7 @@
 
 #include "tests/overlay/canvas.h"
 #include "standin/temp_tree.h"
+#include "tests/inspect/witness_palettes.h"
 #include "tests/tools/run_program.h"
 
 namespace {
@@ -439,7 +440,7 @@ TEST(Inspector, NamesEveryProblemOfTheFixtureRoster) {
   const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << json;
   EXPECT_EQ("palring-inspect", doc["schema"]);
-  EXPECT_EQ(3, doc["version"]);
+  EXPECT_EQ(4, doc["version"]);
   EXPECT_EQ(1, doc["exitCode"]);
   ASSERT_EQ(expected.size(), doc["characters"].size());
   for (size_t i = 0; i < expected.size(); ++i) {
@@ -811,6 +812,150 @@ TEST(Inspector, ConvertsPaletteAndImageFiles) {
   EXPECT_EQ(ReadFileBytes(from + "first20.act"), ReadFileBytes(tree.Path("kept.act")));
   EXPECT_EQ(2, RunProgram(Inspect("--bogus x.def"), &output));
   EXPECT_NE(std::string::npos, output.find("palring-inspect: unknown option --bogus")) << output;
+}
+
+
+// --- --fix and --add -----------------------------------------------------------
+
+
+// A roster with every problem --fix mends beside one it must leave alone:
+// the dry run shows the diff and changes no byte; the fix leaves none of
+// them, a .bak of the old file and every other byte as it was; the plug-in's
+// palettes are then the ones the author meant; a second fix changes nothing.
+TEST(InspectorFix, ShowsThenMendsARosterAndKeepsABackup) {
+  TempTree tree;
+  const std::string broken = Utf16Text(
+      "; hero, by hand\r\n[ Files ]\r\npal13 = a.act\r\npla14 = b.act\r\npal015 = \"c.act\"\r\npal 16 = d.pal\r\n"
+      "pal17 = e.gpl\r\npal18 = f.pal\r\npal19 = gone.act\r\n[Info]\r\nName = Hero\r\n");
+  tree.Write("roster/hero/hero.def", broken);
+  tree.Write("roster/hero/a.act", RawColours(1));
+  tree.Write("roster/hero/b.act", RawColours(2));
+  tree.Write("roster/hero/c.act", RawColours(3));
+  tree.Write("roster/hero/d.pal", JascFile(4, 16));
+  tree.Write("roster/hero/e.gpl", GimpFile(5));
+  tree.Write("roster/hero/f.pal", RiffFile(6));
+  const std::string clean = "[Files]\npal13 = a.act\n";
+  tree.Write("roster/calm/calm.def", clean);
+  tree.Write("roster/calm/a.act", RawColours(9));
+  const std::string roster = Quoted(tree.Path("roster"));
+
+  std::string output;
+  EXPECT_EQ(1, RunProgram(Inspect("--fix --dry-run " + roster), &output)) << output;
+  for (const char* says : {"would fix: ", "(9 changes; nothing written)", "-[ Files ]", "+[Files]", "-pla14 = b.act",
+                           "+pal14 = b.act", "+pal15 = c.act", "+pal16 = d.act", "would write ",
+                           "d.pal (a text palette (JASC-PAL), 16 colours; colours 16-255 black)",
+                           "hero.def:9: file-missing", "1 would be fixed, 1 with nothing to fix, 1 with problems left"}) {
+    EXPECT_NE(std::string::npos, output.find(says)) << says << "\n" << output;
+  }
+  EXPECT_EQ(broken, ReadFileBytes(tree.Path("roster/hero/hero.def")));
+  for (const char* never : {"roster/hero/hero.def.bak", "roster/hero/d.act", "roster/hero/e.act", "roster/hero/f.act"}) {
+    EXPECT_FALSE(Exists(tree.Path(never))) << never;
+  }
+
+  EXPECT_EQ(1, RunProgram(Inspect("--fix " + roster), &output)) << output;
+  EXPECT_NE(std::string::npos, output.find("fixed: ")) << output;
+  EXPECT_EQ("; hero, by hand\r\n[Files]\r\npal13 = a.act\r\npal14 = b.act\r\npal15 = c.act\r\npal16 = d.act\r\n"
+            "pal17 = e.act\r\npal18 = f.act\r\npal19 = gone.act\r\n[Info]\r\nName = Hero\r\n",
+            ReadFileBytes(tree.Path("roster/hero/hero.def")));
+  EXPECT_EQ(broken, ReadFileBytes(tree.Path("roster/hero/hero.def.bak")));
+  EXPECT_EQ(RawColours(4, 16), ReadFileBytes(tree.Path("roster/hero/d.act")));
+  EXPECT_EQ(RawColours(5), ReadFileBytes(tree.Path("roster/hero/e.act")));
+  EXPECT_EQ(RawColours(6), ReadFileBytes(tree.Path("roster/hero/f.act")));
+  EXPECT_EQ(clean, ReadFileBytes(tree.Path("roster/calm/calm.def")));
+  EXPECT_FALSE(Exists(tree.Path("roster/calm/calm.def.bak")));
+
+  // The plug-in's own load of the mended file: 13-18 are the files meant.
+  std::string json;
+  EXPECT_EQ(1, RunProgram(Inspect(Quoted(tree.Path("roster/hero")) + " --json"), &json)) << json;
+  const nlohmann::json report = nlohmann::json::parse(json, nullptr, false);
+  ASSERT_FALSE(report.is_discarded()) << json;
+  std::map<int, std::string> loaded;
+  for (const auto& p : report.at("characters").at(0).at("palettes")) {
+    loaded[p.at("number").get<int>()] = p.at("state").get<std::string>();
+  }
+  for (int n = 13; n <= 18; ++n) EXPECT_EQ("loaded", loaded[n]) << n;
+  EXPECT_EQ("missing", loaded[19]);
+
+  EXPECT_EQ(1, RunProgram(Inspect("--fix " + roster + " --json"), &json)) << json;
+  const nlohmann::json again = nlohmann::json::parse(json, nullptr, false);
+  ASSERT_FALSE(again.is_discarded()) << json;
+  EXPECT_EQ(4, again.at("version").get<int>());
+  for (const auto& c : again.at("characters")) {
+    EXPECT_TRUE(c.at("fix").at("changes").empty()) << c.at("fix").dump();
+    EXPECT_FALSE(c.at("fix").at("written").get<bool>());
+  }
+  // The roster's characters in name order: calm, hero.
+  EXPECT_EQ("file-missing", again.at("characters").at(1).at("fix").at("left").at(0).at("code").get<std::string>()) << json;
+  EXPECT_FALSE(Exists(tree.Path("roster/hero/hero.def.bak2")));
+}
+
+// An older backup is never written over, a palette never converted over a
+// file that is there, and a definition that cannot be replaced stays as it
+// was, with nothing the fix wrote left behind (exit 4).
+TEST(InspectorFix, NeverWritesOverAFileAndLeavesTheOriginalWhenItCannotWrite) {
+  TempTree tree;
+  const std::string broken = "[ Files ]\npal13 = a.act\npal14 = p.pal\npal15 = q.pal\n";
+  tree.Write("hero/hero.def", broken);
+  tree.Write("hero/hero.def.bak", "an older backup");
+  tree.Write("hero/a.act", RawColours(1));
+  tree.Write("hero/p.pal", JascFile(2));
+  tree.Write("hero/q.pal", JascFile(3));
+  tree.Write("hero/q.act", "the author's own file");
+  std::string output;
+  EXPECT_EQ(1, RunProgram(Inspect("--fix " + Quoted(tree.Path("hero"))), &output)) << output;
+  EXPECT_EQ("[Files]\npal13 = a.act\npal14 = p.act\npal15 = q.pal\n", ReadFileBytes(tree.Path("hero/hero.def")));
+  EXPECT_EQ("an older backup", ReadFileBytes(tree.Path("hero/hero.def.bak")));
+  EXPECT_EQ(broken, ReadFileBytes(tree.Path("hero/hero.def.bak2")));
+  EXPECT_EQ("the author's own file", ReadFileBytes(tree.Path("hero/q.act")));
+  EXPECT_NE(std::string::npos, output.find("q.act is there already with other bytes")) << output;
+
+  // A definition the system will not let anyone replace: another program
+  // holds it open and shares no deleting (as an editor may). The fix gets as
+  // far as the last step, so everything before it must be taken back.
+  const std::string locked = "[ Files ]\npal13 = a.act\npal14 = p.pal\n";
+  tree.Write("locked/locked.def", locked);
+  tree.Write("locked/a.act", RawColours(1));
+  tree.Write("locked/p.pal", JascFile(2));
+  HANDLE held = CreateFileW(TempTree::Wide(tree.Path("locked/locked.def")).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  EXPECT_EQ(4, RunProgram(Inspect("--fix " + Quoted(tree.Path("locked"))), &output)) << output;
+  EXPECT_NE(std::string::npos, output.find("the original is untouched")) << output;
+  CloseHandle(held);
+  EXPECT_EQ(locked, ReadFileBytes(tree.Path("locked/locked.def")));
+  for (const char* never : {"locked/locked.def.bak", "locked/p.act", "locked/locked.def.palring-fix.tmp"}) {
+    EXPECT_FALSE(Exists(tree.Path(never))) << never;
+  }
+}
+
+// --add: 84 palettes in four formats get pal13 to pal96 in natural order,
+// converted where needed; what does not fit is named.
+TEST(InspectorFix, AddsAFolderOfPalettesInNaturalOrder) {
+  TempTree tree;
+  tree.Write("hero/hero.def", "[Files]\r\npal1 = base.act\r\n\r\n[Info]\r\nName = Hero\r\n");
+  tree.Write("hero/base.act", RawColours(0));
+  for (int i = 1; i <= 85; ++i) {
+    const int kind = i % 4;
+    const std::string name = "hero/new/p" + std::to_string(i) + (kind == 0 ? ".act" : kind == 1 ? ".pal" : kind == 2 ? ".gpl" : ".riff");
+    tree.Write(name, kind == 0 ? RawColours(i) : kind == 1 ? JascFile(i) : kind == 2 ? GimpFile(i) : RiffFile(i));
+  }
+  tree.Write("hero/new/readme.txt", "my palettes\r\n");
+  std::string output;
+  EXPECT_EQ(0, RunProgram(Inspect("--add " + Quoted(tree.Path("hero/new")) + " " + Quoted(tree.Path("hero")) + " --dry-run"),
+                          &output))
+      << output;
+  EXPECT_NE(std::string::npos, output.find("+pal13 = new\\p1.act")) << output;
+  EXPECT_FALSE(Exists(tree.Path("hero/new/p1.act")));
+  EXPECT_EQ(0, RunProgram(Inspect("--add " + Quoted(tree.Path("hero/new")) + " " + Quoted(tree.Path("hero"))), &output))
+      << output;
+  EXPECT_NE(std::string::npos, output.find("not added (pal96 is the last palette): p85.pal")) << output;
+  EXPECT_NE(std::string::npos, output.find("not palettes, left out: readme.txt")) << output;
+  const std::string def = ReadFileBytes(tree.Path("hero/hero.def"));
+  std::string expected = "[Files]\r\npal1 = base.act\r\n";
+  for (int i = 1; i <= 84; ++i) expected += "pal" + std::to_string(12 + i) + " = new\\p" + std::to_string(i) + ".act\r\n";
+  expected += "\r\n[Info]\r\nName = Hero\r\n";
+  EXPECT_EQ(expected, def);
+  for (int i : {1, 2, 3, 84}) EXPECT_EQ(RawColours(i), ReadFileBytes(tree.Path("hero/new/p" + std::to_string(i) + ".act"))) << i;
 }
 
 int main(int argc, char** argv) {

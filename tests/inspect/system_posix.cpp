@@ -22,6 +22,21 @@ std::string CodePageToUtf8(const std::string& text) {
   return out;
 }
 
+bool Utf8ToCodePage(const std::string& text, std::string* out) {
+  out->clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      *out += static_cast<char>(b);
+    } else if ((b == 0xC2 || b == 0xC3) && i + 1 < text.size()) {
+      *out += static_cast<char>(((b & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
+    } else {
+      return false;  // outside Latin-1
+    }
+  }
+  return true;
+}
+
 bool SameFileName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {

@@ -19,18 +19,7 @@ namespace {
 
 // The name in the system's 8-bit code page, as the game's file calls take
 // it; false when some character has no exact form there.
-bool InCodePage(const std::wstring& text, std::string* out) {
-  out->clear();
-  if (text.empty()) return true;
-  BOOL lossy = FALSE;
-  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()), nullptr,
-                                    0, nullptr, &lossy);
-  if (n <= 0 || lossy) return false;
-  out->resize(static_cast<size_t>(n));
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()), &(*out)[0], n, nullptr,
-                      &lossy);
-  return !lossy;
-}
+bool InCodePage(const std::wstring& text, std::string* out) { return Utf8ToCodePage(Utf8(text), out); }
 
 std::wstring LastComponent(const std::wstring& path) {
   const size_t cut = path.find_last_of(L"\\/");
@@ -69,7 +58,7 @@ void RefuseCharacter(const Problem& problem, int exitCode, CharacterReport* repo
   report->problems.push_back(problem);
 }
 
-void CheckCharacter(const std::wstring& definition, CharacterReport* report) {
+void CheckCharacter(const std::wstring& definition, CharacterReport* report, MendInput* bytesRead) {
   CharacterReport& r = *report;
   // The plug-in's load scratch alone is some 140 KB: the context lives on
   // the heap, one per character.
@@ -143,8 +132,13 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report) {
   }
   r.checked = true;
   r.bytes = static_cast<uint32_t>(text.size());
+  if (bytesRead != nullptr && !enteredFolder && !r.namesCut) bytesRead->text = text;
   ReadDefinitionText(std::move(text), &facts);
   facts.base = std::string(built, BaseDirectoryLength(built, builtLength));
   facts.shownBase = enteredFolder ? Utf8(folderW) + "\\" : AnsiToUtf8(facts.base);
+  if (bytesRead != nullptr && !bytesRead->text.empty()) {
+    bytesRead->base = facts.base;
+    bytesRead->shownBase = facts.shownBase;
+  }
   CheckDefinition(*context, directory.c_str(), fileName.c_str(), &r);
 }

@@ -260,6 +260,9 @@ void CheckPaletteFiles(CheckContext& c, CharacterReport* r) {
     };
     e.quoted = e.value.size() >= 2 && e.value.front() == '"';
     const FileFacts& file = c.files[e.number - 1];
+    if (!c.pluginLoaded && file.bytes.size() >= PaletteBytes) {
+      e.colours.assign(file.bytes.begin(), file.bytes.begin() + PaletteBytes);  // what the load would read
+    }
     if (!file.exists) {
       fail("missing", e.quoted ? QuotedValue : FileMissing);
       continue;
@@ -283,7 +286,7 @@ void CheckPaletteFiles(CheckContext& c, CharacterReport* r) {
       fail("too-short", FileTooShort);
       continue;
     }
-    if (!r->library.present[e.number - 1]) {
+    if (!r->library.present[e.number - 1] && c.pluginLoaded) {
       fail("not-read", NotOpened);
       continue;
     }
@@ -412,9 +415,16 @@ void ReadDefinitionText(std::vector<uint8_t> text, DefinitionFacts* facts) {
 
 void CheckDefinition(CheckContext& context, const char* directory, const char* fileName, CharacterReport* report) {
   const DefinitionFacts& facts = context.definition;
-  LoadPaletteFiles(context.loaded, report->library, directory, fileName);
+  context.pluginLoaded = fileName != nullptr;
+  if (context.pluginLoaded) LoadPaletteFiles(context.loaded, report->library, directory, fileName);
   for (int k = 0; k < MaxPalettes; ++k) {
-    if (facts.winners[k].length > 0) context.files[k] = ReadFileFacts(facts.base + facts.RawValue(k + 1));
+    if (facts.winners[k].length == 0) continue;
+    const std::string path = facts.base + facts.RawValue(k + 1);
+    context.files[k] = ReadFileFacts(path);
+    for (const auto& file : context.planned) {
+      if (!SameFileName(CodePageToUtf8(file.first), CodePageToUtf8(path))) continue;
+      context.files[k] = FileFacts{true, false, true, file.second.size(), file.second};
+    }
   }
   for (const CheckFunction check : CharacterChecks) check(context, report);
   report->code = report->problems.empty() ? ExitClean : ExitProblems;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "palettes/palettes.h"
@@ -34,6 +35,10 @@ struct CheckContext {
   DefinitionFacts definition;
   FileFacts files[MaxPalettes];   // files[k]: what base + pal<k + 1>'s value is, for each key the game reads
   PaletteScratch loaded;          // the plug-in's own load: palettes[k] holds palette k + 1 where present
+  bool pluginLoaded = false;      // the load above was made (CheckDefinition with a file name)
+  // Files about to be written (8-bit path, bytes), taken as there: a mend's
+  // raw palettes, before they are written.
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> planned;
   // Worked out by the checks:
   bool utf16 = false;             // encoding: saved as UTF-16, the game finds no key in it
   bool anySection = false;        // lines: a files section opens within the bytes the game reads
@@ -48,7 +53,9 @@ void ReadDefinitionText(std::vector<uint8_t> text, DefinitionFacts* facts);
 // The plug-in's own load of the palettes from `directory` and `fileName` (as
 // the game's record holds them), what each file a key names is, and then
 // every check, in order; the definition's facts are read already. The
-// report's code says whether any problem was found.
+// report's code says whether any problem was found. With no fileName the
+// bytes in the facts are checked as they are, without the plug-in's load
+// (nothing is "not-opened" then, every file loads by its own facts).
 void CheckDefinition(CheckContext& context, const char* directory, const char* fileName, CharacterReport* report);
 
 // The code-page check, which also explains a definition that cannot be read.

@@ -1,6 +1,6 @@
 // The reports as JSON for scripts, CI jobs and mod managers: everything the
 // text and the pictures show, printed from the same report. The schema is
-// "palring-inspect" version 2: fields may be added, none renamed or removed
+// "palring-inspect" version 4 (--fix and --add report under "fix"): fields may be added, none renamed or removed
 // without a new version.
 #include <cstdio>
 
@@ -12,7 +12,44 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-constexpr int SchemaVersion = 3;
+constexpr int SchemaVersion = 4;
+
+// What --fix or --add did: each change with its line, the files written,
+// what is left; null fields where there is nothing to say.
+Json Fix(const CharacterReport& r) {
+  const CharacterFix& f = r.fix;
+  Json fix;
+  fix["dryRun"] = f.dryRun;
+  fix["written"] = f.written;
+  fix["refused"] = f.refused ? Json(f.refusal) : Json();
+  fix["reason"] = f.refused ? Json(FixRefusal(f)) : Json();
+  fix["backup"] = f.backup.empty() ? Json() : Json(f.backup);
+  fix["changes"] = Json::array();
+  for (const MendChange& c : f.plan.changes) {
+    fix["changes"].push_back(Json{{"change", MendKey(c.kind)},
+                                  {"line", c.line > 0 ? Json(c.line) : Json()},
+                                  {"before", c.before.empty() ? Json() : Json(c.before)},
+                                  {"after", c.after},
+                                  {"message", MendWords(c)}});
+  }
+  fix["files"] = Json::array();
+  for (const MendFile& file : f.plan.files) {
+    fix["files"].push_back(Json{{"file", file.shown},
+                                {"from", file.from},
+                                {"format", PaletteKindKey(file.kind)},
+                                {"colours", file.colours},
+                                {"existing", file.exists}});
+  }
+  fix["left"] = Json::array();
+  for (const MendLeft& l : f.plan.left) {
+    fix["left"].push_back(
+        Json{{"code", l.code}, {"line", l.line > 0 ? Json(l.line) : Json()}, {"why", l.why.empty() ? Json() : Json(l.why)}});
+  }
+  fix["notAdded"] = f.plan.notAdded;
+  fix["notPalettes"] = f.plan.notPalettes;
+  fix["diff"] = f.dryRun && !f.diff.empty() ? Json(f.diff) : Json();
+  return fix;
+}
 
 Json Character(const CharacterReport& r) {
   Json c;
@@ -77,6 +114,7 @@ Json Character(const CharacterReport& r) {
                                  {"causedBy", p.cause >= 0 ? Json(p.cause) : Json()},
                                  {"because", p.cause >= 0 ? Json(Because(r.problems[size_t(p.cause)])) : Json()}});
   }
+  if (r.fix.asked) c["fix"] = Fix(r);
   return c;
 }
 

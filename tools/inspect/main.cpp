@@ -13,6 +13,8 @@
 //                   default: palring-preview.png, .bmp, .gif or .pcx beside the .def)
 //     --roster      a folder is a roster even when it holds a .def of its own
 //   palring-inspect --convert IN OUT [--force]         a palette or image file as raw colours
+//   palring-inspect --fix [--dry-run] CHARACTERS...    mends what is certain (a .bak of each definition)
+//   palring-inspect --add FOLDER DEFINITION [--dry-run]  a line for each new palette file in FOLDER
 //
 // Exit codes, the highest that applies, in every mode: 0 every palette that
 // is listed loads, 1 problems found, 2 usage, 3 a definition cannot be read,
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "tools/inspect/convert_command.h"
+#include "tools/inspect/fix_command.h"
 #include "tools/inspect/problems.h"
 #include "tools/inspect/report.h"
 #include "tools/inspect/roster.h"
@@ -42,12 +45,15 @@ const char Usage[] =
     "       palring-inspect a.def b.def ... [options]\n"
     "       palring-inspect --roster FOLDER [options]         (its character folders, even beside a .def)\n"
     "       palring-inspect --convert IN OUT [--force]        (a palette or image file as raw colours)\n"
+    "       palring-inspect --fix [--dry-run] [--json] CHARACTERS... (mends what is certain)\n"
+    "       palring-inspect --add FOLDER DEFINITION [--dry-run] [--json] (lines for new palette files)\n"
     "       palring-inspect --help | --version\n";
 
 struct Options {
   std::vector<std::wstring> inputs;
-  std::wstring png, convertIn, convertOut, image;
+  std::wstring png, convertIn, convertOut, image, addFolder;
   bool json = false, problemsOnly = false, roster = false, convert = false, force = false;
+  bool fix = false, add = false, dryRun = false;
 };
 
 // Empty when the command line is fine; else the reason, for the usage error.
@@ -65,6 +71,15 @@ std::string Parse(int argc, wchar_t** argv, Options* o) {
       o->convert = true;
       o->convertIn = argv[++i];
       o->convertOut = argv[++i];
+    } else if (a == L"--fix") {
+      o->fix = true;
+    } else if (a == L"--add") {
+      if (i + 2 >= argc || o->add) return "--add takes a folder and a definition file";
+      o->add = true;
+      o->addFolder = argv[++i];
+      o->inputs.push_back(argv[++i]);
+    } else if (a == L"--dry-run") {
+      o->dryRun = true;
     } else if (a == L"--json") {
       o->json = true;
     } else if (a == L"--problems") {
@@ -84,6 +99,12 @@ std::string Parse(int argc, wchar_t** argv, Options* o) {
     return "--convert takes just IN OUT (and --force)";
   }
   if (!o->convert && o->force) return "--force only goes with --convert";
+  if (o->fix && o->add) return "--fix and --add are two runs";
+  if ((o->fix || o->add) && (!o->png.empty() || o->problemsOnly || !o->image.empty() || o->convert)) {
+    return "--fix and --add take characters, --dry-run, --json (and --roster for --fix)";
+  }
+  if (o->add && (o->inputs.size() != 1 || o->roster)) return "--add takes one folder and one definition file";
+  if (o->dryRun && !o->fix && !o->add) return "--dry-run goes with --fix or --add";
   if (!o->convert && o->inputs.empty()) return "name a character's .def file or folder, or a roster folder";
   if (o->roster && o->inputs.size() != 1) return "--roster takes one folder";
   return "";
@@ -149,6 +170,54 @@ int Inspect(const Options& o) {
   return run.code;
 }
 
+// --fix and --add: each character mended (or, with --dry-run, shown), then
+// what was done, as text or JSON.
+int Fix(const Options& o) {
+  Run run;
+  run.plan = PlanTargets(o.inputs, o.roster);
+  if (run.plan.targets.empty()) {
+    std::printf("%s\n", PlanNoteText(run.plan).c_str());
+    return ExitUnreadable;
+  }
+  int fixed = 0, clean = 0, left = 0, refused = 0;
+  for (const Target& t : run.plan.targets) {
+    run.characters.emplace_back();
+    CharacterReport& r = run.characters.back();
+    r.name = t.name;
+    r.pictures = t.pictures;
+    int code;
+    if (t.definition.empty()) {
+      r.definition = t.shown;
+      RefuseCharacter(t.refusal, t.refusalExit, &r);
+      r.fix.asked = true;
+      r.fix.refused = true;
+      r.fix.refusal = "unreadable";
+      code = t.refusalExit;
+    } else {
+      code = FixCharacter(t.definition, o.dryRun, o.add ? &o.addFolder : nullptr, &r);
+    }
+    r.code = code;
+    run.code = Worse(run.code, code);
+    if (r.fix.refused) ++refused;
+    else if (r.fix.plan.Changes()) ++fixed;
+    else if (r.fix.plan.left.empty()) ++clean;
+    if (!r.fix.refused && !r.fix.plan.left.empty()) ++left;
+  }
+  if (o.json) {
+    PrintJson(run);
+    return run.code;
+  }
+  for (const CharacterReport& r : run.characters) {
+    if (!run.plan.roster || !r.fix.plan.changes.empty() || !r.fix.plan.left.empty() || r.fix.refused) PrintFix(r);
+  }
+  if (run.plan.roster) {
+    std::printf("\n%zu characters: %d %s, %d with nothing to fix, %d with problems left for you, %d not fixed\n",
+                run.characters.size(), fixed, o.dryRun ? "would be fixed" : "fixed", clean, left, refused);
+  }
+  if (run.plan.note != PlanNote::None) std::printf("%s\n", PlanNoteText(run.plan).c_str());
+  return run.code;
+}
+
 // A report in a console of its own (a double-click, or a file dropped on
 // the program) stays until the person has read it.
 int Shown(int code) {
@@ -185,5 +254,6 @@ int wmain(int argc, wchar_t** argv) {
     return Shown(ExitUsage);
   }
   if (options.convert) return Shown(ConvertCommand(options.convertIn, options.convertOut, options.force));
+  if (options.fix || options.add) return Shown(Fix(options));
   return Shown(Inspect(options));
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "palettes/palettes.h"
+#include "tools/inspect/mend.h"
 #include "tools/palette_formats/palette_formats.h"
 
 // Exit codes, the same for one character, a roster and every output mode:
@@ -115,6 +116,19 @@ struct CharacterImage {
   std::vector<uint8_t> indices;  // drawn: width x height palette indices, top row first
 };
 
+// What --fix or --add did to a character, or would do (a dry run).
+struct CharacterFix {
+  bool asked = false;     // the run was a --fix or --add
+  bool dryRun = false;
+  bool written = false;   // the definition was replaced (and its backup kept)
+  bool refused = false;   // nothing could be mended: `refusal` says why
+  std::string refusal;    // "unreadable", "names", "changed", "not-written" (wording.h words it)
+  std::string backup;     // the old definition's backup, UTF-8
+  std::string diff;       // the dry run's unified diff of the definition
+  MendPlan plan;          // the changes, the files to write, what is left
+  std::vector<Problem> left;  // what is left, as the checks found it in the mended text (for its words)
+};
+
 struct CharacterReport {
   std::string name;        // the character's name in a roster, UTF-8
   std::string definition;  // the definition file as given, UTF-8, one kind of separator
@@ -144,11 +158,15 @@ struct CharacterReport {
   SwatchColour swatches[2];          // their indices, and their colours on that palette
   std::vector<std::string> pictureFiles;  // written with --png, UTF-8 paths
   CharacterImage image;
+  CharacterFix fix;
 };
 
 // Checks the character whose definition file is `definition` (a wide path
 // to a file). Never fails: a file that cannot be read gives ExitUnreadable.
-void CheckCharacter(const std::wstring& definition, CharacterReport* report);
+// With `bytesRead`, the bytes checked and where their values lead go there too
+// (for --fix), when the file could be read and its names are whole in the
+// code page.
+void CheckCharacter(const std::wstring& definition, CharacterReport* report, MendInput* bytesRead = nullptr);
 
 // A character that cannot be checked at all (no definition file, or several
 // to choose from): its report holds just that problem.

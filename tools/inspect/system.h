@@ -13,6 +13,10 @@
 // builds from them) as UTF-8.
 std::string CodePageToUtf8(const std::string& text);
 
+// UTF-8 text in the code page into `out`; false when some character has no
+// exact form there (nothing is guessed).
+bool Utf8ToCodePage(const std::string& text, std::string* out);
+
 // Whether two UTF-8 paths name the same file as Windows compares names: any
 // letter case.
 bool SameFileName(const std::string& a, const std::string& b);

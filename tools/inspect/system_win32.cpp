@@ -8,6 +8,20 @@
 
 std::string CodePageToUtf8(const std::string& text) { return AnsiToUtf8(text); }
 
+bool Utf8ToCodePage(const std::string& text, std::string* out) {
+  out->clear();
+  const std::wstring wide = Wide(text);
+  if (wide.empty()) return true;
+  BOOL lossy = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), static_cast<int>(wide.size()), nullptr,
+                                    0, nullptr, &lossy);
+  if (n <= 0 || lossy) return false;
+  out->resize(static_cast<size_t>(n));
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), static_cast<int>(wide.size()), &(*out)[0], n,
+                      nullptr, &lossy);
+  return !lossy;
+}
+
 bool SameFileName(const std::string& a, const std::string& b) {
   return CompareStringOrdinal(Wide(a).c_str(), -1, Wide(b).c_str(), -1, TRUE) == CSTR_EQUAL;
 }

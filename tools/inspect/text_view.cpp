@@ -176,3 +176,49 @@ void PrintRoster(const Run& run) {
     std::printf("skipped %zu folders without a definition file: %s\n", run.plan.skipped.size(), names.c_str());
   }
 }
+
+void PrintFix(const CharacterReport& r) {
+  const CharacterFix& f = r.fix;
+  const MendPlan& plan = f.plan;
+  if (f.refused) {
+    std::printf("not fixed: %s: %s\n", r.definition.c_str(), FixRefusal(f).c_str());
+    if (f.refusal != "not-written" && f.refusal != "changed") return;
+  } else if (!plan.Changes()) {
+    std::printf("nothing to fix: %s%s\n", r.definition.c_str(),
+                plan.left.empty() ? " (no problems)" : " (what is left needs you)");
+  } else if (f.dryRun) {
+    std::printf("would fix: %s (%zu changes; nothing written)\n", r.definition.c_str(), plan.changes.size());
+  } else {
+    std::printf("fixed: %s (%zu changes; the old file is %s)\n", r.definition.c_str(), plan.changes.size(),
+                f.backup.c_str());
+  }
+  if (plan.Changes()) {
+    for (const MendChange& c : plan.changes) std::printf("  %s\n", MendWords(c).c_str());
+    for (const MendFile& file : plan.files) {
+      if (file.exists) continue;
+      std::printf("  %s %s\n", f.written ? "wrote" : "would write", MendFileWords(file).c_str());
+    }
+    if (f.dryRun) std::printf("%s", f.diff.c_str());
+  }
+  if (!plan.notAdded.empty()) {
+    std::string names;
+    for (const std::string& n : plan.notAdded) names += (names.empty() ? "" : ", ") + n;
+    std::printf("  not added (pal96 is the last palette): %s\n", names.c_str());
+  }
+  if (!plan.notPalettes.empty()) {
+    std::string names;
+    for (const std::string& n : plan.notPalettes) names += (names.empty() ? "" : ", ") + n;
+    std::printf("  not palettes, left out: %s\n", names.c_str());
+  }
+  if (plan.left.empty()) return;
+  std::printf("  left for you (%zu):\n", plan.left.size());
+  for (const MendLeft& l : plan.left) {
+    std::string message;
+    for (const Problem& p : f.left) {
+      if (p.line == l.line && p.code == std::string(l.code)) message = ProblemMessage(r, p);
+    }
+    const std::string where = r.definition + ":" + (l.line > 0 ? std::to_string(l.line) + ":" : "");
+    std::printf("  %s %s%s\n", where.c_str(), l.code, (message.empty() ? "" : " " + message).c_str());
+    if (!l.why.empty()) std::printf("      not fixed: %s\n", l.why.c_str());
+  }
+}

@@ -34,6 +34,9 @@ void PrintCharacter(const CharacterReport& report, bool problemsOnly);
 // Every problem of a report, one a line, as path:line: code message.
 void PrintProblemLines(const CharacterReport& report);
 void PrintRoster(const Run& run);
+// --fix and --add: what was mended (or would be, with the diff), the files
+// written, and what is left for the author.
+void PrintFix(const CharacterReport& report);
 
 // JSON, schema "palring-inspect" version 3 (the guide shows an example).
 void PrintJson(const Run& run);

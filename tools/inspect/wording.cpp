@@ -297,3 +297,51 @@ std::string PlanNoteText(const Plan& plan) {
   }
   return "";
 }
+
+const char* MendKey(MendKind kind) {
+  switch (kind) {
+    case MendKind::Utf16ToCodePage: return "utf16-to-8-bit";
+    case MendKind::ByteOrderMark: return "byte-order-mark-removed";
+    case MendKind::FilesHeader: return "files-header";
+    case MendKind::FilesHeaderAdded: return "files-header-added";
+    case MendKind::KeyRenamed: return "key-renamed";
+    case MendKind::Unquoted: return "unquoted";
+    case MendKind::Converted: return "converted";
+    case MendKind::Added: return "added";
+  }
+  return "";
+}
+
+std::string MendWords(const MendChange& c) {
+  const std::string line = c.line > 0 ? "line " + std::to_string(c.line) + ": " : "";
+  switch (c.kind) {
+    case MendKind::Utf16ToCodePage: return "saved as UTF-16: now 8-bit text, as the game reads it";
+    case MendKind::ByteOrderMark: return "line 1: UTF-8 byte-order mark removed";
+    case MendKind::FilesHeader: return line + "'" + c.before + "' written as '" + c.after + "'";
+    case MendKind::FilesHeaderAdded: return line + "[Files] added above the palette lines";
+    case MendKind::KeyRenamed: return line + "key renamed: '" + c.before + "' is now '" + c.after + "'";
+    case MendKind::Unquoted: return line + "quotes taken off: '" + c.after + "'";
+    case MendKind::Converted: return line + "points at raw colours: '" + c.after + "'";
+    case MendKind::Added: return line + "added '" + c.after + "'";
+  }
+  return line;
+}
+
+std::string FixRefusal(const CharacterFix& f) {
+  if (f.refusal == "unreadable") return "the definition file cannot be read";
+  if (f.refusal == "names") return "its folder or file name has no form the game can open; rename it first";
+  if (f.refusal == "changed") return "the file changed while it was being fixed; nothing written, run --fix again";
+  if (f.refusal == "not-written") return "it could not be written (the folder may be read-only); the original is untouched";
+  if (f.refusal == "outside") return "the folder to add from is not inside the character's folder";
+  return f.refusal;
+}
+
+std::string MendFileWords(const MendFile& file) {
+  if (file.exists) return file.shown + " (there already, with these colours)";
+  std::string words = file.shown + " from " + file.from + " (" + PaletteKindName(file.kind);
+  if (file.colours < 256) {
+    words += ", " + std::to_string(file.colours) + " colours; colours " + std::to_string(file.colours) +
+             "-255 black";
+  }
+  return words + ")";
+}

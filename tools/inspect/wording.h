@@ -29,3 +29,10 @@ std::string ImageReason(const CharacterImage& image);
 
 // What was checked when a folder could be read two ways; empty for none.
 std::string PlanNoteText(const Plan& plan);
+
+// --fix and --add: each change's key for scripts and its words for people,
+// why nothing could be mended, and a file written.
+const char* MendKey(MendKind kind);
+std::string MendWords(const MendChange& change);
+std::string FixRefusal(const CharacterFix& fix);
+std::string MendFileWords(const MendFile& file);

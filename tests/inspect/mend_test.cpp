@@ -1,0 +1,202 @@
+// --fix and --add worked out in-process over real files in a real folder:
+// each broken definition and the bytes it must become, that a second run
+// changes nothing, what is left for the author, and that the plug-in's own
+// load of the mended file finds the palettes the author meant. The program
+// itself (diffs, backups, the one-step replace) is run by inspect_test.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "palettes/palettes.h"
+#include "tests/inspect/temp_folder.h"
+#include "tools/inspect/mend.h"
+#include "tools/inspect/problems.h"
+#include "tests/inspect/witness_palettes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Folder = TempFolder;
+
+struct File {
+  std::string name, bytes;
+};
+
+std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Make(const Folder& folder, const std::vector<File>& files) {
+  for (const File& f : files) std::ofstream(folder.path + "/" + f.name, std::ios::binary) << f.bytes;
+}
+
+MendInput Input(const Folder& folder, const std::string& text) {
+  return MendInput{std::vector<uint8_t>(text.begin(), text.end()), folder.path + "/", folder.path + "/"};
+}
+
+// The plan's left problems as "line:code" each.
+std::string Left(const MendPlan& plan) {
+  std::string out;
+  for (const MendLeft& l : plan.left) out += (out.empty() ? "" : " ") + std::to_string(l.line) + ":" + l.code;
+  return out;
+}
+
+TEST(Mending, EachBrokenDefinitionBecomesWhatTheAuthorMeant) {
+  const std::string J = JascFile(5);
+  struct Case {
+    const char* why;
+    std::string definition;
+    std::vector<File> files;
+    std::string mended;
+    const char* left;
+  } cases[] = {
+      {"nothing to mend", "[Files]\r\npal13 = a.act\r\n", {{"a.act", RawColours(1)}}, "[Files]\r\npal13 = a.act\r\n", ""},
+      {"saved as UTF-16", Utf16Text("[Files]\r\npal13 = a.act\r\n"), {{"a.act", RawColours(1)}}, "[Files]\r\npal13 = a.act\r\n",
+       ""},
+      {"a byte-order mark before the header", "\xEF\xBB\xBF[Files]\npal13 = a.act\n", {{"a.act", RawColours(1)}},
+       "[Files]\npal13 = a.act\n", ""},
+      {"a header that nearly opens the section", "; mine\r\n[ Files ] ; the list\r\npal13 = a.act\r\n",
+       {{"a.act", RawColours(1)}}, "; mine\r\n[Files] ; the list\r\npal13 = a.act\r\n", ""},
+      {"another section is left alone", "[FileInfo]\nname = x\n[Files]\npal13 = a.act\n", {{"a.act", RawColours(1)}},
+       "[FileInfo]\nname = x\n[Files]\npal13 = a.act\n", ""},
+      {"no files section at all, LF lines", "Name = Ocean\npal13 = a.act\npal14 = b.act\n",
+       {{"a.act", RawColours(1)}, {"b.act", RawColours(2)}}, "Name = Ocean\n[Files]\npal13 = a.act\npal14 = b.act\n", ""},
+      {"mistyped and near-miss keys", "[Files]\r\npla19 = a.act\r\npal013 = b.act\r\n  pal 14=c.act ; spare\r\n",
+       {{"a.act", RawColours(1)}, {"b.act", RawColours(2)}, {"c.act", RawColours(3)}},
+       "[Files]\r\npal19 = a.act\r\npal13 = b.act\r\n  pal14=c.act ; spare\r\n", ""},
+      {"a key already in use is not taken", "[Files]\npal19 = a.act\npla19 = b.act\n",
+       {{"a.act", RawColours(1)}, {"b.act", RawColours(2)}}, "[Files]\npal19 = a.act\npla19 = b.act\n", "3:key-typo"},
+      {"two lines meaning one key: the first gets it", "[Files]\npla19 = a.act\npal019 = b.act\n",
+       {{"a.act", RawColours(1)}, {"b.act", RawColours(2)}}, "[Files]\npal19 = a.act\npal019 = b.act\n", "3:key-near-miss"},
+      {"a quoted value whose file is there", "[Files]\npal13 = \"a.act\"\n", {{"a.act", RawColours(1)}},
+       "[Files]\npal13 = a.act\n", ""},
+      {"a quoted value whose file is not", "[Files]\npal13 = \"x.act\"\n", {}, "[Files]\npal13 = \"x.act\"\n",
+       "2:quoted-value"},
+      {"a text palette converted beside itself", "[Files]\npal13 = p.pal\n", {{"p.pal", J}},
+       "[Files]\npal13 = p.act\n", ""},
+      {"what needs the author is left", "[Files]\npal13 = nope.act\npal14 = a.act\npal15 = a.act\n",
+       {{"a.act", RawColours(1)}}, "[Files]\npal13 = nope.act\npal14 = a.act\npal15 = a.act\n",
+       "2:file-missing 4:same-file"},
+      {"everything at once", Utf16Text("[ files ]\r\npla13 = \"a.act\"\r\npal 14 = p.pal\r\n"),
+       {{"a.act", RawColours(1)}, {"p.pal", J}}, "[Files]\r\npal13 = a.act\r\npal14 = p.act\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Folder folder;
+    Make(folder, c.files);
+    const MendPlan plan = PlanMends(Input(folder, c.definition));
+    EXPECT_EQ(Text(plan.after), c.mended);
+    EXPECT_EQ(Left(plan), c.left);
+    EXPECT_EQ(plan.Changes(), c.mended != c.definition);
+    // A second run over the mended bytes, with what the first would write,
+    // changes nothing.
+    for (const MendFile& f : plan.files) std::ofstream(f.path, std::ios::binary) << std::string(f.bytes.begin(), f.bytes.end());
+    const MendPlan again = PlanMends(Input(folder, c.mended));
+    EXPECT_FALSE(again.Changes());
+    EXPECT_TRUE(again.files.empty() || again.files[0].exists);
+  }
+}
+
+TEST(Mending, ConvertedPalettesHoldTheEditorsColours) {
+  Folder folder;
+  Make(folder, {{"a.pal", JascFile(3, 16)}, {"b.gpl", GimpFile(4)}, {"c.pal", RiffFile(6)}, {"c.act", RawColours(9)}});
+  const MendPlan plan = PlanMends(Input(folder, "[Files]\npal13 = a.pal\npal14 = b.gpl\npal15 = c.pal\n"));
+  // c.act is there with other colours: never written over, the line left.
+  EXPECT_EQ(Text(plan.after), "[Files]\npal13 = a.act\npal14 = b.act\npal15 = c.pal\n");
+  ASSERT_EQ(plan.files.size(), 2u);
+  EXPECT_EQ(std::string(plan.files[0].bytes.begin(), plan.files[0].bytes.end()), RawColours(3, 16));
+  EXPECT_EQ(plan.files[0].colours, 16);
+  EXPECT_EQ(std::string(plan.files[1].bytes.begin(), plan.files[1].bytes.end()), RawColours(4));
+  ASSERT_EQ(plan.left.size(), 1u);
+  EXPECT_EQ(plan.left[0].line, 4);
+  EXPECT_EQ(plan.left[0].why, "c.act is there already with other bytes");
+  // The changes, at their lines.
+  ASSERT_EQ(plan.changes.size(), 2u);
+  EXPECT_EQ(plan.changes[0].line, 2);
+  EXPECT_EQ(plan.changes[0].before, "pal13 = a.pal");
+  EXPECT_EQ(plan.changes[0].after, "pal13 = a.act");
+}
+
+TEST(Mending, ThePluginLoadsWhatTheAuthorMeantFromTheMendedFile) {
+  Folder folder;
+  Make(folder, {{"a.act", RawColours(1)}, {"p.pal", JascFile(2)}, {"q.gpl", GimpFile(3)}});
+  const std::string broken = Utf16Text("; by hand\r\n[ Files ]\r\npla13 = \"a.act\"\r\npal014 = p.pal\r\npal 15 = q.gpl\r\n");
+  const MendPlan plan = PlanMends(Input(folder, broken));
+  for (const MendFile& f : plan.files) std::ofstream(f.path, std::ios::binary) << std::string(f.bytes.begin(), f.bytes.end());
+  std::ofstream(folder.path + "/char.def", std::ios::binary) << Text(plan.after);
+  static PaletteScratch scratch;
+  PaletteLibrary library{};
+  LoadPaletteFiles(scratch, library, folder.path.c_str(), "char.def");
+  const std::string meant[] = {RawColours(1), RawColours(2), RawColours(3)};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(13 + k);
+    ASSERT_TRUE(library.present[12 + k]);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(scratch.palettes[12 + k]), 768), meant[k]);
+  }
+  EXPECT_EQ(Left(plan), "");
+}
+
+TEST(Mending, Utf16WithACharacterOutsideTheCodePageIsLeftWhole) {
+  Folder folder;
+  std::string text = Utf16Text("[Files]\r\npal13 = a.act\r\n; ");
+  text += std::string("\x3A\x04", 2);  // a Cyrillic letter: not in Latin-1
+  const MendPlan plan = PlanMends(Input(folder, text));
+  EXPECT_FALSE(plan.Changes());
+  ASSERT_EQ(plan.left.size(), 1u);
+  EXPECT_EQ(plan.left[0].code, std::string(ProblemCode::Utf16));
+  EXPECT_EQ(plan.left[0].line, 3);
+}
+
+TEST(Mending, AddGivesNewFilesTheLowestFreeNumbersInNaturalOrder) {
+  Folder folder;
+  std::vector<std::string> names;
+  std::vector<File> files{{"a.act", RawColours(1)}};
+  for (int i = 1; i <= 86; ++i) {
+    const std::string stem = "new" + std::to_string(i);
+    // Four formats in turn, every file of its own colours.
+    const int kind = i % 4;
+    const std::string name = stem + (kind == 0 ? ".act" : kind == 1 ? ".pal" : kind == 2 ? ".gpl" : ".riff");
+    files.push_back({name, kind == 0 ? RawColours(i + 10) : kind == 1 ? JascFile(i + 10) : kind == 2 ? GimpFile(i + 10) : RiffFile(i + 10)});
+    names.push_back(name);
+  }
+  Make(folder, files);
+  names.push_back("a.act");  // listed already: not added again
+  const MendPlan plan = PlanAdd(Input(folder, "[Files]\r\npal1 = a.act\r\npal14 = a.act\r\n\r\n[Other]\r\nx = 1\r\n"), "",
+                                names);
+  const std::string after = Text(plan.after);
+  // pal14 is taken: new1 gets 13, new2 gets 15, ... 83 of them to pal96.
+  EXPECT_NE(after.find("pal14 = a.act\r\npal13 = new1.act\r\npal15 = new2.act\r\npal16 = new3.act\r\n"),
+            std::string::npos);
+  EXPECT_NE(after.find("pal96 = new83.act\r\n\r\n[Other]\r\nx = 1\r\n"), std::string::npos) << after;
+  EXPECT_EQ(plan.notAdded, (std::vector<std::string>{"new84.act", "new85.pal", "new86.gpl"}));
+  // Converted as --fix converts: new1.pal became new1.act.
+  bool madeNew1 = false;
+  for (const MendFile& f : plan.files) madeNew1 = madeNew1 || (f.path == folder.path + "/new1.act" && f.bytes.size() == 768);
+  EXPECT_TRUE(madeNew1);
+  // No files section: one of their own at the end.
+  Folder bare;
+  Make(bare, {{"x.act", RawColours(1)}});
+  EXPECT_EQ(Text(PlanAdd(Input(bare, "name = x"), "", {"x.act"}).after), "name = x\r\n[Files]\r\npal13 = x.act\r\n");
+}
+
+TEST(Mending, NaturalOrder) {
+  const char* order[] = {"1.act", "2.act", "10.act", "a2.pal", "A10.pal", "b", "b1"};
+  for (size_t i = 0; i + 1 < sizeof order / sizeof order[0]; ++i) {
+    EXPECT_TRUE(NaturalLess(order[i], order[i + 1])) << order[i] << " before " << order[i + 1];
+    EXPECT_FALSE(NaturalLess(order[i + 1], order[i])) << order[i + 1] << " after " << order[i];
+  }
+}
+
+}  // namespace

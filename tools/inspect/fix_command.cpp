@@ -1,0 +1,207 @@
+// Writing a mend: what is written first can be taken back, and the
+// definition itself changes in one step or not at all.
+#include "tools/inspect/fix_command.h"
+
+#include <windows.h>
+
+#include <utility>
+#include <vector>
+
+#include "tools/inspect/file_bytes.h"
+#include "tools/inspect/system.h"
+#include "tools/inspect/text_diff.h"
+#include "tools/inspect/wording.h"
+#include "tools/wide_text.h"
+
+namespace {
+
+std::wstring WideOf8Bit(const std::string& path) { return Wide(AnsiToUtf8(path)); }
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A new file with these bytes, never over one that is there.
+bool WriteNew(const std::wstring& path, const std::vector<uint8_t>& bytes, bool flush) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = bytes.empty() || (WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                              written == bytes.size());
+  if (ok && flush) ok = FlushFileBuffers(f) != 0;
+  if (!CloseHandle(f)) ok = false;
+  if (!ok) DeleteFileW(path.c_str());
+  return ok;
+}
+
+bool ReadNow(const std::wstring& path, std::vector<uint8_t>* bytes) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  uint64_t size = 0;
+  const bool ok = ReadFileBytes(f, MaxFileFactsBytes, bytes, &size) && size < MaxFileFactsBytes;
+  CloseHandle(f);
+  return ok;
+}
+
+// NAME.def.bak, or the first of NAME.def.bak2 ... that is free: an older
+// backup is never written over.
+std::wstring FreeBackupName(const std::wstring& definition) {
+  for (int n = 1; n < 1000; ++n) {
+    const std::wstring name = definition + L".bak" + (n == 1 ? L"" : std::to_wstring(n));
+    if (!Exists(name)) return name;
+  }
+  return L"";
+}
+
+// The files a mend writes beside the definition, then the definition: false
+// (and everything this wrote taken back) when any step fails or the
+// definition is no longer what was read.
+bool Write(const std::wstring& definition, CharacterFix& fix) {
+  std::vector<std::wstring> made;
+  const auto undo = [&] {
+    for (const std::wstring& m : made) DeleteFileW(m.c_str());
+  };
+  for (const MendFile& f : fix.plan.files) {
+    if (f.exists) continue;
+    const std::wstring path = WideOf8Bit(f.path);
+    if (!WriteNew(path, f.bytes, false)) {
+      undo();
+      fix.refusal = "not-written";
+      return false;
+    }
+    made.push_back(path);
+  }
+  std::wstring temporary;
+  for (int n = 0; n < 100 && temporary.empty(); ++n) {
+    const std::wstring name = definition + L".palring-fix" + (n == 0 ? L"" : std::to_wstring(n)) + L".tmp";
+    if (!Exists(name) && WriteNew(name, fix.plan.after, true)) temporary = name;
+    else if (!Exists(name)) break;  // the folder takes no new file
+  }
+  if (temporary.empty()) {
+    undo();
+    fix.refusal = "not-written";
+    return false;
+  }
+  made.push_back(temporary);
+  std::vector<uint8_t> now;
+  if (!ReadNow(definition, &now) || now != fix.plan.before) {
+    undo();
+    fix.refusal = "changed";
+    return false;
+  }
+  const std::wstring backup = FreeBackupName(definition);
+  if (backup.empty() || !CopyFileW(definition.c_str(), backup.c_str(), TRUE)) {
+    undo();
+    fix.refusal = "not-written";
+    return false;
+  }
+  if (!MoveFileExW(temporary.c_str(), definition.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileW(backup.c_str());
+    undo();
+    fix.refusal = "not-written";
+    return false;
+  }
+  fix.backup = Utf8(backup);
+  return true;
+}
+
+// --add's folder as a value's folder: relative to the definition's folder,
+// in the code page; false when it lies elsewhere.
+bool FolderInside(const std::wstring& folder, const std::wstring& definition, std::string* relative) {
+  wchar_t full[MAX_PATH * 4], defFull[MAX_PATH * 4];
+  const DWORD n = GetFullPathNameW(folder.c_str(), MAX_PATH * 4, full, nullptr);
+  const DWORD m = GetFullPathNameW(definition.c_str(), MAX_PATH * 4, defFull, nullptr);
+  if (n == 0 || n >= MAX_PATH * 4 || m == 0 || m >= MAX_PATH * 4) return false;
+  std::wstring f = full, d = defFull;
+  for (wchar_t& c : f) c = c == L'/' ? L'\\' : c;
+  for (wchar_t& c : d) c = c == L'/' ? L'\\' : c;
+  while (f.size() > 3 && f.back() == L'\\') f.pop_back();
+  d = d.substr(0, d.find_last_of(L'\\'));
+  if (f.size() < d.size() || CompareStringOrdinal(f.c_str(), static_cast<int>(d.size()), d.c_str(),
+                                                  static_cast<int>(d.size()), TRUE) != CSTR_EQUAL) {
+    return false;
+  }
+  if (f.size() == d.size()) {
+    relative->clear();
+    return true;
+  }
+  if (f[d.size()] != L'\\') return false;
+  return Utf8ToCodePage(Utf8(f.substr(d.size() + 1)), relative);
+}
+
+// The files in `folder` (no folders), by their 8-bit names; a name the code
+// page cannot hold is one the game could never open.
+void ListFiles(const std::wstring& folder, std::vector<std::string>* names, std::vector<std::string>* unnamed) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    std::string name;
+    if (Utf8ToCodePage(Utf8(found.cFileName), &name)) names->push_back(name);
+    else unnamed->push_back(Utf8(found.cFileName));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+int Refused(CharacterFix& fix, const char* why, int code) {
+  fix.refused = true;
+  fix.refusal = why;
+  return code;
+}
+
+}  // namespace
+
+int FixCharacter(const std::wstring& definition, bool dryRun, const std::wstring* addFolder, CharacterReport* report) {
+  MendInput input;
+  CheckCharacter(definition, report, &input);
+  CharacterFix& fix = report->fix;
+  fix.asked = true;
+  fix.dryRun = dryRun;
+  if (!report->checked) return Refused(fix, "unreadable", report->code);
+  if (input.base.empty() && !input.text.empty()) return Refused(fix, "names", ExitProblems);
+  if (addFolder != nullptr) {
+    std::string relative;
+    if (!FolderInside(*addFolder, definition, &relative)) return Refused(fix, "outside", ExitUsage);
+    std::vector<std::string> names, unnamed;
+    ListFiles(*addFolder, &names, &unnamed);
+    fix.plan = PlanAdd(input, relative, names);
+    for (const std::string& u : unnamed) fix.plan.notPalettes.push_back(u + " (a name the game cannot open)");
+  } else {
+    fix.plan = PlanMends(input);
+  }
+  const std::string shown = report->definition;
+  fix.diff = UnifiedDiff(TextAsUtf8(fix.plan.before), TextAsUtf8(fix.plan.after), shown, shown + " (fixed)");
+  const bool anything = fix.plan.Changes();
+  if (dryRun || !anything) {
+    CharacterReport mended;
+    CheckMended(input, fix.plan, &mended);
+    fix.left = mended.problems;
+  }
+  if (!dryRun && anything) {
+    if (!Write(definition, fix)) {
+      fix.refused = true;
+      return ExitPreviewFailed;
+    }
+    fix.written = true;
+    // What is left, as the full check (the plug-in's own load too) finds
+    // it in the file as it now is.
+    CharacterFix done = fix;
+    CharacterReport fresh;
+    fresh.name = report->name;
+    fresh.pictures = report->pictures;
+    *report = std::move(fresh);
+    CheckCharacter(definition, report);
+    std::vector<MendLeft> left;
+    for (const Problem& p : report->problems) {
+      MendLeft l{p.code, p.line, ""};
+      for (const MendLeft& planned : done.plan.left) {
+        if (planned.line == p.line && planned.code == std::string(p.code)) l.why = planned.why;
+      }
+      left.push_back(l);
+    }
+    done.plan.left = left;
+    done.left = report->problems;
+    report->fix = done;
+  }
+  return report->fix.plan.left.empty() ? ExitClean : ExitProblems;
+}

@@ -1,0 +1,120 @@
+// The shortest edit between the two lists of lines (Myers' greedy walk over
+// the diagonals), then hunks of it with their context.
+#include "tools/inspect/text_diff.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int Context = 3;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // A lone CR ends a line too, as the game reads them.
+    for (size_t cr = line.find('\r'); cr != std::string::npos; cr = line.find('\r')) {
+      lines.push_back(line.substr(0, cr));
+      line = line.substr(cr + 1);
+    }
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Each line of the edit: ' ' kept, '-' only in a, '+' only in b, with its
+// index in a or b.
+struct Step {
+  char op;
+  int a, b;
+};
+
+std::vector<Step> ShortestEdit(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  const int n = static_cast<int>(a.size()), m = static_cast<int>(b.size()), max = n + m, offset = max + 1;
+  std::vector<int> v(static_cast<size_t>(2 * max + 3), 0);
+  std::vector<std::vector<int>> trace;
+  for (int d = 0; d <= max; ++d) {
+    trace.push_back(v);
+    bool done = false;
+    for (int k = -d; k <= d; k += 2) {
+      int x = k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1]) ? v[offset + k + 1] : v[offset + k - 1] + 1;
+      int y = x - k;
+      while (x < n && y < m && a[x] == b[y]) ++x, ++y;
+      v[offset + k] = x;
+      if (x >= n && y >= m) {
+        done = true;
+        break;
+      }
+    }
+    if (done) break;
+  }
+  // Back from the end along the recorded diagonals.
+  std::vector<Step> steps;
+  int x = n, y = m;
+  for (int d = static_cast<int>(trace.size()) - 1; d >= 0; --d) {
+    const std::vector<int>& w = trace[static_cast<size_t>(d)];
+    const int k = x - y;
+    const int previous = k == -d || (k != d && w[offset + k - 1] < w[offset + k + 1]) ? k + 1 : k - 1;
+    const int px = d == 0 ? 0 : w[offset + previous], py = px - previous;
+    while (x > px && y > py) steps.push_back(Step{' ', --x, --y});
+    if (d == 0) break;
+    if (x == px) steps.push_back(Step{'+', x, --y});
+    else steps.push_back(Step{'-', --x, y});
+  }
+  while (x > 0 && y > 0) steps.push_back(Step{' ', --x, --y});
+  std::reverse(steps.begin(), steps.end());
+  return steps;
+}
+
+}  // namespace
+
+std::string UnifiedDiff(const std::string& before, const std::string& after, const std::string& beforeName,
+                        const std::string& afterName) {
+  const std::vector<std::string> a = Lines(before), b = Lines(after);
+  const std::vector<Step> steps = ShortestEdit(a, b);
+  std::string out;
+  const int count = static_cast<int>(steps.size());
+  for (int i = 0; i < count;) {
+    if (steps[static_cast<size_t>(i)].op == ' ') {
+      ++i;
+      continue;
+    }
+    // A hunk: from Context lines before this change to Context lines after
+    // the last change that lies within 2 * Context of the one before.
+    int from = std::max(0, i - Context), end = i;
+    for (int j = i; j < count; ++j) {
+      if (steps[static_cast<size_t>(j)].op != ' ') end = j;
+      else if (j - end > 2 * Context) break;
+    }
+    const int to = std::min(count, end + Context + 1);
+    int aStart = 0, bStart = 0, aCount = 0, bCount = 0;
+    bool first = true;
+    std::string body;
+    for (int j = from; j < to; ++j) {
+      const Step& s = steps[static_cast<size_t>(j)];
+      if (first) {
+        aStart = s.a + 1;
+        bStart = s.b + 1;
+        first = false;
+      }
+      aCount += s.op != '+' ? 1 : 0;
+      bCount += s.op != '-' ? 1 : 0;
+      body += s.op;
+      body += s.op == '+' ? b[static_cast<size_t>(s.b)] : a[static_cast<size_t>(s.a)];
+      body += '\n';
+    }
+    if (aCount == 0) aStart -= 1;  // diff -u names the line before an empty range
+    if (bCount == 0) bStart -= 1;
+    out += "@@ -" + std::to_string(aStart) + (aCount == 1 ? "" : "," + std::to_string(aCount)) + " +" +
+           std::to_string(bStart) + (bCount == 1 ? "" : "," + std::to_string(bCount)) + " @@\n" + body;
+    i = to;
+  }
+  if (out.empty()) return out;
+  return "--- " + beforeName + "\n+++ " + afterName + "\n" + out;
+}
