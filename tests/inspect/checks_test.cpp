@@ -217,3 +217,30 @@ TEST(InspectorChecks, ListTheLinesInTheFilesOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hint never sends the author to a key another line gives already.
+TEST(InspectorChecks, HintAtAFreeKeyOnly) {
+  const struct {
+    const char* definition;
+    const char* says;
+    const char* never;
+  } cases[] = {
+      {"[Files]\npla19 = a.act\n", "'pla19' names no palette; did you mean pal19?", "gives already"},
+      {"[Files]\npal19 = a.act\npla19 = b.act\n",
+       "'pla19' names no palette; it looks like pal19, which line 2 gives already (give this line a free number)",
+       "did you mean"},
+      {"[Info]\npal19 = a.act\n[Files]\npla19 = b.act\n", "which line 2 gives already", "did you mean"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.definition);
+    const Checked checked = Check(c.definition, {{"a.act", A}, {"b.act", B}});
+    std::string messages;
+    for (const Problem& p : checked.report.problems) messages += ProblemMessage(checked.report, p) + "\n";
+    EXPECT_NE(std::string::npos, messages.find(c.says)) << messages;
+    EXPECT_EQ(std::string::npos, messages.find(c.never)) << messages;
+  }
+}
+
+}  // namespace

@@ -369,7 +369,7 @@ std::vector<Expected> FixtureRoster() {
       {"A character with a very long name", "ok", {}, {"palettes  1  pages 2  ok"}},
       {"a_first", "ok", {}, {}},
       {"clean", "ok", {}, {"palettes  2  pages 2  ok"}},
-      {"formats", "problems", Many(7, "wrong-format"), {"7 lines (first: line 2)"}},
+      {"formats", "problems", Many(7, "wrong-format"), {"7 palette files in another format (lines 2, 3, 4, 5, 6, 7 and 1 more; palring-inspect --fix converts them)"}},
       {"gaps", "problems", {"same-file"}, {"pages 3", "line 3 pal25 names the same file as pal13 (line 2)"}},
       {"hints", "problems", {"quoted-value", "no-equals", "header-near-miss", "header-near-miss"},
        {"the quotes become part of the file name", "pal14 has no '='",
@@ -814,6 +814,63 @@ TEST(Inspector, ConvertsPaletteAndImageFiles) {
   EXPECT_NE(std::string::npos, output.find("palring-inspect: unknown option --bogus")) << output;
 }
 
+
+// Two slots a player could not tell apart are marked on both, with the
+// other's number, in every picture, with a legend line; no legend runs off
+// its picture; a ring that shows colour 0 says why.
+TEST(Inspector, MarksLookalikesInEveryPictureAndKeepsLegendsInside) {
+  TempTree tree;
+  const std::string from = Source + "/tests/tools/palettes/";
+  std::string zeroStandsOut(768, '\x64');
+  zeroStandsOut[0] = '\xFF', zeroStandsOut[1] = 0, zeroStandsOut[2] = 0;  // colour 0 bright red, the rest grey
+  tree.Write("twins/palring-preview.png", ReadFileBytes(from + "sprite.png"));
+  tree.Write("twins/a.act", zeroStandsOut);
+  tree.Write("twins/b.act", zeroStandsOut);
+  tree.Write("twins/c.act", RawColours(3));
+  tree.Write("twins/twins.def", "[Files]\npal13 = a.act\npal14 = b.act\npal15 = c.act\n");
+  std::string output;
+  EXPECT_EQ(1, RunProgram(Inspect(Quoted(tree.Path("twins")) + " --png " + Quoted(tree.Path("out"))), &output)) << output;
+  EXPECT_NE(std::string::npos, output.find("ring colour 0: the slots show each palette's colour 0")) << output;
+  const auto rgb565 = [](int r, int g, int b) { return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)); };
+  const uint16_t amber = rgb565(255, 170, 40);
+  const auto count = [&](const Canvas& c, int x0, int y0, int x1, int y1, uint16_t colour) {
+    int n = 0;
+    for (int y = y0; y < std::min(y1, c.height); ++y) {
+      for (int x = x0; x < std::min(x1, c.width); ++x) n += c.At(x, y) == colour;
+    }
+    return n;
+  };
+  // The palette sheet: tiles of 320 x 136 under a 40-pixel caption.
+  Canvas sheet(1, 1);
+  ASSERT_TRUE(ReadPng(tree.Path("out/palettes.png"), &sheet));
+  EXPECT_GT(count(sheet, 0, 40, 320, 176, amber), 100) << "pal13 marked";
+  EXPECT_GT(count(sheet, 320, 40, 640, 176, amber), 100) << "pal14 marked";
+  EXPECT_EQ(0, count(sheet, 640, 40, 960, 176, amber)) << "pal15 is like no other";
+  EXPECT_GT(count(sheet, 0, 176, sheet.width, sheet.height, amber), 50) << "a legend line";
+  // The character sheet: cells of 192 x 228 under a 40-pixel caption.
+  Canvas character(1, 1);
+  ASSERT_TRUE(ReadPng(tree.Path("out/character.png"), &character));
+  EXPECT_GT(count(character, 0, 40, 192, 268, amber), 100);
+  EXPECT_GT(count(character, 192, 40, 384, 268, amber), 100);
+  EXPECT_EQ(0, count(character, 384, 40, 576, 268, amber));
+  // The page: a tag beside each of the two slots, a legend line under them.
+  Canvas page(1, 1);
+  ASSERT_TRUE(ReadPng(tree.Path("out/page-2.png"), &page));
+  EXPECT_GT(count(page, 0, 0, page.width, 380, amber), 100);
+  EXPECT_GT(count(page, 0, 380, page.width, page.height, amber), 20);
+  // Every legend ends inside its picture: nothing but the background in the
+  // last columns of any picture's lower part.
+  for (const char* file : {"out/page-1.png", "out/page-2.png", "out/palettes.png", "out/character.png"}) {
+    Canvas c(1, 1);
+    ASSERT_TRUE(ReadPng(tree.Path(file), &c)) << file;
+    const uint16_t background = c.At(c.width - 1, c.height - 1);
+    int inked = 0;
+    for (int y = c.height * 2 / 3; y < c.height; ++y) {
+      for (int x = c.width - 6; x < c.width; ++x) inked += c.At(x, y) != background;
+    }
+    EXPECT_EQ(0, inked) << file;
+  }
+}
 
 // --- --fix and --add -----------------------------------------------------------
 

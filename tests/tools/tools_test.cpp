@@ -199,10 +199,18 @@ TEST(Launcher, ChecksTheKeySettings) {
   for (const char* file : {"palring-launch.exe", "palring.dll"}) {
     ASSERT_TRUE(CopyFileW(TempTree::Wide(Bin + "/" + file).c_str(), TempTree::Wide(tree.Path(file)).c_str(), FALSE));
   }
-  tree.Write("palring.ini", "; my keys\r\n[Keyboard]\r\nconfirm = D\r\nright = Retrun\r\npause = P\r\n");
   std::string output;
+  // None there: --check says so, and which keys are then in use.
   EXPECT_EQ(0, RunProgram(Quoted(tree.Path("palring-launch.exe")) + " --check " + Program("palring-demo.exe"), &output))
       << output;
+  EXPECT_NE(std::string::npos, output.find("keys: no palring.ini (looked for ")) << output;
+  EXPECT_NE(std::string::npos, output.find("the plug-in's own keys are in use: up = ")) << output;
+  EXPECT_NE(std::string::npos, output.find("; pageforward = ")) << output;
+
+  tree.Write("palring.ini", "; my keys\r\n[Keyboard]\r\nconfirm = D\r\nright = Retrun\r\npause = P\r\n");
+  EXPECT_EQ(0, RunProgram(Quoted(tree.Path("palring-launch.exe")) + " --check " + Program("palring-demo.exe"), &output))
+      << output;
+  EXPECT_EQ(std::string::npos, output.find("no palring.ini")) << output;
   EXPECT_NE(std::string::npos, output.find("the picker would be active")) << output;
   EXPECT_NE(std::string::npos, output.find("palring.ini: line 4 not used: 'Retrun': no key has that name")) << output;
   EXPECT_NE(std::string::npos, output.find("palring.ini: line 5 not used: 'pause': no such command")) << output;

@@ -121,6 +121,7 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report, Men
     r.code = ExitUnreadable;
     return;
   }
+  r.bytes = size;  // the file's own size, however little of it is read
   const std::string kind = NotADefinition(text);
   if (!kind.empty()) {
     // Said once: its bytes read as lines would only be a screen of junk.
@@ -131,7 +132,6 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report, Men
     return;
   }
   r.checked = true;
-  r.bytes = static_cast<uint32_t>(text.size());
   if (bytesRead != nullptr && !enteredFolder && !r.namesCut) bytesRead->text = text;
   ReadDefinitionText(std::move(text), &facts);
   facts.base = std::string(built, BaseDirectoryLength(built, builtLength));

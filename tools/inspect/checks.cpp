@@ -203,6 +203,23 @@ bool LooksLikePaletteKey(const std::string& key, int32_t* nearest) {
   return true;
 }
 
+// The first line whose key is pal<number>, in any section, 0 when none: a
+// hint to write that key would repeat it.
+int32_t FirstLineOfKey(const DefinitionFacts& f, int32_t number) {
+  struct Search {
+    const DefinitionFacts* facts;
+    int32_t number, line;
+  } search{&f, number, 0};
+  VisitDefinitionLines(
+      f.text.data(), static_cast<uint32_t>(f.text.size()),
+      [](const DefinitionLine& line, void* context) {
+        Search& s = *static_cast<Search*>(context);
+        if (s.line == 0 && line.role == LineRole::PaletteKey && line.number == s.number) s.line = s.facts->LineAt(line.offset);
+      },
+      &search);
+  return search.line;
+}
+
 // The lines of a files section that the walk did not list, as they are: a
 // mistyped palette key is a problem, any other key is the character's own
 // business and only listed.
@@ -230,6 +247,7 @@ void CheckOtherLines(CheckContext& c, CharacterReport* r) {
     if (LooksLikePaletteKey(key, &said.palette)) {
       said.fate = LineFate::TypoKey;
       said.quoted = key;
+      said.otherLine = FirstLineOfKey(f, said.palette);
       NotUsed(r, said, KeyTypo);
     } else {
       r->listing.push_back(said);  // another key: the character's own business

@@ -1,7 +1,9 @@
 // The converter's one line: what was written, or why nothing was.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "tools/inspect/convert_command.h"
@@ -15,15 +17,27 @@ namespace {
 
 constexpr DWORD MaxInputBytes = 64u << 20;
 
-bool ReadInput(const std::wstring& path, std::vector<uint8_t>* bytes) {
+// Why an input gives no colours before any are looked for; empty when its
+// bytes are in `bytes`.
+std::string ReadInput(const std::wstring& path, const std::string& name, std::vector<uint8_t>* bytes) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return "no such file: " + name;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return name + " is a folder, not a palette file";
   HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  // No palette or image of a palette's kind comes near the cap.
+  if (f == INVALID_HANDLE_VALUE) return name + " cannot be opened (another program may hold it)";
+  // No palette or image of a palette's kind comes near the cap: a larger
+  // file is named by its start.
   uint64_t size = 0;
-  const bool ok = ReadFileBytes(f, MaxInputBytes, bytes, &size) && size <= MaxInputBytes;
+  const bool ok = ReadFileBytes(f, MaxInputBytes, bytes, &size);
   CloseHandle(f);
-  return ok;
+  if (!ok) return name + " cannot be read";
+  if (size <= MaxInputBytes) return "";
+  const PaletteFileKind kind = RecognisePaletteFile(bytes->data(), std::min<size_t>(bytes->size(), 4096));
+  const std::string what = kind == PaletteFileKind::Raw || kind == PaletteFileKind::RawWithCount
+                               ? std::string("a file of no palette's kind")
+                               : std::string("the start of ") + PaletteKindName(kind);
+  return name + " is " + what + ", " + std::to_string(size >> 20) + " MB: far larger than any palette (768 bytes)";
 }
 
 }  // namespace
@@ -31,9 +45,9 @@ bool ReadInput(const std::wstring& path, std::vector<uint8_t>* bytes) {
 int ConvertCommand(const std::wstring& in, const std::wstring& out, bool replace) {
   const std::string inName = OneSeparator(Utf8(in)), outName = OneSeparator(Utf8(out));
   std::vector<uint8_t> bytes;
-  const DWORD inAttributes = GetFileAttributesW(in.c_str());
-  if (inAttributes == INVALID_FILE_ATTRIBUTES || (inAttributes & FILE_ATTRIBUTE_DIRECTORY) || !ReadInput(in, &bytes)) {
-    std::printf("not converted: %s cannot be read\n", inName.c_str());
+  const std::string unread = ReadInput(in, inName, &bytes);
+  if (!unread.empty()) {
+    std::printf("not converted: %s\n", unread.c_str());
     return ExitUnreadable;
   }
   const DWORD outAttributes = GetFileAttributesW(out.c_str());

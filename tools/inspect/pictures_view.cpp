@@ -8,6 +8,7 @@
 
 #include "overlay/overlay.h"
 #include "overlay/painter_caches.h"
+#include "tools/inspect/problems.h"
 #include "tools/inspect/views.h"
 #include "tools/inspect/wording.h"
 #include "tools/pictures/pictures.h"
@@ -20,6 +21,66 @@ const uint16_t Background = Rgb(24, 28, 48);
 const uint16_t Title = Rgb(255, 230, 120);
 const uint16_t Label = Rgb(230, 230, 230);
 const uint16_t Broken = Rgb(220, 60, 60);
+const uint16_t Twin = Rgb(255, 170, 40);  // a palette a player could not tell from another
+
+// `text` cut at blanks into lines no wider than `width` pixels at `scale`
+// (a word wider than that alone is cut where it must be).
+std::vector<std::string> Wrapped(const std::string& text, int32_t width, int32_t scale) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    const std::string joined = line.empty() ? word : line + " " + word;
+    if (NameWidth(joined, scale) <= width) {
+      line = joined;
+      continue;
+    }
+    if (!line.empty()) lines.push_back(line);
+    while (NameWidth(word, scale) > width && word.size() > 1) {
+      size_t cut = word.size() - 1;
+      while (cut > 1 && NameWidth(word.substr(0, cut), scale) > width) --cut;
+      // Never inside a character's bytes.
+      while (cut > 1 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
+      lines.push_back(word.substr(0, cut));
+      word = word.substr(cut);
+    }
+    line = word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// Each (text, colour) wrapped to `width`, as the lines to put.
+std::vector<std::pair<std::string, uint16_t>> WrappedAll(const std::vector<std::pair<std::string, uint16_t>>& notes,
+                                                         int32_t width, int32_t scale) {
+  std::vector<std::pair<std::string, uint16_t>> out;
+  for (const auto& note : notes) {
+    for (const std::string& line : Wrapped(note.first, width, scale)) out.push_back({line, note.second});
+  }
+  return out;
+}
+
+// The palettes that look like palette `number` (same-file or same-colours,
+// either way round): a player offered both could not tell them apart.
+std::vector<int32_t> TwinsOf(const CharacterReport& r, int32_t number) {
+  std::vector<int32_t> twins;
+  for (const Problem& p : r.problems) {
+    if (p.code != std::string(ProblemCode::SameFile) && p.code != std::string(ProblemCode::SameColours)) continue;
+    if (p.palette == number) twins.push_back(p.otherPalette);
+    if (p.otherPalette == number) twins.push_back(p.palette);
+  }
+  return twins;
+}
+
+std::string TwinWords(const std::vector<int32_t>& twins) {
+  std::string words = "same as";
+  for (size_t i = 0; i < twins.size(); ++i) words += (i ? ", pal" : " pal") + std::to_string(twins[i]);
+  return words;
+}
 
 bool WritePicture(const std::wstring& file, const Canvas16& canvas, std::vector<std::string>* written) {
   std::vector<uint8_t> png;
@@ -73,6 +134,22 @@ void PaintPage(const CharacterReport& r, int32_t page, PainterCaches& caches, Ca
     FrameRect(px, w, h, x - 5, y - 5, 11, 11, 1, 0xFFFF);
     junkOnPage = true;
   }
+  // A slot that looks like another: an amber tag outside it with the
+  // other's number.
+  bool twinOnPage = false;
+  for (const PaletteEntry& e : r.palettes) {
+    const int32_t index = e.number - 1;
+    const std::vector<int32_t> twins = TwinsOf(r, e.number);
+    if (twins.empty() || index / SlotsPerPage != page) continue;
+    const int32_t k = index % SlotsPerPage, radius = g.radii.cursorOuter + 30;
+    const int32_t x = static_cast<int32_t>(g.centerX) + RingSin[k] * radius / 1000;
+    const int32_t y = static_cast<int32_t>(g.centerY) - RingCos[k] * radius / 1000;
+    const std::string tag = "=" + std::to_string(twins[0]);
+    const int32_t tagWidth = NameWidth(tag, 2);
+    FillRect(px, w, h, x - tagWidth / 2 - 3, y - 9, tagWidth + 6, 18, Twin);
+    PutName(px, w, h, x - tagWidth / 2, y - 7, tag, 2, 0x0000);
+    twinOnPage = true;
+  }
   std::vector<std::pair<std::string, uint16_t>> legend;
   if (!library.swatchesValid) {
     legend.push_back({"no palette of this character loads: these are the ring's own colours", Broken});
@@ -83,6 +160,12 @@ void PaintPage(const CharacterReport& r, int32_t page, PainterCaches& caches, Ca
   if (page > 0) legend.push_back({"dark: nothing there to choose (no file, or one that does not load)", Label});
   legend.push_back({"enlarged, with a rim: the cursor, here on the page's first slot that can be chosen", Label});
   if (junkOnPage) legend.push_back({"red square: a file of another format, offered in junk colours", Broken});
+  if (twinOnPage) {
+    legend.push_back({"amber =N: looks the same as palette N (the same file, or the same colours)", Twin});
+  }
+  const std::string zero = SwatchZeroNote(r);
+  if (!zero.empty()) legend.push_back({zero, Label});
+  legend = WrappedAll(legend, w - 32, 2);
   int32_t y = h - 12 - static_cast<int32_t>(legend.size()) * 16;
   for (const auto& line : legend) {
     PutName(px, w, h, 16, y, line.first, 2, line.second);
@@ -137,6 +220,11 @@ void PaintTile(const CharacterReport& r, const PaletteEntry& e, int32_t x, int32
     FrameRect(px, w, h, sx, sy, 36, 36, 1, 0xFFFF);
     PutName(px, w, h, sx, sy + 42, std::to_string(k), 2, Label);
   }
+  const std::vector<int32_t> twins = TwinsOf(r, e.number);
+  if (!twins.empty()) {
+    FrameRect(px, w, h, x + 2, y + 2, TileWidth - 4, TileHeight - 4, 2, Twin);
+    PutName(px, w, h, gx + 16 * Cell + 12, gy + 60, TwinWords(twins), 2, Twin);
+  }
   // The game reads a file of another format too, as junk colours: shown as
   // it would paint them, and marked.
   if (e.loads) {
@@ -148,9 +236,22 @@ void PaintTile(const CharacterReport& r, const PaletteEntry& e, int32_t x, int32
 }
 
 
+// Whether any listed palette looks like another.
+bool AnyTwins(const CharacterReport& r) {
+  for (const PaletteEntry& e : r.palettes) {
+    if (!TwinsOf(r, e.number).empty()) return true;
+  }
+  return false;
+}
+
 void PaintPaletteSheet(const CharacterReport& r, Canvas16* canvas) {
   const int32_t count = static_cast<int32_t>(r.palettes.size());
-  const std::vector<std::string> sheetNotes = SheetNotes(r);
+  std::vector<std::pair<std::string, uint16_t>> said;
+  for (const std::string& note : SheetNotes(r)) said.push_back({note, Broken});
+  if (AnyTwins(r)) said.push_back({"amber frame: looks the same as the palette named (the same file, or the same colours)", Twin});
+  const std::string zero = SwatchZeroNote(r);
+  if (!zero.empty()) said.push_back({zero, Label});
+  const std::vector<std::pair<std::string, uint16_t>> sheetNotes = WrappedAll(said, TileWidth * TileColumns - 16, 2);
   const int32_t notes = static_cast<int32_t>(sheetNotes.size());
   // Nothing listed: the notes that say why, where the tiles would be.
   const int32_t rows = std::max<int32_t>(notes ? 0 : 1, (count + TileColumns - 1) / TileColumns);
@@ -164,7 +265,7 @@ void PaintPaletteSheet(const CharacterReport& r, Canvas16* canvas) {
   // The lines that name no palette, so that a mistyped key shows here too.
   for (int32_t i = 0; i < notes; ++i) {
     PutName(canvas->pixels.data(), canvas->width, canvas->height, 8, HeaderHeight + rows * TileHeight + 8 + i * NoteHeight,
-            sheetNotes[size_t(i)], 2, Broken);
+            sheetNotes[size_t(i)].first, 2, sheetNotes[size_t(i)].second);
   }
 }
 
@@ -223,6 +324,11 @@ void PaintCharacterCell(const CharacterReport& r, const PaletteEntry& e, int32_t
     return;
   }
   PaintImageIn(r.image, e.colours.data(), bx, by, c);
+  const std::vector<int32_t> twins = TwinsOf(r, e.number);
+  if (!twins.empty()) {
+    FrameRect(px, w, h, bx - 6, by - 6, ImageBox + 12, ImageBox + 12, 2, Twin);
+    PutName(px, w, h, x + 8, by + ImageBox + 8 + (e.loads ? 0 : 16), TwinWords(twins), 2, Twin);
+  }
   if (!e.loads) {
     FrameRect(px, w, h, bx - 3, by - 3, ImageBox + 6, ImageBox + 6, 2, Broken);
     PutName(px, w, h, x + 8, by + ImageBox + 8, e.format + ": junk", 2, Broken);
@@ -239,8 +345,14 @@ void PaintCharacterSheet(const CharacterReport& r, Canvas16* canvas) {
   const int32_t count = static_cast<int32_t>(r.palettes.size());
   const int32_t columns = std::max<int32_t>(1, std::min<int32_t>(count, CharacterColumns));
   const int32_t rows = std::max<int32_t>(1, (count + columns - 1) / columns);
-  const int32_t legend = static_cast<int32_t>(sizeof CharacterLegend / sizeof CharacterLegend[0]);
   const int32_t width = std::max<int32_t>(columns * CharacterCellWidth, 720);
+  std::vector<std::pair<std::string, uint16_t>> said;
+  for (const char* line : CharacterLegend) said.push_back({line, Label});
+  if (AnyTwins(r)) said.push_back({"amber frame: looks the same as the palette named (the same file, or the same colours)", Twin});
+  const std::string zero = SwatchZeroNote(r);
+  if (!zero.empty()) said.push_back({zero, Label});
+  const std::vector<std::pair<std::string, uint16_t>> lines = WrappedAll(said, width - 16, 2);
+  const int32_t legend = static_cast<int32_t>(lines.size());
   canvas->Resize(width, HeaderHeight + rows * CharacterCellHeight + 8 + (legend + 1) * NoteHeight);
   std::fill(canvas->pixels.begin(), canvas->pixels.end(), Background);
   uint16_t* px = canvas->pixels.data();
@@ -257,8 +369,8 @@ void PaintCharacterSheet(const CharacterReport& r, Canvas16* canvas) {
   if (count == 0) {
     PutName(px, w, h, 8, HeaderHeight + 8, "no palette is listed, so there is nothing to draw the image in", 2, Broken);
   }
-  for (const char* line : CharacterLegend) {
-    PutName(px, w, h, 8, y, line, 2, Label);
+  for (const auto& line : lines) {
+    PutName(px, w, h, 8, y, line.first, 2, line.second);
     y += NoteHeight;
   }
 }

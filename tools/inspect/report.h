@@ -50,7 +50,8 @@ struct ListedLine {
   std::string text;          // the line as written (without its leading blanks), UTF-8
   LineFate fate = LineFate::OtherKey;
   int32_t palette = 0;       // its key's palette; TypoKey: the palette the key looks like
-  int32_t otherLine = 0;     // RepeatedKey: the line giving the key first; UnderNearMissHeader: the header's
+  int32_t otherLine = 0;     // RepeatedKey: the line giving the key first; UnderNearMissHeader: the header's;
+                             // TypoKey: a line that gives the key it looks like already (0: none)
   int32_t valueBytes = 0;    // ValueTooLong: the value's length
   KeyMiss miss = KeyMiss::NotAPaletteKey;  // NearMissKey: why it names none
   std::string quoted;        // CutShort: what the game reads; UnderNearMissHeader: the header; NearMissKey,
@@ -136,7 +137,7 @@ struct CharacterReport {
   bool checked = false;    // false: no definition file could be read or chosen
   int code = ExitClean;    // ExitClean, ExitProblems or ExitUnreadable
   std::string encoding;    // "8-bit", "utf-8-bom", "utf-16", "" when not read
-  uint32_t bytes = 0;      // the definition file's size
+  uint64_t bytes = 0;      // the definition file's size
   // What the listing is read against (wording.h words it):
   bool namesCut = false;              // the folder or file name is longer than the game keeps
   bool namesOutsideCodePage = false;  // the game's 8-bit calls cannot name the folder or the file

@@ -29,6 +29,8 @@ std::string Fitted(const std::string& name, size_t width) {
 
 constexpr size_t MaxNameColumn = 40;
 constexpr size_t MaxProblemsOnALine = 6;
+// Lines named in one entry of a roster's line before "and N more".
+constexpr int MaxLinesNamed = 6;
 // More problems of one kind than this on a roster's line are one entry.
 constexpr int GroupedFrom = 6;
 
@@ -58,9 +60,28 @@ std::vector<std::string> SummarisedProblems(const CharacterReport& r) {
   std::map<std::string, int> count;
   for (const Problem& p : r.problems) ++count[p.code];
   std::vector<std::string> out;
-  bool outsideSaid = false, nearMissSaid = false;
+  bool outsideSaid = false, nearMissSaid = false, formatsSaid = false;
   for (const Problem& p : r.problems) {
     const std::string code = p.code;
+    // Each one's command is in the character's own report: here, how many
+    // files --fix would convert.
+    if (code == ProblemCode::WrongFormat) {
+      if (formatsSaid) continue;
+      formatsSaid = true;
+      const int n = count[code];
+      std::string lines;
+      int listed = 0;
+      for (const Problem& q : r.problems) {
+        if (q.code != std::string(ProblemCode::WrongFormat) || listed == MaxLinesNamed) continue;
+        lines += (lines.empty() ? "" : ", ") + std::to_string(q.line);
+        ++listed;
+      }
+      if (n > listed) lines += " and " + std::to_string(n - listed) + " more";
+      out.push_back(std::to_string(n) + (n == 1 ? " palette file" : " palette files") +
+                    " in another format (line" + (n == 1 ? " " : "s ") + lines + "; palring-inspect --fix converts " +
+                    (n == 1 ? "it)" : "them)"));
+      continue;
+    }
     const std::string because = p.cause >= 0 ? ", because " + Because(r.problems[size_t(p.cause)]) : "";
     if (code == ProblemCode::OutsideFiles && count[code] > 1) {
       if (outsideSaid) continue;

@@ -62,6 +62,10 @@ const PaletteEntry* EntryOf(const CharacterReport& r, int32_t palette) {
 // A line's verdict without "never read: " where the reason alone is meant.
 std::string Reason(const CharacterReport& r, const ListedLine& l) {
   if (l.fate == LineFate::NearMissKey) return MissReason(l.miss);
+  if (l.fate == LineFate::TypoKey && l.otherLine > 0) {
+    return "not a key the game reads: '" + l.quoted + "' looks like " + Key(l.palette) + ", which line " +
+           std::to_string(l.otherLine) + " gives already";
+  }
   if (l.fate == LineFate::TypoKey) return "not a key the game reads: '" + l.quoted + "' looks like " + Key(l.palette);
   return LineVerdict(r, l);
 }
@@ -128,12 +132,21 @@ std::vector<std::string> RingLines(const CharacterReport& r) {
                   "swatch colours: chosen on palette %d: colour %d (%d, %d, %d) and colour %d (%d, %d, %d)",
                   r.swatchPalette, a.index, a.rgb[0], a.rgb[1], a.rgb[2], b.index, b.rgb[0], b.rgb[1], b.rgb[2]);
     lines.push_back(swatches);
+    const std::string zero = SwatchZeroNote(r);
+    if (!zero.empty()) lines.push_back(zero);
     lines.push_back("pages: " + std::to_string(r.library.pageCount) + " (highest palette read: " +
                     std::to_string(r.highest) + ")");
     if (!r.darkSlots.empty()) lines.push_back("dark slots (nothing to choose there): " + Numbers(r.darkSlots));
   }
   lines.push_back("palettes 1-12 are offered when the game itself has them; their files only give their swatches");
   return lines;
+}
+
+std::string SwatchZeroNote(const CharacterReport& r) {
+  if (r.swatchPalette == 0 || (r.swatches[0].index != 0 && r.swatches[1].index != 0)) return "";
+  return "ring colour 0: the slots show each palette's colour 0, which the game leaves clear on the character "
+         "(character.png draws it as checks); the plug-in took it as the colour that stands out most on palette " +
+         std::to_string(r.swatchPalette) + " - give another colour there more brightness or saturation to change it";
 }
 
 std::string SheetCaption(const CharacterReport& r) {
@@ -268,6 +281,11 @@ std::string ProblemMessage(const CharacterReport& r, const Problem& p) {
   if (code == NoValue) return key + " has no value";
   if (code == ValueTooLong) return key + " value over 199 bytes";
   if (code == RepeatedKey) return key + " never read (line " + std::to_string(l.otherLine) + " gives it first)";
+  // Never a hint to write a key another line gives: that would repeat it.
+  if (code == KeyTypo && l.otherLine > 0) {
+    return "'" + l.quoted + "' names no palette; it looks like " + key + ", which line " + std::to_string(l.otherLine) +
+           " gives already (give this line a free number)";
+  }
   if (code == KeyTypo) return "'" + l.quoted + "' names no palette; did you mean " + key + "?";
   if (code == SameFile || code == SameColours) {
     const std::string other = Key(p.otherPalette) + " (line " + std::to_string(p.otherLine) + ")";

@@ -14,6 +14,9 @@
 std::vector<std::string> ReportNotes(const CharacterReport& report);
 std::vector<std::string> RingLines(const CharacterReport& report);
 std::string SheetCaption(const CharacterReport& report);
+// Why the ring shows colour 0, which the character never does; empty when
+// neither swatch colour is 0.
+std::string SwatchZeroNote(const CharacterReport& report);
 std::vector<std::string> SheetNotes(const CharacterReport& report);
 
 // One phrase a problem, and, for a problem others follow from, the phrase

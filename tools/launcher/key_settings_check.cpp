@@ -116,3 +116,11 @@ std::vector<std::string> CheckKeySettings(std::string bytes, const std::string& 
   }
   return out;
 }
+
+std::string DefaultKeysInUse() {
+  std::string out;
+  for (int c = 0; c < KeyCommandCount; ++c) {
+    out += (out.empty() ? "" : "; ") + std::string(KeyCommandNames[c]) + " = " + Keys(DefaultKeySettings, c);
+  }
+  return out;
+}

@@ -9,3 +9,6 @@
 // saved them: every line not used with why and what the plug-in does
 // instead, or that every line is used; and every key two commands share.
 std::vector<std::string> CheckKeySettings(std::string bytes, const std::string& shown);
+
+// The keys the plug-in uses with no palring.ini: "up = W, Up; ...".
+std::string DefaultKeysInUse();

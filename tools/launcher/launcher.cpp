@@ -313,16 +313,24 @@ void CheckSettingsFiles(const std::wstring& game) {
       IsFile(gameFolder + L"\\palring.dll")) {
     folders.push_back(gameFolder);
   }
+  std::string looked;
+  bool anyRead = false;
   for (const std::wstring& folder : folders) {
     const std::wstring ini = folder + L"\\palring.ini";
+    looked += (looked.empty() ? "" : " or ") + Utf8(ini);
     HANDLE f = OpenForReading(ini);
     if (f == INVALID_HANDLE_VALUE) continue;
+    anyRead = true;
     std::string text(65535, '\0');
     DWORD got = 0;
     ReadFile(f, &text[0], static_cast<DWORD>(text.size()), &got, nullptr);
     CloseHandle(f);
     text.resize(got);
     for (const std::string& line : CheckKeySettings(text, Utf8(ini))) std::printf("%s\n", line.c_str());
+  }
+  if (!anyRead) {
+    std::printf("keys: no palring.ini (looked for %s); the plug-in's own keys are in use: %s\n", looked.c_str(),
+                DefaultKeysInUse().c_str());
   }
 }
 
