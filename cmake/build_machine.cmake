@@ -81,7 +81,7 @@ endif()
 
 # The inspector's checks, with the stand-in for the system they meet
 # (the code page, POSIX files): what palring-inspect finds in a character.
-add_library(inspect_checks STATIC
+set(INSPECT_CHECK_SOURCES
   ${ROOT}/tools/inspect/checks.cpp
   ${ROOT}/tools/inspect/mend.cpp
   ${ROOT}/tools/inspect/text_diff.cpp
@@ -89,6 +89,7 @@ add_library(inspect_checks STATIC
   ${ROOT}/tools/inspect/wording.cpp
   ${ROOT}/tests/inspect/system_posix.cpp
 )
+add_library(inspect_checks STATIC ${INSPECT_CHECK_SOURCES})
 target_link_libraries(inspect_checks PUBLIC palette_formats core_native)
 if(PALRING_COVERAGE)
   target_compile_options(inspect_checks PRIVATE -fprofile-instr-generate -fcoverage-mapping)
@@ -135,6 +136,10 @@ add_library(palette_formats_fuzz STATIC ${PALETTE_FORMAT_SOURCES} ${ROOT}/standi
 target_include_directories(palette_formats_fuzz PUBLIC ${ROOT})
 target_include_directories(palette_formats_fuzz SYSTEM PRIVATE /usr/include/stb)
 target_compile_options(palette_formats_fuzz PRIVATE -fsanitize=fuzzer-no-link)
+# The inspector's checks and mends, over the stand-in for the system.
+add_library(inspect_checks_fuzz STATIC ${INSPECT_CHECK_SOURCES})
+target_link_libraries(inspect_checks_fuzz PUBLIC palette_formats_fuzz core_fuzz)
+target_compile_options(inspect_checks_fuzz PRIVATE -fsanitize=fuzzer-no-link)
 file(STRINGS ${ROOT}/fuzz/targets FUZZ_LINES REGEX "^[a-z_]+ ")
 foreach(line ${FUZZ_LINES})
   string(REGEX MATCH "^[a-z_]+" name "${line}")
@@ -142,8 +147,11 @@ foreach(line ${FUZZ_LINES})
   add_executable(${target} ${ROOT}/fuzz/${target}.cpp)
   target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
-  # The image readers are the tools' own; the rest is the plug-in's core.
-  if(name STREQUAL "image")
+  # The image readers are the tools' own, the mends the inspector's; the
+  # rest is the plug-in's core.
+  if(name STREQUAL "mend")
+    target_link_libraries(${target} PRIVATE inspect_checks_fuzz)
+  elseif(name STREQUAL "image")
     target_link_libraries(${target} PRIVATE palette_formats_fuzz)
     target_include_directories(${target} SYSTEM PRIVATE /usr/include/stb)
   else()

@@ -2,7 +2,7 @@
 # The readers' tests shown to be strong: each fault in tests/tools/planted
 # (a comparison off by one, a step skipped, two values swapped, in the image
 # decoder, the palette walks, the byte cursor, the definition and palring.ini
-# readers, the inspector's checks), alone, in a copy of the tree, must fail the native unit tests or
+# readers, the inspector's checks and mends), alone, in a copy of the tree, must fail the native unit tests or
 # a short fixed-seed run of a fuzz target. Says per fault what caught it.
 #   ./scripts/planted-readers.sh [NAME...]   (default: every fault)
 # Exit 0: every fault caught; 1: one was not, or no longer applies; 2: the
@@ -16,7 +16,7 @@ rm -rf "$tree"
 mkdir -p "$tree"
 tar -C "$here" --exclude=./build --exclude=./.git -cf - . | tar -C "$tree" -xmf -
 build="$work/build"
-targets=(native_tests fuzz_image fuzz_definition)
+targets=(native_tests fuzz_image fuzz_definition fuzz_mend)
 "$here/scripts/configure.sh" --native "$tree" "$build"
 cmake --build "$build" --target "${targets[@]}" >"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log"; exit 2; }
 
@@ -43,9 +43,11 @@ for patch in "${patches[@]}"; do
       caught="native tests: $(sed -n 's/^\[  FAILED  \] \([A-Za-z0-9_.]*\).*/\1/p' "$work/$name.tests.log" | sort -u | tr '\n' ' ')"
       [ "$caught" = "native tests: " ] && caught="native tests: $(grep -m1 -E 'ERROR|SUMMARY' "$work/$name.tests.log")"
     fi
-    for target in image definition; do
+    # Each target with as many inputs as take it some seconds.
+    for run in image:20000 definition:20000 mend:1500; do
+      target=${run%%:*}
       mkdir -p "$work/corpus-$target"
-      if ! "$build/fuzz_$target" -seed=1 -runs=20000 -max_len=4096 -len_control=0 -artifact_prefix="$work/" \
+      if ! "$build/fuzz_$target" -seed=1 -runs="${run##*:}" -max_len=4096 -len_control=0 -artifact_prefix="$work/" \
           "$work/corpus-$target" "$here/fuzz/corpus/$target" >"$work/$name.fuzz_$target.log" 2>&1; then
         caught="${caught:+$caught; }fuzz_$target"
       fi
