@@ -541,6 +541,27 @@ TEST(Inspector, NamesWhatItCannotRead) {
                           &output))
       << output;
   EXPECT_EQ(768u, ReadFileBytes(tree.Path("new/deep/x.act")).size()) << output;
+
+  // A file far larger than any palette or definition (sparse: 100 MB that
+  // take no room), starting as a PNG: its real size in the JSON, and the
+  // converter names what it is instead of calling it unreadable.
+  tree.Write("huge.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+  HANDLE huge = CreateFileW(TempTree::Wide(tree.Path("huge.png")).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, huge);
+  LARGE_INTEGER end;
+  end.QuadPart = 100ll << 20;
+  EXPECT_TRUE(SetFilePointerEx(huge, end, nullptr, FILE_BEGIN) && SetEndOfFile(huge));
+  CloseHandle(huge);
+  EXPECT_EQ(3, RunProgram(Inspect(Quoted(tree.Path("huge.png")) + " --json"), &output)) << output;
+  EXPECT_NE(std::string::npos, output.find("\"bytes\": 104857600")) << output;
+  EXPECT_EQ(3, RunProgram(Inspect("--convert " + Quoted(tree.Path("huge.png")) + " " + Quoted(tree.Path("huge.act"))),
+                          &output))
+      << output;
+  EXPECT_NE(std::string::npos, output.find("huge.png is the start of a PNG image, 100 MB: far larger than any palette"))
+      << output;
+  EXPECT_EQ(std::string::npos, output.find("cannot be read")) << output;
+
   EXPECT_EQ(1, RunProgram(Inspect("--roster " + Quoted(Source + "/tests/tools/roster") + " --problems"), &output));
   for (int line = 2; line <= 37; ++line) {
     EXPECT_NE(std::string::npos, output.find("marked.def:" + std::to_string(line) + ": outside-files")) << line;
@@ -781,6 +802,8 @@ TEST(Inspector, ConvertsPaletteAndImageFiles) {
       {"first20.act", "first20.act", 0, "copied: "},
       {"truecolour.png", nullptr, 1, "true colour"},
       {"short.txt", nullptr, 1, "5 bytes of no known kind"},
+      {"jasc-more.pal", nullptr, 1,
+       "starts as a text palette (JASC-PAL) but does not read as one ("},
   };
   tree.Write("short.txt", "hello");
   int n = 0;

@@ -214,7 +214,9 @@ int32_t FirstLineOfKey(const DefinitionFacts& f, int32_t number) {
       f.text.data(), static_cast<uint32_t>(f.text.size()),
       [](const DefinitionLine& line, void* context) {
         Search& s = *static_cast<Search*>(context);
-        if (s.line == 0 && line.role == LineRole::PaletteKey && line.number == s.number) s.line = s.facts->LineAt(line.offset);
+        if (s.line == 0 && line.role == LineRole::PaletteKey && line.number == s.number) {
+          s.line = s.facts->LineAt(line.offset);
+        }
       },
       &search);
   return search.line;

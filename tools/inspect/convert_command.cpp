@@ -1,7 +1,6 @@
 // The converter's one line: what was written, or why nothing was.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,7 +32,7 @@ std::string ReadInput(const std::wstring& path, const std::string& name, std::ve
   CloseHandle(f);
   if (!ok) return name + " cannot be read";
   if (size <= MaxInputBytes) return "";
-  const PaletteFileKind kind = RecognisePaletteFile(bytes->data(), std::min<size_t>(bytes->size(), 4096));
+  const PaletteFileKind kind = ClaimedPaletteKind(bytes->data(), bytes->size());
   const std::string what = kind == PaletteFileKind::Raw || kind == PaletteFileKind::RawWithCount
                                ? std::string("a file of no palette's kind")
                                : std::string("the start of ") + PaletteKindName(kind);
@@ -69,10 +68,22 @@ int ConvertCommand(const std::wstring& in, const std::wstring& out, bool replace
       std::printf("not converted: %s is %s without a colour table (a grey image has none)\n", inName.c_str(),
                   kind.c_str());
       return ExitProblems;
-    case ConversionResult::TooShort:
+    case ConversionResult::TooShort: {
+      // A file that starts as one of the kinds but does not read as one is
+      // named by that start, with the rule it breaks where it is a count.
+      const PaletteFileKind claimed = ClaimedPaletteKind(bytes.data(), bytes.size());
+      if (claimed != PaletteFileKind::Raw) {
+        std::printf("not converted: %s starts as %s but does not read as one (%zu bytes)%s\n", inName.c_str(),
+                    PaletteKindName(claimed), bytes.size(),
+                    claimed == PaletteFileKind::JascText
+                        ? ": the number on its third line must be the number of colour lines after it"
+                        : "");
+        return ExitProblems;
+      }
       std::printf("not converted: %s is %zu bytes of no known kind; a raw palette is 768 bytes\n", inName.c_str(),
                   bytes.size());
       return ExitProblems;
+    }
     case ConversionResult::Converted:
     case ConversionResult::AlreadyRaw:
       break;

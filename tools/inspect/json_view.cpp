@@ -42,8 +42,9 @@ Json Fix(const CharacterReport& r) {
   }
   fix["left"] = Json::array();
   for (const MendLeft& l : f.plan.left) {
-    fix["left"].push_back(
-        Json{{"code", l.code}, {"line", l.line > 0 ? Json(l.line) : Json()}, {"why", l.why.empty() ? Json() : Json(l.why)}});
+    fix["left"].push_back(Json{{"code", l.code},
+                               {"line", l.line > 0 ? Json(l.line) : Json()},
+                               {"why", l.why.empty() ? Json() : Json(l.why)}});
   }
   fix["notAdded"] = f.plan.notAdded;
   fix["notPalettes"] = f.plan.notPalettes;

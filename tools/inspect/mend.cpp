@@ -215,9 +215,8 @@ void MendHeaders(Mender& m) {
     if (l.fate != LineFate::NotAFilesHeader) continue;
     const std::string raw = LineBytes(m.facts, l.line);
     const size_t open = raw.find('['), close = raw.find(']');
-    if (open == std::string::npos || close == std::string::npos || !MeantAsFilesHeader(raw.substr(open, close + 1 - open))) {
-      continue;
-    }
+    if (open == std::string::npos || close == std::string::npos) continue;
+    if (!MeantAsFilesHeader(raw.substr(open, close + 1 - open))) continue;
     m.edits.push_back(Edit{m.facts.lineStarts[l.line - 1] + static_cast<uint32_t>(open),
                            static_cast<uint32_t>(close + 1 - open), "[Files]", MendKind::FilesHeader, l.line});
   }
@@ -524,7 +523,9 @@ MendPlan PlanAdd(const MendInput& input, const std::string& folder, std::vector<
     plan.changes.insert(plan.changes.begin(), MendChange{MendKind::FilesHeaderAdded, headerLine, "", "[Files]"});
   }
   // A last line without its end gets one before what follows it.
-  if (at == out.size() && !out.empty() && out.back() != '\n' && out.back() != '\r' && !lines.empty()) lines = end + lines;
+  if (at == out.size() && !out.empty() && out.back() != '\n' && out.back() != '\r' && !lines.empty()) {
+    lines = end + lines;
+  }
   out.insert(at, lines);
   plan.after.assign(out.begin(), out.end());
   return Mend(input, plan);

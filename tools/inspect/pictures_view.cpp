@@ -76,6 +76,8 @@ std::vector<int32_t> TwinsOf(const CharacterReport& r, int32_t number) {
   return twins;
 }
 
+const char TwinLegend[] = "amber frame: looks the same as the palette named (the same file, or the same colours)";
+
 std::string TwinWords(const std::vector<int32_t>& twins) {
   std::string words = "same as";
   for (size_t i = 0; i < twins.size(); ++i) words += (i ? ", pal" : " pal") + std::to_string(twins[i]);
@@ -248,7 +250,7 @@ void PaintPaletteSheet(const CharacterReport& r, Canvas16* canvas) {
   const int32_t count = static_cast<int32_t>(r.palettes.size());
   std::vector<std::pair<std::string, uint16_t>> said;
   for (const std::string& note : SheetNotes(r)) said.push_back({note, Broken});
-  if (AnyTwins(r)) said.push_back({"amber frame: looks the same as the palette named (the same file, or the same colours)", Twin});
+  if (AnyTwins(r)) said.push_back({TwinLegend, Twin});
   const std::string zero = SwatchZeroNote(r);
   if (!zero.empty()) said.push_back({zero, Label});
   const std::vector<std::pair<std::string, uint16_t>> sheetNotes = WrappedAll(said, TileWidth * TileColumns - 16, 2);
@@ -348,7 +350,7 @@ void PaintCharacterSheet(const CharacterReport& r, Canvas16* canvas) {
   const int32_t width = std::max<int32_t>(columns * CharacterCellWidth, 720);
   std::vector<std::pair<std::string, uint16_t>> said;
   for (const char* line : CharacterLegend) said.push_back({line, Label});
-  if (AnyTwins(r)) said.push_back({"amber frame: looks the same as the palette named (the same file, or the same colours)", Twin});
+  if (AnyTwins(r)) said.push_back({TwinLegend, Twin});
   const std::string zero = SwatchZeroNote(r);
   if (!zero.empty()) said.push_back({zero, Label});
   const std::vector<std::pair<std::string, uint16_t>> lines = WrappedAll(said, width - 16, 2);

@@ -349,7 +349,9 @@ std::string FixRefusal(const CharacterFix& f) {
   if (f.refusal == "unreadable") return "the definition file cannot be read";
   if (f.refusal == "names") return "its folder or file name has no form the game can open; rename it first";
   if (f.refusal == "changed") return "the file changed while it was being fixed; nothing written, run --fix again";
-  if (f.refusal == "not-written") return "it could not be written (the folder may be read-only); the original is untouched";
+  if (f.refusal == "not-written") {
+    return "it could not be written (the folder may be read-only); the original is untouched";
+  }
   if (f.refusal == "outside") return "the folder to add from is not inside the character's folder";
   return f.refusal;
 }

@@ -295,6 +295,22 @@ void ConvertPaletteFile(const uint8_t* bytes, size_t size, PaletteConversion* co
   std::memcpy(c.palette, walk.palette, sizeof c.palette);
 }
 
+PaletteFileKind ClaimedPaletteKind(const uint8_t* bytes, size_t size) {
+  static const struct {
+    PaletteFileKind kind;
+    const char* start;
+    size_t length;
+  } claims[] = {
+      {PaletteFileKind::JascText, "JASC-PAL", 8}, {PaletteFileKind::GimpText, "GIMP Palette", 12},
+      {PaletteFileKind::RiffPalette, "RIFF", 4},  {PaletteFileKind::Png, "\x89PNG\r\n\x1a\n", 8},
+      {PaletteFileKind::Gif, "GIF8", 4},          {PaletteFileKind::Bmp, "BM", 2},
+  };
+  for (const auto& claim : claims) {
+    if (ByteCursor(bytes, size).Match(claim.start, claim.length)) return claim.kind;
+  }
+  return PaletteFileKind::Raw;
+}
+
 const char* PaletteKindName(PaletteFileKind kind) {
   switch (kind) {
     case PaletteFileKind::Raw: return "raw colours";

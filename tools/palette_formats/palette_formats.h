@@ -26,6 +26,10 @@ enum class PaletteFileKind {
 // What the file of `size` bytes is.
 PaletteFileKind RecognisePaletteFile(const uint8_t* bytes, size_t size);
 
+// The kind a file's first bytes claim, whether or not the rest agrees (Raw:
+// none): what names a file too large to be read whole.
+PaletteFileKind ClaimedPaletteKind(const uint8_t* bytes, size_t size);
+
 // "a RIFF palette", "a PNG image", ...: how the tools name the kind.
 const char* PaletteKindName(PaletteFileKind kind);
 // "raw", "riff", "png", ...: the kind in machine-readable output.
