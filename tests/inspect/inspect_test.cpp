@@ -1030,6 +1030,8 @@ TEST(InspectorFix, AddsAFolderOfPalettesInNaturalOrder) {
       << output;
   EXPECT_NE(std::string::npos, output.find("not added (pal96 is the last palette): p85.pal")) << output;
   EXPECT_NE(std::string::npos, output.find("not palettes, left out: readme.txt")) << output;
+  EXPECT_EQ(2, RunProgram(Inspect("--add " + Quoted(tree.Path("hero/nowhere")) + " " + Quoted(tree.Path("hero"))), &output));
+  EXPECT_NE(std::string::npos, output.find("the folder to add from is not there")) << output;
   const std::string def = ReadFileBytes(tree.Path("hero/hero.def"));
   std::string expected = "[Files]\r\npal1 = base.act\r\n";
   for (int i = 1; i <= 84; ++i) expected += "pal" + std::to_string(12 + i) + " = new\\p" + std::to_string(i) + ".act\r\n";

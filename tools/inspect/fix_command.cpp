@@ -161,6 +161,10 @@ int FixCharacter(const std::wstring& definition, bool dryRun, const std::wstring
   if (input.base.empty() && !input.text.empty()) return Refused(fix, "names", ExitProblems);
   if (addFolder != nullptr) {
     std::string relative;
+    const DWORD attributes = GetFileAttributesW(addFolder->c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return Refused(fix, "no-folder", ExitUsage);
+    }
     if (!FolderInside(*addFolder, definition, &relative)) return Refused(fix, "outside", ExitUsage);
     std::vector<std::string> names, unnamed;
     ListFiles(*addFolder, &names, &unnamed);

@@ -17,8 +17,9 @@
 //   palring-inspect --add FOLDER DEFINITION [--dry-run]  a line for each new palette file in FOLDER
 //
 // Exit codes, the highest that applies, in every mode: 0 every palette that
-// is listed loads, 1 problems found, 2 usage, 3 a definition cannot be read,
-// 4 pictures could not be written.
+// is listed loads, 1 problems found (--fix: problems left for the author),
+// 2 usage, 3 a definition cannot be read, 4 pictures (--fix: a file) could
+// not be written.
 #include <windows.h>
 
 #include <algorithm>

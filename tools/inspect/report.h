@@ -20,7 +20,7 @@ constexpr int ExitClean = 0;           // every palette that is listed loads
 constexpr int ExitProblems = 1;        // something listed does not load, or a line is not used
 constexpr int ExitUsage = 2;
 constexpr int ExitUnreadable = 3;      // a definition file cannot be found or read
-constexpr int ExitPreviewFailed = 4;   // pictures (or a converted palette) could not be written
+constexpr int ExitPreviewFailed = 4;   // pictures, a converted palette or a fix could not be written
 
 // What the game makes of a line the listing shows; wording.h words it.
 enum class LineFate : int32_t {

@@ -353,6 +353,7 @@ std::string FixRefusal(const CharacterFix& f) {
     return "it could not be written (the folder may be read-only); the original is untouched";
   }
   if (f.refusal == "outside") return "the folder to add from is not inside the character's folder";
+  if (f.refusal == "no-folder") return "the folder to add from is not there";
   return f.refusal;
 }
 
