@@ -160,12 +160,13 @@ void PaintPage(const CharacterReport& r, int32_t page, PainterCaches& caches, Ca
                               : "bright: a palette that loads, in its two ring colours",
                     Label});
   if (page > 0) legend.push_back({"dark: nothing there to choose (no file, or one that does not load)", Label});
-  legend.push_back({"enlarged, with a rim: the cursor, here on the page's first slot that can be chosen", Label});
+  legend.push_back({"enlarged, with a rim: the cursor, on the first slot that can be chosen", Label});
   if (junkOnPage) legend.push_back({"red square: a file of another format, offered in junk colours", Broken});
   if (twinOnPage) {
-    legend.push_back({"amber =N: looks the same as palette N (the same file, or the same colours)", Twin});
+    legend.push_back({"amber =N: looks the same as palette N (same file or same colours)", Twin});
   }
-  const std::string zero = SwatchZeroNote(r);
+  // Below the ring there is room for six lines: each says its piece in one.
+  const std::string zero = SwatchZeroPageNote(r);
   if (!zero.empty()) legend.push_back({zero, Label});
   legend = WrappedAll(legend, w - 32, 2);
   int32_t y = h - 12 - static_cast<int32_t>(legend.size()) * 16;

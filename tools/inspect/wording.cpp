@@ -149,6 +149,11 @@ std::string SwatchZeroNote(const CharacterReport& r) {
          std::to_string(r.swatchPalette) + " - give another colour there more brightness or saturation to change it";
 }
 
+std::string SwatchZeroPageNote(const CharacterReport& r) {
+  if (SwatchZeroNote(r).empty()) return "";
+  return "ring colour 0: the character's clear colour (palettes.png says why)";
+}
+
 std::string SheetCaption(const CharacterReport& r) {
   std::string caption = r.name + ": " + std::to_string(r.listed) + " palettes listed, " + std::to_string(r.loaded) +
                         " load" + (r.junk ? ", " + std::to_string(r.junk) + " in junk colours" : "");

@@ -17,6 +17,8 @@ std::string SheetCaption(const CharacterReport& report);
 // Why the ring shows colour 0, which the character never does; empty when
 // neither swatch colour is 0.
 std::string SwatchZeroNote(const CharacterReport& report);
+// The same in one line, under a page of the ring.
+std::string SwatchZeroPageNote(const CharacterReport& report);
 std::vector<std::string> SheetNotes(const CharacterReport& report);
 
 // One phrase a problem, and, for a problem others follow from, the phrase
