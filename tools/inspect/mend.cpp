@@ -62,8 +62,8 @@ std::string LineEnd(const DefinitionFacts& f) {
   return Bytes(f.text, end, f.lineStarts[1] - end);
 }
 
-bool Problem(const CharacterReport& r, const char* code) {
-  for (const ::Problem& p : r.problems) {
+bool HasProblem(const CharacterReport& r, const char* code) {
+  for (const Problem& p : r.problems) {
     if (p.code == std::string(code)) return true;
   }
   return false;
@@ -224,7 +224,7 @@ void MendHeaders(Mender& m) {
 
 // Palette lines and no files section anywhere: [Files] above the first.
 void MendMissingSection(Mender& m) {
-  if (!Problem(m.report, ProblemCode::NoFilesSection) || !m.edits.empty()) return;
+  if (!HasProblem(m.report, ProblemCode::NoFilesSection) || !m.edits.empty()) return;
   for (const ListedLine& l : m.report.listing) {
     if (l.fate != LineFate::OutsideFiles) continue;
     m.edits.push_back(
@@ -357,7 +357,7 @@ void Apply(const std::vector<Edit>& edits, const DefinitionFacts& facts, MendPla
 // What is left once no mend applies: every problem of the last pass (with
 // why a mend declined, where one did).
 void Leave(const CharacterReport& report, const std::vector<MendLeft>& declined, MendPlan& plan) {
-  for (const ::Problem& p : report.problems) {
+  for (const Problem& p : report.problems) {
     MendLeft left{p.code, p.line, ""};
     for (const MendLeft& d : declined) {
       if (d.line == p.line && d.code == std::string(p.code)) left.why = d.why;
