@@ -36,11 +36,18 @@ inline bool TakeUtf16Unit(ByteCursor& text, TextMark mark, uint32_t* unit) {
 
 // UTF-16 saved without a mark, as some programs write it: among the first
 // 512 bytes, zeros (the high bytes of Latin letters) stand only at even or
-// only at odd offsets, for at least three characters in four.
-inline bool LooksLikeUnmarkedUtf16(const uint8_t* bytes, size_t size) {
+// only at odd offsets, for at least three characters in four. The mark it
+// would have had (zeros at odd offsets: little-endian), None for other text.
+inline TextMark UnmarkedUtf16Order(const uint8_t* bytes, size_t size) {
   ByteCursor start(bytes, size < 512 ? size : 512);
   size_t zeros[2] = {0, 0};
   for (size_t i = 0; const uint8_t* b = start.Take(1); ++i) zeros[i % 2] += *b == 0 ? 1 : 0;
   const size_t characters = start.size / 2;
-  return zeros[0] + zeros[1] > 0 && (zeros[0] == 0 || zeros[1] == 0) && (zeros[0] + zeros[1]) * 4 >= characters * 3;
+  if (zeros[0] + zeros[1] == 0 || (zeros[0] != 0 && zeros[1] != 0) || (zeros[0] + zeros[1]) * 4 < characters * 3) {
+    return TextMark::None;
+  }
+  return zeros[1] != 0 ? TextMark::Utf16Little : TextMark::Utf16Big;
+}
+inline bool LooksLikeUnmarkedUtf16(const uint8_t* bytes, size_t size) {
+  return UnmarkedUtf16Order(bytes, size) != TextMark::None;
 }

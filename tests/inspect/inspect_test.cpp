@@ -924,7 +924,7 @@ TEST(InspectorFix, ShowsThenMendsARosterAndKeepsABackup) {
   for (const char* says : {"would fix: ", "(9 changes; nothing written)", "-[ Files ]", "+[Files]", "-pla14 = b.act",
                            "+pal14 = b.act", "+pal15 = c.act", "+pal16 = d.act", "would write ",
                            "d.pal (a text palette (JASC-PAL), 16 colours; colours 16-255 black)",
-                           "hero.def:9: file-missing", "1 would be fixed, 1 with nothing to fix, 1 with problems left"}) {
+                           "hero.def:9: file-missing pal19 file missing", "1 would be fixed, 1 with nothing to fix, 1 with problems left"}) {
     EXPECT_NE(std::string::npos, output.find(says)) << says << "\n" << output;
   }
   EXPECT_EQ(broken, ReadFileBytes(tree.Path("roster/hero/hero.def")));
@@ -934,6 +934,8 @@ TEST(InspectorFix, ShowsThenMendsARosterAndKeepsABackup) {
 
   EXPECT_EQ(1, RunProgram(Inspect("--fix " + roster), &output)) << output;
   EXPECT_NE(std::string::npos, output.find("fixed: ")) << output;
+  EXPECT_NE(std::string::npos, output.find("the old file is " + Backslashed(tree.Path("roster/hero/hero.def.bak")) + ")"))
+      << output;
   EXPECT_EQ("; hero, by hand\r\n[Files]\r\npal13 = a.act\r\npal14 = b.act\r\npal15 = c.act\r\npal16 = d.act\r\n"
             "pal17 = e.act\r\npal18 = f.act\r\npal19 = gone.act\r\n[Info]\r\nName = Hero\r\n",
             ReadFileBytes(tree.Path("roster/hero/hero.def")));

@@ -11,6 +11,7 @@
 #include "tools/inspect/system.h"
 #include "tools/inspect/text_diff.h"
 #include "tools/inspect/wording.h"
+#include "tools/shown_path.h"
 #include "tools/wide_text.h"
 
 namespace {
@@ -100,7 +101,7 @@ bool Write(const std::wstring& definition, CharacterFix& fix) {
     fix.refusal = "not-written";
     return false;
   }
-  fix.backup = Utf8(backup);
+  fix.backup = OneSeparator(Utf8(backup));
   return true;
 }
 
@@ -177,9 +178,10 @@ int FixCharacter(const std::wstring& definition, bool dryRun, const std::wstring
   fix.diff = UnifiedDiff(TextAsUtf8(fix.plan.before), TextAsUtf8(fix.plan.after), shown, shown + " (fixed)");
   const bool anything = fix.plan.Changes();
   if (dryRun || !anything) {
-    CharacterReport mended;
-    CheckMended(input, fix.plan, &mended);
-    fix.left = mended.problems;
+    std::shared_ptr<CharacterReport> mended(new CharacterReport());
+    mended->name = report->name;
+    CheckMended(input, fix.plan, mended.get());
+    fix.mended = mended;
   }
   if (!dryRun && anything) {
     if (!Write(definition, fix)) {
@@ -204,7 +206,6 @@ int FixCharacter(const std::wstring& definition, bool dryRun, const std::wstring
       left.push_back(l);
     }
     done.plan.left = left;
-    done.left = report->problems;
     report->fix = done;
   }
   return report->fix.plan.left.empty() ? ExitClean : ExitProblems;

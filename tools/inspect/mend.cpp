@@ -107,13 +107,7 @@ void AppendUtf8(uint32_t c, std::string* out) {
 std::string Utf16ToUtf8(const std::vector<uint8_t>& text) {
   ByteCursor cursor(text.data(), text.size());
   TextMark mark = TakeTextMark(cursor);
-  if (!IsUtf16(mark)) {
-    // Unmarked: the zeros of Latin letters stand at odd offsets in
-    // little-endian text.
-    size_t oddZeros = 0;
-    for (size_t i = 1; i < text.size() && i < 512; i += 2) oddZeros += text[i] == 0 ? 1 : 0;
-    mark = oddZeros > 0 ? TextMark::Utf16Little : TextMark::Utf16Big;
-  }
+  if (!IsUtf16(mark)) mark = UnmarkedUtf16Order(text.data(), text.size());
   std::string out;
   uint32_t unit = 0;
   while (TakeUtf16Unit(cursor, mark, &unit)) {
@@ -404,6 +398,9 @@ MendPlan Mend(const MendInput& input, MendPlan plan) {
     Apply(m.edits, c.definition, plan, &text);
   }
   plan.after = text;
+  // As an author reads them: down the file (the encoding, line 0, first).
+  std::stable_sort(plan.changes.begin(), plan.changes.end(),
+                   [](const MendChange& a, const MendChange& b) { return a.line < b.line; });
   return plan;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,8 @@ struct CharacterImage {
   std::vector<uint8_t> indices;  // drawn: width x height palette indices, top row first
 };
 
+struct CharacterReport;
+
 // What --fix or --add did to a character, or would do (a dry run).
 struct CharacterFix {
   bool asked = false;     // the run was a --fix or --add
@@ -127,7 +130,9 @@ struct CharacterFix {
   std::string backup;     // the old definition's backup, UTF-8
   std::string diff;       // the dry run's unified diff of the definition
   MendPlan plan;          // the changes, the files to write, what is left
-  std::vector<Problem> left;  // what is left, as the checks found it in the mended text (for its words)
+  // A dry run's checks of the mended text, whose facts word what is left
+  // (after a fix the report itself is that check).
+  std::shared_ptr<const CharacterReport> mended;
 };
 
 struct CharacterReport {

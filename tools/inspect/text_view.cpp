@@ -235,8 +235,9 @@ void PrintFix(const CharacterReport& r) {
   std::printf("  left for you (%zu):\n", plan.left.size());
   for (const MendLeft& l : plan.left) {
     std::string message;
-    for (const Problem& p : f.left) {
-      if (p.line == l.line && p.code == std::string(l.code)) message = ProblemMessage(r, p);
+    const CharacterReport& words = f.mended ? *f.mended : r;
+    for (const Problem& p : words.problems) {
+      if (p.line == l.line && p.code == std::string(l.code)) message = ProblemMessage(words, p);
     }
     const std::string where = r.definition + ":" + (l.line > 0 ? std::to_string(l.line) + ":" : "");
     std::printf("  %s %s%s\n", where.c_str(), l.code, (message.empty() ? "" : " " + message).c_str());
