@@ -19,6 +19,16 @@ if(PALRING_BENCH)
     ${ROOT}/overlay/glyphs.cpp ${ROOT}/overlay/ring_mask.cpp
     ${ROOT}/overlay/painter.cpp)
   target_include_directories(bench_overlay_native PRIVATE ${ROOT})
+  # The inspector over a large roster, with the stand-in for the system.
+  add_executable(bench_roster_native ${ROOT}/bench/bench_roster.cpp
+    ${ROOT}/tools/inspect/checks.cpp ${ROOT}/tools/inspect/mend.cpp ${ROOT}/tools/inspect/text_diff.cpp
+    ${ROOT}/tools/inspect/problems.cpp ${ROOT}/tools/inspect/wording.cpp ${ROOT}/tests/inspect/system_posix.cpp
+    ${ROOT}/tools/palette_formats/palette_files.cpp ${ROOT}/tools/palette_formats/indexed_image.cpp
+    ${ROOT}/standin/memory_posix.cpp
+    ${ROOT}/palettes/definition.cpp ${ROOT}/palettes/library.cpp ${ROOT}/host/records.cpp
+    ${ROOT}/host/host_posix.cpp ${ROOT}/host/platform_posix.cpp)
+  target_include_directories(bench_roster_native PRIVATE ${ROOT})
+  target_include_directories(bench_roster_native SYSTEM PRIVATE /usr/include/stb)
   return()
 endif()
 set(SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all)

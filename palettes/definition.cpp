@@ -103,6 +103,22 @@ KeyMiss NearMiss(const uint8_t* start, const uint8_t* end) {
   return KeyMiss::NumberOutOfRange;
 }
 
+// The palette a LeadingZero or BlankInsideKey line means: after "pal" and
+// any blanks, one to three digits worth 1-96, then only blanks before '=',
+// ';' or the line's end. `keyEnd` is where its digits end.
+int32_t MeantPalette(const uint8_t* start, const uint8_t* end, const uint8_t** keyEnd) {
+  const uint8_t* p = start + 3;
+  while (p < end && IsBlank(*p)) ++p;
+  const uint8_t* digits = p;
+  int32_t n = 0;
+  while (p < end && IsDigit(*p) && p - digits < 4) n = n * 10 + (*p++ - '0');
+  if (p == digits || p - digits > 3) return 0;
+  *keyEnd = p;
+  while (p < end && IsBlank(*p)) ++p;
+  if (p < end && *p != '=' && *p != ';') return 0;
+  return n >= 1 && n <= MaxPalettes ? n : 0;
+}
+
 }  // namespace
 
 int AsciiEqualIgnoreCase(const uint8_t* text, const char* pattern, uint32_t length) {
@@ -192,6 +208,11 @@ void VisitDefinitionLines(const uint8_t* text, uint32_t length, void (*visit)(co
       line.role = LineRole::NearMissKey;
       line.inFiles = inFiles ? 1 : 0;
       line.miss = NearMiss(start, end);
+      if (line.miss == KeyMiss::LeadingZero || line.miss == KeyMiss::BlankInsideKey) {
+        const uint8_t* keyEnd = start;
+        line.meant = MeantPalette(start, end, &keyEnd);
+        line.keyLength = static_cast<uint32_t>(keyEnd - start);
+      }
       visit(line, context);
       continue;
     }

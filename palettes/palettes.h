@@ -84,6 +84,12 @@ struct DefinitionLine {
   int32_t number;           // PaletteKey: 1-96
   KeyVerdict verdict;       // PaletteKey: what the value rules say
   KeyMiss miss;             // NearMissKey: why no palette is named
+  // NearMissKey, LeadingZero or BlankInsideKey: the palette the key means
+  // when only its form is wrong ("pal013", "pal 14": digits, then blanks
+  // and '=' or ';' or the line's end), 0 when it means none for certain;
+  // and the key's length from `offset` ("pal 14").
+  int32_t meant;
+  uint32_t keyLength;
   uint32_t valueOffset, valueLength;
 };
 // Calls `visit` for every header line, every palette key line and every

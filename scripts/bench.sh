@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmark program; optional argument: one section name.
+# Builds and runs the benchmark programs; optional argument: one section name
+# (roster: the inspector over a large roster, natively, alone).
 set -euo pipefail
 source "$(dirname "$0")/prelude.sh"
 case "${1:-}" in
-  ""|palettes|overlay|frame) [ $# -le 1 ] || { echo "usage: bench.sh [palettes|overlay|frame]" >&2; exit 2; } ;;
-  *) echo "bench.sh: unknown group '$1'; the groups are palettes, overlay, frame" >&2; exit 2 ;;
+  ""|palettes|overlay|frame|roster)
+    [ $# -le 1 ] || { echo "usage: bench.sh [palettes|overlay|frame|roster]" >&2; exit 2; } ;;
+  *) echo "bench.sh: unknown group '$1'; the groups are palettes, overlay, frame, roster" >&2; exit 2 ;;
 esac
 set_up
+# The inspector's check and --fix --dry-run over a roster of 300 characters
+# of 96 palette files, each against reading every file once, natively.
+if [ -z "${1:-}" ] || [ "$1" = roster ]; then
+  "$here/scripts/configure.sh" --native "$here" "$here/build/native-bench" -DPALRING_BENCH=ON
+  cmake --build "$here/build/native-bench" --target bench_roster_native >/dev/null
+  "$here/build/native-bench/bench_roster_native"
+  [ "${1:-}" = roster ] && exit 0
+  echo
+fi
 "$here/scripts/configure.sh" "$here" "$here/build"
 cmake --build "$here/build" --target palring_bench palring
 cd "$here/build/bin"

@@ -76,10 +76,10 @@ Checked Check(std::string definition, const std::vector<File>& files, bool fromI
   fs::current_path(was);
   for (const Problem& p : out.report.problems) {
     if (!out.problems.empty()) out.problems += " ";
-    out.problems += std::to_string(p.line) + ":" + p.code;
+    out.problems += std::to_string(p.line) + ":" + CodeOf(p.code);
     if (p.cause >= 0) {
       const Problem& cause = out.report.problems[static_cast<size_t>(p.cause)];
-      out.problems += "<" + std::to_string(cause.line) + ":" + cause.code;
+      out.problems += "<" + std::to_string(cause.line) + ":" + CodeOf(cause.code);
     }
   }
   return out;
@@ -184,7 +184,7 @@ TEST(InspectorChecks, DescribeTheRingThePluginPaints) {
   }
   ASSERT_NE(three, nullptr);
   EXPECT_FALSE(three->loads);
-  EXPECT_EQ(three->format, "jasc-pal");
+  EXPECT_EQ(three->kind, PaletteFileKind::JascText);
   ASSERT_EQ(three->colours.size(), 768u);
   EXPECT_EQ(std::string(three->colours.begin(), three->colours.end()), jasc.substr(0, 768));
   for (const SwatchColour& s : some.report.swatches) {
@@ -213,7 +213,7 @@ TEST(InspectorChecks, ListTheLinesInTheFilesOrder) {
   EXPECT_EQ(lines, (std::vector<int32_t>{1, 2, 3, 4, 5}));
   ASSERT_EQ(c.report.palettes.size(), 1u);
   EXPECT_TRUE(c.report.palettes[0].loads);
-  EXPECT_EQ(c.report.palettes[0].state, "loaded");
+  EXPECT_EQ(c.report.palettes[0].state, PaletteState::Loaded);
 }
 
 }  // namespace
@@ -227,17 +227,18 @@ TEST(InspectorChecks, HintAtAFreeKeyOnly) {
     const char* says;
     const char* never;
   } cases[] = {
-      {"[Files]\npla19 = a.act\n", "'pla19' names no palette; did you mean pal19?", "gives already"},
+      {"[Files]\npla19 = a.act\n", "'pla19' never read: not a key the game reads; did you mean pal19?", "given"},
       {"[Files]\npal19 = a.act\npla19 = b.act\n",
-       "'pla19' names no palette; it looks like pal19, which line 2 gives already (give this line a free number)",
+       "'pla19' never read: not a key the game reads; --fix leaves it: pal19 is given on line 2 already (give this line "
+       "a free number)",
        "did you mean"},
-      {"[Info]\npal19 = a.act\n[Files]\npla19 = b.act\n", "which line 2 gives already", "did you mean"},
+      {"[Info]\npal19 = a.act\n[Files]\npla19 = b.act\n", "pal19 is given on line 2 already", "did you mean"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.definition);
     const Checked checked = Check(c.definition, {{"a.act", A}, {"b.act", B}});
     std::string messages;
-    for (const Problem& p : checked.report.problems) messages += ProblemMessage(checked.report, p) + "\n";
+    for (const Problem& p : checked.report.problems) messages += ProblemMessage(p) + "\n";
     EXPECT_NE(std::string::npos, messages.find(c.says)) << messages;
     EXPECT_EQ(std::string::npos, messages.find(c.never)) << messages;
   }

@@ -165,10 +165,10 @@ TEST(Inspector, ChecksARoster) {
   } lines[] = {
       {"clean", {"palettes  1  pages 2  ok"}},
       {"keys",
-       {"'pal0' names no palette: numbers run 1-96", "'pal97' names no palette: numbers run 1-96",
-        "'pal013' names no palette: no leading zeros", "'pal 14' names no palette: no blank inside the key",
-        "'palette16' not a palette key"}},
-      {"marked", {"byte-order mark hides the header on line 1", "pal13 is outside a files section"}},
+       {"'pal0' never read: names no palette: numbers run 1-96", "'pal97' never read: names no palette: numbers run 1-96",
+        "'pal013' never read: names no palette: no leading zeros", "'pal 14' never read: names no palette: no blank inside the key",
+        "'palette16' never read: not a palette key"}},
+      {"marked", {"byte-order mark hides the header on line 1", "pal13 never read: outside a files section"}},
       {"wide", {"saved as UTF-16"}},
       {"missing", {"pal14 file missing"}},
       {"twice", {"2 definition files (one.def, two.def): name the one the game uses"}},
@@ -323,7 +323,7 @@ TEST(Inspector, TextJsonAndPicturesSayTheSame) {
     for (const nlohmann::json& l : c["listing"]) listed = listed || l["text"] == line;
     EXPECT_TRUE(listed) << line;
   }
-  EXPECT_NE(std::string::npos, text.find("'pla19' names no palette; did you mean pal19?")) << text;
+  EXPECT_NE(std::string::npos, text.find("'pla19' never read: not a key the game reads; did you mean pal19?")) << text;
   bool onSheet = false;
   for (const nlohmann::json& note : c["sheet"]["notes"]) {
     onSheet = onSheet || note.get<std::string>().find("pla19 = first20.act") != std::string::npos;
@@ -369,11 +369,12 @@ std::vector<Expected> FixtureRoster() {
       {"A character with a very long name", "ok", {}, {"palettes  1  pages 2  ok"}},
       {"a_first", "ok", {}, {}},
       {"clean", "ok", {}, {"palettes  2  pages 2  ok"}},
-      {"formats", "problems", Many(7, "wrong-format"), {"7 palette files in another format (lines 2, 3, 4, 5, 6, 7 and 1 more; palring-inspect --fix converts them)"}},
+      {"formats", "problems", Many(7, "wrong-format"), {"6 palette files in another format (lines 2, 3, 4, 6, 7, 8; palring-inspect --fix converts them)",
+        "line 5 pal16 a PNG image, not raw colours (--fix leaves it: its raw colours would go under its own name)"}},
       {"gaps", "problems", {"same-file"}, {"pages 3", "line 3 pal25 names the same file as pal13 (line 2)"}},
       {"hints", "problems", {"quoted-value", "no-equals", "header-near-miss", "header-near-miss"},
-       {"the quotes become part of the file name", "pal14 has no '='",
-        "2 palette lines never read, the first: line 5 pal15 is under '[ Files ]'"}},
+       {"the quotes become part of the file name", "pal14 skipped: no '=' after the key",
+        "2 palette lines never read, the first: line 5 pal15 never read: line 4 '[ Files ]' opens no files section"}},
       {"long", "problems", {"past-limit", "past-limit"},
        {"'pal14 = a.act' cut short: crosses byte 65,535, the game reads only 'pal14 = a'",
         "'pal15 = a.act' never read: past byte 65,535"}},
@@ -440,7 +441,7 @@ TEST(Inspector, NamesEveryProblemOfTheFixtureRoster) {
   const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << json;
   EXPECT_EQ("palring-inspect", doc["schema"]);
-  EXPECT_EQ(4, doc["version"]);
+  EXPECT_EQ(5, doc["version"]);
   EXPECT_EQ(1, doc["exitCode"]);
   ASSERT_EQ(expected.size(), doc["characters"].size());
   for (size_t i = 0; i < expected.size(); ++i) {
@@ -474,10 +475,12 @@ TEST(Inspector, NamesEveryProblemOfTheFixtureRoster) {
   ASSERT_EQ(2u, clean.size());
   EXPECT_EQ("raw-with-count", clean[1]["format"]);
   EXPECT_NE(std::string::npos, clean[1]["reason"].get<std::string>().find("a colour count and a transparent index"));
-  const nlohmann::json& unused = (*byName["long"])["unusedLines"];
-  ASSERT_EQ(2u, unused.size());
-  EXPECT_EQ(1494, unused[0]["line"]);
-  EXPECT_EQ(1495, unused[1]["line"]);
+  // Each line the game does not use once, in the listing with its code.
+  std::vector<int> unused;
+  for (const nlohmann::json& l : (*byName["long"])["listing"]) {
+    if (!l["code"].is_null()) unused.push_back(l["line"].get<int>());
+  }
+  EXPECT_EQ((std::vector<int>{1494, 1495}), unused);
 
   // The folder named alone: its own definition file is what is checked, and
   // the way to the roster is said.
@@ -924,7 +927,7 @@ TEST(InspectorFix, ShowsThenMendsARosterAndKeepsABackup) {
   for (const char* says : {"would fix: ", "(9 changes; nothing written)", "-[ Files ]", "+[Files]", "-pla14 = b.act",
                            "+pal14 = b.act", "+pal15 = c.act", "+pal16 = d.act", "would write ",
                            "d.pal (a text palette (JASC-PAL), 16 colours; colours 16-255 black)",
-                           "hero.def:9: file-missing pal19 file missing", "1 would be fixed, 1 with nothing to fix, 1 with problems left"}) {
+                           "hero.def:9: file-missing pal19 file missing", "2 characters: 1 would be fixed with problems left for you, 1 with nothing to fix"}) {
     EXPECT_NE(std::string::npos, output.find(says)) << says << "\n" << output;
   }
   EXPECT_EQ(broken, ReadFileBytes(tree.Path("roster/hero/hero.def")));
@@ -961,7 +964,7 @@ TEST(InspectorFix, ShowsThenMendsARosterAndKeepsABackup) {
   EXPECT_EQ(1, RunProgram(Inspect("--fix " + roster + " --json"), &json)) << json;
   const nlohmann::json again = nlohmann::json::parse(json, nullptr, false);
   ASSERT_FALSE(again.is_discarded()) << json;
-  EXPECT_EQ(4, again.at("version").get<int>());
+  EXPECT_EQ(5, again.at("version").get<int>());
   for (const auto& c : again.at("characters")) {
     EXPECT_TRUE(c.at("fix").at("changes").empty()) << c.at("fix").dump();
     EXPECT_FALSE(c.at("fix").at("written").get<bool>());
@@ -1040,6 +1043,77 @@ TEST(InspectorFix, AddsAFolderOfPalettesInNaturalOrder) {
   expected += "\r\n[Info]\r\nName = Hero\r\n";
   EXPECT_EQ(expected, def);
   for (int i : {1, 2, 3, 84}) EXPECT_EQ(RawColours(i), ReadFileBytes(tree.Path("hero/new/p" + std::to_string(i) + ".act"))) << i;
+}
+
+// The check, the fix and the views agree: bad input is named by --fix in
+// the check's own words; a conversion --fix refuses is never advised as
+// one it makes, by the check before or after; each summary adds up to the
+// characters it names; no JSON says "ok" beside a non-zero exit.
+TEST(InspectorFix, SaysWhatTheCheckSays) {
+  TempTree tree;
+  tree.Write("bad/palette.act", RawColours(1));
+  tree.Write("bad/empty.def", "");
+  tree.Write("kept/kept.def", "[Files]\npal13 = a.act\npal14 = p.pal\n");
+  tree.Write("kept/a.act", RawColours(1));
+  tree.Write("kept/p.pal", JascFile(2));
+  tree.Write("kept/p.act", RawColours(3));  // the author's own: --fix never writes over it
+  const struct {
+    std::string input, says;
+  } inputs[] = {
+      {Quoted(tree.Path("bad/palette.act")), "not a definition file: raw colours (a palette file)"},
+      {Quoted(tree.Path("bad/nowhere.def")), "no such file or folder: "},
+      {Quoted(tree.Path("bad/empty.def")), "no-files-section no files section"},
+  };
+  for (const auto& in : inputs) {
+    std::string check, fix;
+    const int checkCode = RunProgram(Inspect(in.input), &check);
+    EXPECT_EQ(checkCode, RunProgram(Inspect("--fix --dry-run " + in.input), &fix)) << fix;
+    EXPECT_NE(std::string::npos, check.find(in.says)) << check;
+    EXPECT_NE(std::string::npos, fix.find(in.says)) << fix;
+  }
+
+  const std::string kept = Quoted(tree.Path("kept"));
+  const std::string leaves = "pal14 a text palette (JASC-PAL), not raw colours (--fix leaves it: p.act is there already "
+                             "with other bytes; palring-inspect --convert";
+  std::string output;
+  for (const std::string& run : {Inspect(kept), Inspect("--fix --dry-run " + kept), Inspect("--fix " + kept),
+                                 Inspect(kept)}) {
+    EXPECT_EQ(1, RunProgram(run, &output)) << output;
+    EXPECT_NE(std::string::npos, output.find(leaves)) << run << "\n" << output;
+    EXPECT_EQ(std::string::npos, output.find("--fix converts")) << run << "\n" << output;
+  }
+
+  // A roster of every outcome, counted once each; the JSON's verdicts and
+  // summary from the same count as the exit codes.
+  tree.Write("roster/calm/calm.def", "[Files]\npal13 = a.act\n");
+  tree.Write("roster/calm/a.act", RawColours(1));
+  tree.Write("roster/hint/hint.def", "[ Files ]\npal13 = a.act\n");
+  tree.Write("roster/hint/a.act", RawColours(1));
+  tree.Write("roster/gone/gone.def", "[Files]\npal13 = gone.act\n");
+  tree.Write("roster/twice/one.def", "[Files]\n");
+  tree.Write("roster/twice/two.def", "[Files]\n");
+  EXPECT_EQ(1, RunProgram(Inspect("--fix --dry-run " + Quoted(tree.Path("roster"))), &output)) << output;
+  EXPECT_NE(std::string::npos, output.find("4 characters: 1 would be fixed, 1 with nothing to fix, 1 with problems "
+                                           "--fix cannot mend, 1 not fixed"))
+      << output;
+  std::string json;
+  EXPECT_EQ(1, RunProgram(Inspect("--fix --dry-run --json " + Quoted(tree.Path("roster"))), &json)) << json;
+  const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << json;
+  int counted = 0;
+  for (const char* field : {"ok", "withProblems", "cannotBeChecked", "notFixed"}) counted += doc["summary"][field].get<int>();
+  EXPECT_EQ(4, counted) << json;
+  for (const nlohmann::json& c : doc["characters"]) {
+    EXPECT_EQ(c["verdict"] == "ok", c["exitCode"] == 0) << c.dump();
+  }
+  EXPECT_EQ(2, RunProgram(Inspect("--add " + Quoted(tree.Path("roster/calm/nowhere")) + " " +
+                                  Quoted(tree.Path("roster/calm")) + " --json"),
+                          &json));
+  const nlohmann::json add = nlohmann::json::parse(json, nullptr, false);
+  ASSERT_FALSE(add.is_discarded()) << json;
+  EXPECT_EQ("not fixed", add["characters"][0]["verdict"]) << json;
+  EXPECT_EQ(0, add["summary"]["ok"]) << json;
+  EXPECT_EQ(1, add["summary"]["notFixed"]) << json;
 }
 
 int main(int argc, char** argv) {

@@ -7,15 +7,21 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "palettes/palettes.h"
+#include "tests/inspect/system_posix.h"
 #include "tests/inspect/temp_folder.h"
+#include "tools/inspect/checks.h"
 #include "tools/inspect/mend.h"
+#include "tools/inspect/text_diff.h"
 #include "tools/inspect/problems.h"
 #include "tests/inspect/witness_palettes.h"
 
@@ -49,7 +55,7 @@ MendInput Input(const Folder& folder, const std::string& text) {
 // The plan's left problems as "line:code" each.
 std::string Left(const MendPlan& plan) {
   std::string out;
-  for (const MendLeft& l : plan.left) out += (out.empty() ? "" : " ") + std::to_string(l.line) + ":" + l.code;
+  for (const Problem& l : plan.left) out += (out.empty() ? "" : " ") + std::to_string(l.line) + ":" + CodeOf(l.code);
   return out;
 }
 
@@ -121,7 +127,7 @@ TEST(Mending, ConvertedPalettesHoldTheEditorsColours) {
   EXPECT_EQ(std::string(plan.files[1].bytes.begin(), plan.files[1].bytes.end()), RawColours(4));
   ASSERT_EQ(plan.left.size(), 1u);
   EXPECT_EQ(plan.left[0].line, 4);
-  EXPECT_EQ(plan.left[0].why, "c.act is there already with other bytes");
+  EXPECT_EQ(plan.left[0].fix.why, "c.act is there already with other bytes");
   // The changes, at their lines.
   ASSERT_EQ(plan.changes.size(), 2u);
   EXPECT_EQ(plan.changes[0].line, 2);
@@ -155,7 +161,7 @@ TEST(Mending, Utf16WithACharacterOutsideTheCodePageIsLeftWhole) {
   const MendPlan plan = PlanMends(Input(folder, text));
   EXPECT_FALSE(plan.Changes());
   ASSERT_EQ(plan.left.size(), 1u);
-  EXPECT_EQ(plan.left[0].code, std::string(ProblemCode::Utf16));
+  EXPECT_EQ(plan.left[0].code, ProblemKind::Utf16);
   EXPECT_EQ(plan.left[0].line, 3);
 }
 
@@ -189,6 +195,96 @@ TEST(Mending, AddGivesNewFilesTheLowestFreeNumbersInNaturalOrder) {
   Folder bare;
   Make(bare, {{"x.act", RawColours(1)}});
   EXPECT_EQ(Text(PlanAdd(Input(bare, "name = x"), "", {"x.act"}).after), "name = x\r\n[Files]\r\npal13 = x.act\r\n");
+}
+
+// The lines `diff -u` marks as added in the mended text: the witness for
+// the lines a plan names (a line the plan changes is one diff adds).
+std::set<int32_t> AddedLines(const std::string& before, const std::string& after) {
+  Folder folder;
+  std::ofstream(folder.path + "/a", std::ios::binary) << before;
+  std::ofstream(folder.path + "/b", std::ios::binary) << after;
+  FILE* p = popen(("diff -U0 " + folder.path + "/a " + folder.path + "/b").c_str(), "r");
+  std::set<int32_t> added;
+  char buffer[4096];
+  while (p && fgets(buffer, sizeof buffer, p)) {
+    int from = 0, count = 1;
+    if (std::sscanf(buffer, "@@ -%*d,%*d +%d,%d @@", &from, &count) == 2 ||
+        std::sscanf(buffer, "@@ -%*d +%d,%d @@", &from, &count) == 2 ||
+        (count = 1, std::sscanf(buffer, "@@ -%*d,%*d +%d @@", &from) == 1) ||
+        (count = 1, std::sscanf(buffer, "@@ -%*d +%d @@", &from) == 1)) {
+      for (int k = 0; k < count; ++k) added.insert(from + k);
+    }
+  }
+  if (p) pclose(p);
+  return added;
+}
+
+// Each change is named at its line in the mended file, as diff sees it:
+// below an added header, lines move down; in a file of lone CR line ends
+// (which the game splits as it splits CR LF) a line is where the game has it.
+TEST(Mending, ChangesAreNamedAtTheirLines) {
+  const struct {
+    const char* why;
+    std::string definition;
+    std::set<int32_t> lines;
+  } cases[] = {
+      {"a header added, then keys below it renamed", "Name = x\npal13 = a.act\npla14 = b.act\npal 15 = c.act\n",
+       {2, 4, 5}},
+      {"a byte-order mark removed, then a header added above its line", "\xEF\xBB\xBFpal13 = a.act\npal14 = b.act\n",
+       {1, 2}},
+      {"a header added between comments", "; a\n; b\npal13 = a.act\n; c\npal014 = b.act\n", {3, 6}},
+      {"changes a few lines apart", "[ Files ]\npal13 = a.act\n;1\n;2\n;3\n;4\n;5\n;6\npla14 = b.act\n;7\npal015 = c.act\n",
+       {1, 9, 11}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Folder folder;
+    Make(folder, {{"a.act", RawColours(1)}, {"b.act", RawColours(2)}, {"c.act", RawColours(3)}});
+    const MendPlan plan = PlanMends(Input(folder, c.definition));
+    std::set<int32_t> named;
+    for (const MendChange& change : plan.changes) named.insert(change.line);
+    EXPECT_EQ(named, c.lines);
+    EXPECT_EQ(AddedLines(c.definition, Text(plan.after)), c.lines);
+  }
+  // Lone CR: the mistyped key on line 5, in the plan and in the diff.
+  Folder folder;
+  Make(folder, {{"a.act", RawColours(1)}, {"b.act", RawColours(2)}});
+  const std::string lone = "[Files]\rpal13 = a.act\r; x\r; y\rpla14 = b.act\r";
+  const MendPlan plan = PlanMends(Input(folder, lone));
+  ASSERT_EQ(plan.changes.size(), 1u);
+  EXPECT_EQ(plan.changes[0].line, 5);
+  EXPECT_EQ(UnifiedDiff(TextAsUtf8(plan.before), TextAsUtf8(plan.after), "a", "b"),
+            "--- a\n+++ b\n@@ -2,4 +2,4 @@\n pal13 = a.act\n ; x\n ; y\n-pla14 = b.act\n+pal14 = b.act\n");
+}
+
+// The check, every pass of the mends and the dry run read each palette
+// file once: a character of twenty files, some to convert, some under
+// mistyped keys, mended in several passes.
+TEST(Mending, ReadsEachFileOnce) {
+  Folder folder;
+  std::vector<File> files;
+  std::string definition = "[ Files ]\r\n";
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "p" + std::to_string(i) + (i % 4 == 1 ? ".pal" : ".act");
+    files.push_back({name, i % 4 == 1 ? JascFile(i) : RawColours(i)});
+    definition += (i % 5 == 2 ? "pla" : "pal") + std::to_string(13 + i) + " = " + name + "\r\n";
+  }
+  Make(folder, files);
+  FilesRead read;
+  std::unique_ptr<CheckContext> context(new CheckContext());
+  context->read = &read;
+  ReadDefinitionText(std::vector<uint8_t>(definition.begin(), definition.end()), &context->definition);
+  context->definition.base = context->definition.shownBase = folder.path + "/";
+  CharacterReport report;
+  FileReads.clear();
+  CheckDefinition(*context, nullptr, nullptr, &report);
+  MendInput input = Input(folder, definition);
+  input.files = &read;
+  const MendPlan plan = PlanMends(input);
+  EXPECT_GE(plan.changes.size(), 10u) << "the header, the keys and the conversions";
+  ASSERT_FALSE(FileReads.empty());
+  for (const auto& path : FileReads) EXPECT_EQ(path.second, 1) << path.first;
+  for (const File& f : files) EXPECT_EQ(FileReads[folder.path + "/" + f.name], 1) << f.name;
 }
 
 TEST(Mending, NaturalOrder) {

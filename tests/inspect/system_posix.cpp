@@ -6,7 +6,10 @@
 #include <cctype>
 #include <cstdio>
 
+#include "tests/inspect/system_posix.h"
 #include "tools/inspect/system.h"
+
+std::map<std::string, int> FileReads;
 
 std::string CodePageToUtf8(const std::string& text) {
   std::string out;
@@ -46,6 +49,7 @@ bool SameFileName(const std::string& a, const std::string& b) {
 }
 
 FileFacts ReadFileFacts(const std::string& path) {
+  ++FileReads[path];
   FileFacts facts;
   struct stat info;
   if (stat(path.c_str(), &info) != 0) return facts;

@@ -7,6 +7,8 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/inspect/text_diff.h"
 
@@ -46,6 +48,21 @@ TEST(TextDiff, HunksAreThoseOfDiffU) {
       {"two hunks and one merged", many, manyChanged},
       {"interleaved", "a\nb\nc\nd\n", "b\nX\nd\nY\n"},
   };
+  // Two changes with 5, 6, 7 and 8 lines between them: diff -u joins the
+  // hunks while what lies between fits in the two contexts.
+  std::vector<std::pair<std::string, std::string>> apart;
+  for (int between = 5; between <= 8; ++between) {
+    std::string a = "[ Files ]\n", b = "[Files]\n";
+    for (int k = 0; k < between; ++k) a += ";" + std::to_string(k) + "\n", b += ";" + std::to_string(k) + "\n";
+    a += "pla14 = b.act\n;x\n;y\n;z\n;w\n";
+    b += "pal14 = b.act\n;x\n;y\n;z\n;w\n";
+    apart.emplace_back(a, b);
+  }
+  for (const auto& c : apart) {
+    SCOPED_TRACE(c.first);
+    const std::string mine = UnifiedDiff(c.first, c.second, "a", "b");
+    EXPECT_EQ(mine.substr(mine.find("@@")), SystemDiff(c.first, c.second));
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     const std::string mine = UnifiedDiff(c.a, c.b, "a", "b");

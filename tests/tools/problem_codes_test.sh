@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # Every problem code the inspector can print is explained in the guide's
-# "Problem codes" list, and the list names no code the inspector lacks.
+# "Problem codes" list, the list names no code the inspector lacks, and
+# every kind of the table is raised by some check.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
-codes=$(sed -n 's/^constexpr const char [A-Za-z0-9]*\[\] = "\([a-z0-9-]*\)";$/\1/p' "$here/tools/inspect/problems.h" | sort)
+rows=$(sed -n 's/^ *{ProblemKind::\([A-Za-z0-9]*\), "\([a-z0-9-]*\)".*/\1 \2/p' "$here/tools/inspect/problems.cpp")
+codes=$(awk '{print $2}' <<<"$rows" | sort)
 listed=$(sed -n '/^Problem codes$/,/^[^ ]/p' "$here/docs/GUIDE.md" | sed -n 's/^  \([a-z0-9-][a-z0-9-]*\) .*/\1/p' | sort)
-[ -n "$codes" ] || { echo "problem_codes: no codes found in problems.h" >&2; exit 1; }
+[ -n "$codes" ] || { echo "problem_codes: no rows found in problems.cpp" >&2; exit 1; }
+kinds=$(sed -n '/^enum class ProblemKind/,/^};/p' "$here/tools/inspect/problems.h" | sed -n 's/^  \([A-Za-z0-9]*\),$/\1/p')
+if [ "$kinds" != "$(awk '{print $1}' <<<"$rows")" ]; then
+  echo "problem_codes: the table's rows are not the kinds in their order" >&2
+  exit 1
+fi
 if [ "$codes" != "$listed" ]; then
-  echo "problem_codes: the guide's list and problems.h differ:" >&2
+  echo "problem_codes: the guide's list and the table differ:" >&2
   diff <(echo "$codes") <(echo "$listed") >&2 || true
   exit 1
 fi
-used=$(grep -ho '\b[A-Z][A-Za-z0-9]*\b' $(ls "$here"/tools/inspect/*.cpp | grep -v /problems.cpp) | sort -u)
-for name in $(sed -n 's/^constexpr const char \([A-Za-z0-9]*\)\[\].*/\1/p' "$here/tools/inspect/problems.h"); do
-  grep -q "\b$name\b" <<<"$used" || { echo "problem_codes: $name is never reported" >&2; exit 1; }
+used=$(cat $(ls "$here"/tools/inspect/*.cpp | grep -v /problems.cpp) | grep -o 'ProblemKind::[A-Za-z0-9]*' | sort -u)
+for name in $kinds; do
+  grep -qx "ProblemKind::$name" <<<"$used" || { echo "problem_codes: $name is never reported" >&2; exit 1; }
 done
 echo "problem_codes: $(wc -l <<<"$codes") codes, each explained in the guide and reported by the inspector"

@@ -10,7 +10,7 @@
 #include "palettes/palettes.h"
 #include "tools/inspect/checks.h"
 #include "tools/inspect/file_bytes.h"
-#include "tools/inspect/problems.h"
+#include "tools/inspect/mend.h"
 #include "tools/inspect/report.h"
 #include "tools/palette_formats/palette_formats.h"
 #include "tools/wide_text.h"
@@ -58,7 +58,7 @@ void RefuseCharacter(const Problem& problem, int exitCode, CharacterReport* repo
   report->problems.push_back(problem);
 }
 
-void CheckCharacter(const std::wstring& definition, CharacterReport* report, MendInput* bytesRead) {
+void CheckCharacter(const std::wstring& definition, CharacterReport* report, MendInput* forFix) {
   CharacterReport& r = *report;
   // The plug-in's load scratch alone is some 140 KB: the context lives on
   // the heap, one per character.
@@ -117,7 +117,7 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report, Men
     r.checked = false;
     CheckNames(facts, &r);
     r.readFailed = true;
-    AddProblem(&r, ProblemCode::Unreadable, 0);
+    AddProblem(&r, ProblemKind::Unreadable, 0);
     r.code = ExitUnreadable;
     return;
   }
@@ -126,19 +126,22 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report, Men
   if (!kind.empty()) {
     // Said once: its bytes read as lines would only be a screen of junk.
     r.checked = false;
-    r.notDefinition = kind;
-    AddProblem(&r, ProblemCode::NotADefinition, 0);
+    AddProblem(&r, ProblemKind::NotADefinition, 0).quoted = kind;
     r.code = ExitUnreadable;
     return;
   }
   r.checked = true;
-  if (bytesRead != nullptr && !enteredFolder && !r.namesCut) bytesRead->text = text;
-  ReadDefinitionText(std::move(text), &facts);
+  ReadDefinitionText(text, &facts);
   facts.base = std::string(built, BaseDirectoryLength(built, builtLength));
   facts.shownBase = enteredFolder ? Utf8(folderW) + "\\" : AnsiToUtf8(facts.base);
-  if (bytesRead != nullptr && !bytesRead->text.empty()) {
-    bytesRead->base = facts.base;
-    bytesRead->shownBase = facts.shownBase;
+  if (forFix != nullptr) {
+    // The mends name files by 8-bit paths: a folder the code page cannot
+    // name, or names the game cuts, cannot be mended.
+    forFix->usable = !enteredFolder && !r.namesCut;
+    forFix->text = std::move(text);
+    forFix->base = facts.base;
+    forFix->shownBase = facts.shownBase;
+    context->read = forFix->files;
   }
   CheckDefinition(*context, directory.c_str(), fileName.c_str(), &r);
 }

@@ -1,7 +1,9 @@
 // The checks of one character, in the order they run (CharacterChecks, after
 // them). Each reads the facts of the definition file and adds to the report:
-// listing lines, palette entries, problems. A new check is one function here
-// and one row in the list.
+// listing lines, palette entries, problems. A problem that can be mended
+// for certain is raised with its fix, from the spans the check holds; one
+// that cannot says why. A new check is one function here and one row in the
+// list.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -10,13 +12,10 @@
 #include "bytes/text_mark.h"
 #include "palettes/palettes.h"
 #include "tools/inspect/checks.h"
-#include "tools/inspect/problems.h"
 #include "tools/edit_distance.h"
 #include "tools/inspect/system.h"
 #include "tools/palette_formats/palette_formats.h"
 #include "tools/shown_path.h"
-
-using namespace ProblemCode;
 
 namespace {
 
@@ -25,25 +24,49 @@ std::string Span(const DefinitionFacts& f, uint32_t offset, uint32_t length) {
   return CodePageToUtf8(std::string(reinterpret_cast<const char*>(f.text.data()) + offset, length));
 }
 
-// A header that an author meant as the files header: "[ Files ]", "[File]",
-// "[ files]" (what opens one is "[files" at the very start).
-bool LooksLikeFilesHeader(const std::string& header) {
+std::string Letters(const std::string& text) {
   std::string letters;
-  for (const char c : header) {
+  for (const char c : text) {
     if (c != ' ' && c != '\t') letters += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   }
-  return letters.compare(0, 5, "[file") == 0;
+  return letters;
 }
 
-// A line the game does not use: listed, kept among the unused lines and,
-// with `code`, a problem of its own.
-void NotUsed(CharacterReport* r, const ListedLine& said, const char* code) {
+// A header an author meant as the files header: "[ Files ]", "[File]",
+// "[ files]", "[FileInfo]" (what opens one is "[files" at the very start).
+// Only one whose letters are the files header's and nothing else is
+// certain to be meant so: "[FileInfo]" may be a section of its own.
+bool LooksLikeFilesHeader(const std::string& header) { return Letters(header).compare(0, 5, "[file") == 0; }
+bool CertainlyFilesHeader(const std::string& header) {
+  const std::string letters = Letters(header);
+  return letters == "[files]" || letters == "[file]";
+}
+
+// A line the game does not use: listed, and a problem of `code`.
+Problem& NotUsed(CharacterReport* r, const ListedLine& said, ProblemKind code) {
   r->listing.push_back(said);
-  r->unused.push_back(UnusedLine{said, code});
-  AddProblem(r, code, said.line).about = said;
+  Problem& problem = AddProblem(r, code, said.line);
+  problem.about = said;
+  return problem;
 }
 
-// --- the checks --------------------------------------------------------------
+ProblemFix Edit(MendKind kind, uint32_t offset, uint32_t length, const std::string& text, int32_t line) {
+  ProblemFix fix;
+  fix.kind = kind;
+  fix.certain = true;
+  fix.offset = offset;
+  fix.length = length;
+  fix.text = text;
+  fix.line = line;
+  return fix;
+}
+
+ProblemFix NoFix(MendKind kind, const std::string& why) {
+  ProblemFix fix;
+  fix.kind = kind;
+  fix.why = why;
+  return fix;
+}
 
 }  // namespace
 
@@ -54,40 +77,50 @@ void CheckNames(const DefinitionFacts& f, CharacterReport* r) {
   r->fileName = f.fileName;
   if (f.namesInCodePage) return;
   r->namesOutsideCodePage = true;
-  AddProblem(r, CodePage, 0);
+  AddProblem(r, ProblemKind::CodePage, 0);
 }
 
 namespace {
 
 // A definition saved as UTF-16, or with a UTF-8 byte-order mark, reads
-// differently in the game than in the author's editor.
+// differently in the game than in the author's editor. UTF-16 is mended
+// when every character has a form in the code page; a mark, always.
 void CheckEncoding(CheckContext& c, CharacterReport* r) {
   const DefinitionFacts& f = c.definition;
   ByteCursor text(f.text.data(), f.gameLength);
   const TextMark mark = TakeTextMark(text);
-  r->encoding = "8-bit";
+  r->encoding = TextEncoding::EightBit;
   if (IsUtf16(mark) || LooksLikeUnmarkedUtf16(f.text.data(), f.gameLength)) {
-    r->encoding = "utf-16";
+    r->encoding = TextEncoding::Utf16;
     c.utf16 = true;
-    AddProblem(r, Utf16, 0);
+    std::vector<uint8_t> converted;
+    int32_t badLine = 0;
+    std::string badText;
+    if (ToCodePage(Utf16ToUtf8(f.text), &converted, &badLine, &badText)) {
+      AddProblem(r, ProblemKind::Utf16, 0).fix = Edit(MendKind::Utf16ToCodePage, 0, 0, "", 0);
+    } else {
+      AddProblem(r, ProblemKind::Utf16, badLine).fix =
+          NoFix(MendKind::Utf16ToCodePage,
+                "line " + std::to_string(badLine) + " has characters the code page cannot hold: " + badText);
+    }
     return;
   }
   if (mark != TextMark::Utf8) return;
-  r->encoding = "utf-8-bom";
+  r->encoding = TextEncoding::Utf8Mark;
   while (text.Match(" ", 1) || text.Match("\t", 1)) {
   }
   if (text.Match("[", 1)) {
     r->bomHidesHeader = true;
-    AddProblem(r, BomHeader, 1);
+    AddProblem(r, ProblemKind::BomHeader, 1).fix = Edit(MendKind::ByteOrderMark, 0, 3, "", 1);
   }
 }
-
 
 struct LineWalk {
   CheckContext* context;
   CharacterReport* report;
   int32_t nearMissHeaderLine;  // a header meant as the files header, with keys after it
   std::string nearMissHeader;
+  ProblemFix headerFix;        // how that header is mended, or why it is not
 };
 
 // What the game makes of one line that lies past, or crosses, the bytes it
@@ -104,7 +137,7 @@ bool PastTheLimit(LineWalk& w, const DefinitionLine& line, const ListedLine& lis
     said.quoted = Span(f, line.offset, f.gameLength - line.offset);
   }
   if (line.role != LineRole::Header || line.opensFiles) {
-    NotUsed(w.report, said, PastLimit);
+    NotUsed(w.report, said, ProblemKind::PastLimit);
   } else {
     w.report->listing.push_back(said);
   }
@@ -121,6 +154,7 @@ void VisitLine(const DefinitionLine& line, void* context) {
   said.text = Span(f, line.offset, line.length);
   const int32_t at = said.line;
   if (static_cast<size_t>(at) < c.visited.size()) c.visited[at] = 1;
+  if (line.role == LineRole::PaletteKey && c.firstKeyLine[line.number - 1] == 0) c.firstKeyLine[line.number - 1] = at;
   if (line.role == LineRole::Header && line.offset < f.gameLength) {
     c.filesHeaders.push_back(line.opensFiles ? at : -at);
   }
@@ -133,6 +167,14 @@ void VisitLine(const DefinitionLine& line, void* context) {
       said.fate = LineFate::NotAFilesHeader;
       w.nearMissHeaderLine = at;
       w.nearMissHeader = said.text;
+      const size_t open = said.text.find('['), close = said.text.find(']');
+      if (close != std::string::npos && CertainlyFilesHeader(said.text.substr(open, close + 1 - open))) {
+        w.headerFix = Edit(MendKind::FilesHeader, line.offset + static_cast<uint32_t>(open),
+                           static_cast<uint32_t>(close + 1 - open), "[Files]", at);
+        if (!c.headerFix.certain) c.headerFix = w.headerFix;
+      } else {
+        w.headerFix = ProblemFix{};
+      }
     }
     r->listing.push_back(said);
     return;
@@ -143,7 +185,15 @@ void VisitLine(const DefinitionLine& line, void* context) {
     said.fate = LineFate::NearMissKey;
     said.miss = line.miss;
     said.quoted = key.substr(0, key.find_last_not_of(" \t") + 1);
-    NotUsed(r, said, KeyNearMiss);
+    Problem& problem = NotUsed(r, said, ProblemKind::KeyNearMiss);
+    // Certain or not is settled once every key is known (OfferKeyRenames).
+    if (line.meant != 0) {
+      problem.fix = NoFix(MendKind::KeyRenamed, "");
+      problem.fix.offset = line.offset;
+      problem.fix.length = line.keyLength;
+      problem.fix.text = "pal" + std::to_string(line.meant);
+      problem.fix.line = at;
+    }
     return;
   }
   said.palette = line.number;
@@ -151,24 +201,24 @@ void VisitLine(const DefinitionLine& line, void* context) {
     said.fate = LineFate::UnderNearMissHeader;
     said.otherLine = w.nearMissHeaderLine;
     said.quoted = w.nearMissHeader;
-    NotUsed(r, said, HeaderNearMiss);
+    NotUsed(r, said, ProblemKind::HeaderNearMiss).fix = w.headerFix;
   } else if (!line.inFiles) {
     said.fate = LineFate::OutsideFiles;
-    NotUsed(r, said, OutsideFiles);
+    NotUsed(r, said, ProblemKind::OutsideFiles);
   } else if (line.verdict == KeyVerdict::NoEquals) {
     said.fate = LineFate::NoEquals;
-    NotUsed(r, said, NoEquals);
+    NotUsed(r, said, ProblemKind::NoEquals);
   } else if (line.verdict == KeyVerdict::NoValue) {
     said.fate = LineFate::NoValue;
-    NotUsed(r, said, NoValue);
+    NotUsed(r, said, ProblemKind::NoValue);
   } else if (line.verdict == KeyVerdict::TooLong) {
     said.fate = LineFate::ValueTooLong;
     said.valueBytes = static_cast<int32_t>(line.valueLength);
-    NotUsed(r, said, ValueTooLong);
+    NotUsed(r, said, ProblemKind::ValueTooLong);
   } else if (f.winners[line.number - 1].offset != line.valueOffset) {
     said.fate = LineFate::RepeatedKey;
     said.otherLine = f.LineAt(f.winners[line.number - 1].offset);
-    NotUsed(r, said, RepeatedKey);
+    NotUsed(r, said, ProblemKind::RepeatedKey);
   } else {
     PaletteEntry entry;
     entry.number = line.number;
@@ -183,7 +233,7 @@ void VisitLine(const DefinitionLine& line, void* context) {
 // Every header and key line of the whole file, with the game's verdict.
 void CheckLines(CheckContext& c, CharacterReport* r) {
   const DefinitionFacts& f = c.definition;
-  LineWalk walk{&c, r, 0, ""};
+  LineWalk walk{&c, r, 0, "", ProblemFix{}};
   c.visited.assign(f.lineStarts.size() + 1, 0);
   VisitDefinitionLines(f.text.data(), static_cast<uint32_t>(f.text.size()), VisitLine, &walk);
 }
@@ -203,25 +253,6 @@ bool LooksLikePaletteKey(const std::string& key, int32_t* nearest) {
   return true;
 }
 
-// The first line whose key is pal<number>, in any section, 0 when none: a
-// hint to write that key would repeat it.
-int32_t FirstLineOfKey(const DefinitionFacts& f, int32_t number) {
-  struct Search {
-    const DefinitionFacts* facts;
-    int32_t number, line;
-  } search{&f, number, 0};
-  VisitDefinitionLines(
-      f.text.data(), static_cast<uint32_t>(f.text.size()),
-      [](const DefinitionLine& line, void* context) {
-        Search& s = *static_cast<Search*>(context);
-        if (s.line == 0 && line.role == LineRole::PaletteKey && line.number == s.number) {
-          s.line = s.facts->LineAt(line.offset);
-        }
-      },
-      &search);
-  return search.line;
-}
-
 // The lines of a files section that the walk did not list, as they are: a
 // mistyped palette key is a problem, any other key is the character's own
 // business and only listed.
@@ -236,21 +267,26 @@ void CheckOtherLines(CheckContext& c, CharacterReport* r) {
     }
     const uint32_t start = f.lineStarts[at - 1];
     if (!inFiles || c.visited[at] || start >= f.gameLength) continue;
-    std::string text = Span(f, start, f.lineLengths[at - 1]);
+    const std::string text = Span(f, start, f.lineLengths[at - 1]);
     const size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos || text[first] == ';') continue;
-    text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
-    const size_t equals = text.find('=');
-    std::string key = text.substr(0, std::min(equals, text.find(';')));
-    key = key.substr(0, key.find_last_not_of(" \t") + 1);
+    // The key: from its first letter to the blanks before '=' or ';'.
+    size_t keyEnd = std::min(text.find('='), text.find(';'));
+    keyEnd = keyEnd == first ? first : text.find_last_not_of(" \t", keyEnd == std::string::npos ? keyEnd : keyEnd - 1) + 1;
     ListedLine said;
     said.line = at;
-    said.text = text;
+    said.text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+    const std::string key = text.substr(first, keyEnd - first);
     if (LooksLikePaletteKey(key, &said.palette)) {
       said.fate = LineFate::TypoKey;
       said.quoted = key;
-      said.otherLine = FirstLineOfKey(f, said.palette);
-      NotUsed(r, said, KeyTypo);
+      said.otherLine = c.firstKeyLine[said.palette - 1];
+      Problem& problem = NotUsed(r, said, ProblemKind::KeyTypo);
+      problem.fix = NoFix(MendKind::KeyRenamed, "");
+      problem.fix.offset = start + static_cast<uint32_t>(first);
+      problem.fix.length = static_cast<uint32_t>(key.size());
+      problem.fix.text = "pal" + std::to_string(said.palette);
+      problem.fix.line = at;
     } else {
       r->listing.push_back(said);  // another key: the character's own business
     }
@@ -259,9 +295,96 @@ void CheckOtherLines(CheckContext& c, CharacterReport* r) {
                    [](const ListedLine& a, const ListedLine& b) { return a.line < b.line; });
 }
 
+// A mistyped or near-miss key is renamed to the key it looks like only
+// when no line gives that key and no earlier line of this pass is renamed
+// to it: the line order decides, as an author reads the file.
+void OfferKeyRenames(CheckContext& c, CharacterReport* r) {
+  std::vector<Problem*> renames;
+  for (Problem& p : r->problems) {
+    if (p.fix.kind == MendKind::KeyRenamed) renames.push_back(&p);
+  }
+  std::stable_sort(renames.begin(), renames.end(), [](const Problem* a, const Problem* b) { return a->line < b->line; });
+  int32_t claimedBy[MaxPalettes] = {};
+  for (Problem* p : renames) {
+    const int32_t number = std::atoi(p->fix.text.c_str() + 3);
+    const std::string key = p->fix.text;
+    if (c.firstKeyLine[number - 1] != 0) {
+      p->fix.why = key + " is given on line " + std::to_string(c.firstKeyLine[number - 1]) + " already";
+    } else if (claimedBy[number - 1] != 0) {
+      p->fix.why = "line " + std::to_string(claimedBy[number - 1]) + " is renamed to " + key + " already";
+    } else {
+      claimedBy[number - 1] = p->line;
+      p->fix.certain = true;
+    }
+  }
+}
+
+// No files section anywhere: a header meant as [Files] is written so, or
+// else [Files] goes above the first palette line.
 void CheckFilesSection(CheckContext& c, CharacterReport* r) {
   if (c.anySection || c.utf16) return;
-  AddProblem(r, NoFilesSection, 0);
+  Problem& problem = AddProblem(r, ProblemKind::NoFilesSection, 0);
+  if (c.headerFix.certain) {
+    problem.fix = c.headerFix;
+    return;
+  }
+  const DefinitionFacts& f = c.definition;
+  for (const ListedLine& l : r->listing) {
+    if (l.fate != LineFate::OutsideFiles) continue;
+    problem.fix = Edit(MendKind::FilesHeaderAdded, f.lineStarts[l.line - 1], 0, "[Files]" + f.LineEnd(), l.line);
+    return;
+  }
+}
+
+// The value with its extension (after the last separator) as ".act".
+std::string RawName(const std::string& value) {
+  const size_t slash = value.find_last_of("\\/");
+  const size_t dot = value.find_last_of('.');
+  const size_t cut = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : value.size();
+  return value.substr(0, cut) + ".act";
+}
+
+// A palette file of another format: its colours as raw colours under the
+// same name with ".act", beside it, and the line pointed there. An .act
+// that is there already (or about to be written) is used only when it
+// holds these very colours.
+ProblemFix ConversionFix(CheckContext& c, const PaletteEntry& e, const FileFacts& file) {
+  const DefinitionFacts& f = c.definition;
+  PaletteConversion conversion{};
+  ConvertPaletteFile(file.bytes.data(), file.bytes.size(), &conversion);
+  if (conversion.result != ConversionResult::Converted) {
+    ProblemFix none = NoFix(MendKind::Converted, conversion.result == ConversionResult::TrueColour
+                                                     ? "it has no colour table to take (true colour)"
+                                                     : "it has no colour table to take");
+    none.wayOut = "save it as an 8-bit indexed image first";
+    return none;
+  }
+  const std::string raw = f.RawValue(e.number);
+  const std::string value = RawName(raw);
+  const std::string path = f.base + value;
+  if (SameFileName(CodePageToUtf8(value), CodePageToUtf8(raw))) {
+    return NoFix(MendKind::Converted, "its raw colours would go under its own name");
+  }
+  const DefinitionValue& v = f.winners[e.number - 1];
+  ProblemFix fix = Edit(MendKind::Converted, v.offset, v.length, value, e.line);
+  MendFile& made = fix.made;
+  made.path = path;
+  made.shown = OneSeparator(f.shownBase + CodePageToUtf8(value));
+  made.from = e.file;
+  made.kind = conversion.kind;
+  made.colours = conversion.colours;
+  made.bytes.assign(conversion.palette, conversion.palette + PaletteBytes);
+  for (const auto& planned : c.planned) {
+    if (!SameFileName(CodePageToUtf8(planned.first), CodePageToUtf8(path))) continue;
+    if (planned.second != made.bytes) return NoFix(MendKind::Converted, CodePageToUtf8(value) + " is made from another file already");
+    return fix;
+  }
+  const FileFacts& there = c.read->Of(path);
+  if (there.exists && (there.folder || there.bytes != made.bytes)) {
+    return NoFix(MendKind::Converted, CodePageToUtf8(value) + " is there already with other bytes");
+  }
+  made.exists = there.exists;
+  return fix;
 }
 
 // What the game finds at each palette line's path, and whether the plug-in's
@@ -274,9 +397,12 @@ void CheckPaletteFiles(CheckContext& c, CharacterReport* r) {
     if (r->library.present[e.number - 1]) {
       e.colours.assign(c.loaded.palettes[e.number - 1], c.loaded.palettes[e.number - 1] + PaletteBytes);
     }
-    const auto fail = [&](const char* state, const char* code) {
+    const auto fail = [&](PaletteState state, ProblemKind code) -> Problem& {
       e.state = state;
-      AddProblem(r, code, e.line).palette = e.number;
+      Problem& problem = AddProblem(r, code, e.line);
+      problem.entry = e;
+      problem.entry.colours.clear();
+      return problem;
     };
     e.quoted = e.value.size() >= 2 && e.value.front() == '"';
     const FileFacts& file = c.files[e.number - 1];
@@ -284,34 +410,41 @@ void CheckPaletteFiles(CheckContext& c, CharacterReport* r) {
       e.colours.assign(file.bytes.begin(), file.bytes.begin() + PaletteBytes);  // what the load would read
     }
     if (!file.exists) {
-      fail("missing", e.quoted ? QuotedValue : FileMissing);
+      Problem& problem = fail(PaletteState::Missing, e.quoted ? ProblemKind::QuotedValue : ProblemKind::FileMissing);
+      const std::string raw = f.RawValue(e.number);
+      if (!e.quoted || raw.size() < 2 || raw.back() != '"') continue;
+      // Without the quotes the value names a file that is there.
+      const std::string inner = raw.substr(1, raw.size() - 2);
+      const FileFacts& there = c.read->Of(f.base + inner);
+      const DefinitionValue& v = f.winners[e.number - 1];
+      if (there.exists && !there.folder) problem.fix = Edit(MendKind::Unquoted, v.offset, v.length, inner, e.line);
       continue;
     }
     if (file.folder) {
-      fail("folder", FileIsFolder);
+      fail(PaletteState::Folder, ProblemKind::FileIsFolder);
       continue;
     }
     if (!file.opened) {
-      fail("unopenable", FileUnopenable);
+      fail(PaletteState::Unopenable, ProblemKind::FileUnopenable);
       continue;
     }
+    e.opened = true;
     e.size = file.size;
     e.kind = RecognisePaletteFile(file.bytes.data(), file.bytes.size());
-    e.format = PaletteKindKey(e.kind);
     if (e.kind != PaletteFileKind::Raw && e.kind != PaletteFileKind::RawWithCount) {
-      fail("wrong-format", WrongFormat);
+      fail(PaletteState::WrongFormat, ProblemKind::WrongFormat).fix = ConversionFix(c, e, file);
       continue;
     }
     if (file.size < PaletteBytes) {
-      fail("too-short", FileTooShort);
+      fail(PaletteState::TooShort, ProblemKind::FileTooShort);
       continue;
     }
     if (!r->library.present[e.number - 1] && c.pluginLoaded) {
-      fail("not-read", NotOpened);
+      fail(PaletteState::NotRead, ProblemKind::NotOpened);
       continue;
     }
     e.loads = true;
-    e.state = "loaded";
+    e.state = PaletteState::Loaded;
   }
 }
 
@@ -320,20 +453,46 @@ void CheckPaletteFiles(CheckContext& c, CharacterReport* r) {
 // it. They count as problems (exit code 1): the player is offered two slots
 // that look the same, which is never what an author meant to ship.
 void CheckLookalikes(CheckContext&, CharacterReport* r) {
+  // Found by lookup, not by comparing every pair: a roster's character has
+  // up to 96 lines. Names of ASCII letters only are the same file exactly
+  // when they are the same without letter case; any other name is asked of
+  // the system, against every line before it.
+  std::map<std::string, size_t> firstOfName;
+  std::map<std::vector<uint8_t>, size_t> firstOfColours;
+  std::vector<size_t> otherNames;
+  const auto ascii = [](const std::string& name) {
+    return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
   for (size_t i = 0; i < r->palettes.size(); ++i) {
     const PaletteEntry& e = r->palettes[i];
-    for (size_t j = 0; j < i; ++j) {
-      const PaletteEntry& first = r->palettes[j];
-      // Windows names a file the same in any letter case.
-      const bool sameFile = !e.file.empty() && SameFileName(e.file, first.file);
-      const bool sameColours = !sameFile && e.loads && first.loads && e.colours == first.colours;
-      if (!sameFile && !sameColours) continue;
-      Problem& p = AddProblem(r, sameFile ? SameFile : SameColours, e.line);
-      p.palette = e.number;
-      p.otherPalette = first.number;
-      p.otherLine = first.line;
-      break;
+    size_t sameFile = r->palettes.size(), sameColours = r->palettes.size();
+    if (!e.file.empty()) {
+      const bool plain = ascii(e.file);
+      const std::string folded = LowerAscii(e.file);
+      if (plain) {
+        const auto found = firstOfName.find(folded);
+        if (found != firstOfName.end()) sameFile = found->second;
+      }
+      for (size_t j = 0; j < i && j < sameFile; ++j) {
+        const bool asked = !plain || std::find(otherNames.begin(), otherNames.end(), j) != otherNames.end();
+        if (asked && SameFileName(e.file, r->palettes[j].file)) sameFile = j;
+      }
+      if (plain) firstOfName.emplace(folded, i);
+      else otherNames.push_back(i);
     }
+    if (e.loads) {
+      const auto found = firstOfColours.find(e.colours);
+      if (found != firstOfColours.end()) sameColours = found->second;
+      else firstOfColours.emplace(e.colours, i);
+    }
+    // The first line like it: the same file, else the same colours.
+    const size_t first = std::min(sameFile, sameColours);
+    if (first == r->palettes.size()) continue;
+    Problem& p = AddProblem(r, first == sameFile ? ProblemKind::SameFile : ProblemKind::SameColours, e.line);
+    p.entry = e;
+    p.entry.colours.clear();
+    p.otherPalette = r->palettes[first].number;
+    p.otherLine = r->palettes[first].line;
   }
 }
 
@@ -354,8 +513,6 @@ void DescribeRing(CheckContext& c, CharacterReport* r) {
     r->highest = k + 1;
     if (first == 0) first = k + 1;
   }
-  std::stable_sort(r->unused.begin(), r->unused.end(),
-                   [](const UnusedLine& a, const UnusedLine& b) { return a.said.line < b.said.line; });
   if (first == 0) return;
   int32_t c0, c1;
   ChooseSwatchIndices(c.loaded.palettes[first - 1], &c0, &c1);
@@ -377,20 +534,20 @@ void DescribeRing(CheckContext& c, CharacterReport* r) {
 }
 
 // The problems in the order of the file, as an editor lists them (the
-// file's own first), and which follow from which: palette lines outside a
-// files section, and the missing section itself, from a byte-order mark
-// that hides the header, or from there being no files header at all.
+// file's own first), and which follow from which (the kinds' table says
+// which can be a root cause and which can follow on). A follow-on problem
+// is mended with its cause, so it offers no fix of its own.
 void LinkCauses(CheckContext&, CharacterReport* r) {
   std::stable_sort(r->problems.begin(), r->problems.end(),
                    [](const Problem& a, const Problem& b) { return a.line < b.line; });
-  int32_t bom = -1, noSection = -1;
-  for (size_t i = 0; i < r->problems.size(); ++i) {
-    if (r->problems[i].code == std::string(BomHeader)) bom = static_cast<int32_t>(i);
-    if (r->problems[i].code == std::string(NoFilesSection)) noSection = static_cast<int32_t>(i);
-  }
   for (Problem& p : r->problems) {
-    if (p.code == std::string(NoFilesSection)) p.cause = bom;
-    if (p.code == std::string(OutsideFiles)) p.cause = bom >= 0 ? bom : noSection;
+    if (!RowOf(p.code).followsOn) continue;
+    for (size_t i = 0; i < r->problems.size(); ++i) {
+      const Problem& cause = r->problems[i];
+      if (&cause == &p || RowOf(cause.code).because == nullptr) continue;
+      if (p.cause < 0 || cause.code < r->problems[size_t(p.cause)].code) p.cause = static_cast<int32_t>(i);
+    }
+    if (p.cause >= 0) p.fix = ProblemFix{};
   }
 }
 
@@ -402,6 +559,7 @@ const CheckFunction CharacterChecks[] = {
     CheckEncoding,
     CheckLines,
     CheckOtherLines,
+    OfferKeyRenames,
     CheckFilesSection,
     CheckPaletteFiles,
     CheckLookalikes,
@@ -413,6 +571,12 @@ const CheckFunction CharacterChecks[] = {
 
 int32_t DefinitionFacts::LineAt(uint32_t offset) const {
   return static_cast<int32_t>(std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin());
+}
+
+std::string DefinitionFacts::LineEnd() const {
+  if (lineStarts.size() < 2) return "\r\n";
+  const uint32_t end = lineStarts[0] + lineLengths[0];
+  return std::string(reinterpret_cast<const char*>(text.data()) + end, lineStarts[1] - end);
 }
 
 std::string DefinitionFacts::RawValue(int32_t number) const {
@@ -435,12 +599,14 @@ void ReadDefinitionText(std::vector<uint8_t> text, DefinitionFacts* facts) {
 
 void CheckDefinition(CheckContext& context, const char* directory, const char* fileName, CharacterReport* report) {
   const DefinitionFacts& facts = context.definition;
+  FilesRead own;
+  if (context.read == nullptr) context.read = &own;
   context.pluginLoaded = fileName != nullptr;
   if (context.pluginLoaded) LoadPaletteFiles(context.loaded, report->library, directory, fileName);
   for (int k = 0; k < MaxPalettes; ++k) {
     if (facts.winners[k].length == 0) continue;
     const std::string path = facts.base + facts.RawValue(k + 1);
-    context.files[k] = ReadFileFacts(path);
+    context.files[k] = context.read->Of(path);
     for (const auto& file : context.planned) {
       if (!SameFileName(CodePageToUtf8(file.first), CodePageToUtf8(path))) continue;
       context.files[k] = FileFacts{true, false, true, file.second.size(), file.second};
@@ -448,9 +614,95 @@ void CheckDefinition(CheckContext& context, const char* directory, const char* f
   }
   for (const CheckFunction check : CharacterChecks) check(context, report);
   report->code = report->problems.empty() ? ExitClean : ExitProblems;
+  if (context.read == &own) context.read = nullptr;
 }
 
-Problem& AddProblem(CharacterReport* report, const char* code, int32_t line) {
-  report->problems.push_back(Problem{code, line});
-  return report->problems.back();
+Problem& AddProblem(CharacterReport* report, ProblemKind code, int32_t line) {
+  report->problems.emplace_back();
+  Problem& problem = report->problems.back();
+  problem.code = code;
+  problem.line = line;
+  return problem;
+}
+
+const FileFacts& FilesRead::Of(const std::string& path) {
+  const auto found = byPath.find(path);
+  if (found != byPath.end()) return found->second;
+  return byPath.emplace(path, ReadFileFacts(path)).first->second;
+}
+
+namespace {
+
+void AppendUtf8(uint32_t c, std::string* out) {
+  if (c < 0x80) {
+    *out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    *out += static_cast<char>(0xC0 | (c >> 6));
+    *out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *out += static_cast<char>(0xE0 | (c >> 12));
+    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *out += static_cast<char>(0xF0 | (c >> 18));
+    *out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string Utf16ToUtf8(const std::vector<uint8_t>& text) {
+  ByteCursor cursor(text.data(), text.size());
+  TextMark mark = TakeTextMark(cursor);
+  if (!IsUtf16(mark)) mark = UnmarkedUtf16Order(text.data(), text.size());
+  std::string out;
+  uint32_t unit = 0;
+  while (TakeUtf16Unit(cursor, mark, &unit)) {
+    if (unit >= 0xD800 && unit < 0xDC00) {
+      ByteCursor after = cursor;
+      uint32_t low = 0;
+      if (TakeUtf16Unit(after, mark, &low) && low >= 0xDC00 && low < 0xE000) {
+        cursor = after;
+        AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), &out);
+        continue;
+      }
+      unit = 0xFFFD;
+    } else if (unit >= 0xDC00 && unit < 0xE000) {
+      unit = 0xFFFD;
+    }
+    AppendUtf8(unit, &out);
+  }
+  return out;
+}
+
+bool ToCodePage(const std::string& utf8, std::vector<uint8_t>* out, int32_t* badLine, std::string* badText) {
+  std::string converted;
+  if (Utf8ToCodePage(utf8, &converted)) {
+    out->assign(converted.begin(), converted.end());
+    return true;
+  }
+  ByteCursor lines(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size());
+  int32_t number = 0;
+  for (ByteCursor line; lines.Line(&line);) {
+    ++number;
+    const std::string text(reinterpret_cast<const char*>(line.bytes), line.size);
+    std::string unused;
+    if (!Utf8ToCodePage(text, &unused)) {
+      *badLine = number;
+      *badText = text;
+      return false;
+    }
+  }
+  *badLine = 0;
+  return false;
+}
+
+std::string TextAsUtf8(const std::vector<uint8_t>& text) {
+  ByteCursor start(text.data(), text.size());
+  const TextMark mark = TakeTextMark(start);
+  if (IsUtf16(mark) || LooksLikeUnmarkedUtf16(text.data(), text.size())) return Utf16ToUtf8(text);
+  if (mark == TextMark::Utf8) return std::string(text.begin() + 3, text.end());
+  return CodePageToUtf8(std::string(text.begin(), text.end()));
 }

@@ -1,11 +1,12 @@
 // The checks of one character: what they read (the facts of its definition
 // file and of the files it names, gathered before any check runs) and the
 // one call that runs them. Nothing here touches the file system or the
-// system's code page but through code_page.h, so the checks build and run
+// system's code page but through system.h, so the checks build and run
 // the same in the native tests as in palring-inspect.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,13 +27,22 @@ struct DefinitionFacts {
   bool namesInCodePage = true;
 
   int32_t LineAt(uint32_t offset) const;
+  std::string LineEnd() const;  // the file's own line end, for a line a fix adds (CR LF when it has none)
   std::string RawValue(int32_t number) const;  // the 8-bit bytes of pal<number>'s value
+};
+
+// Each file the checks read, by its 8-bit path, read once for a whole run
+// of checks: every pass of a mend, its dry run and the check after writing.
+struct FilesRead {
+  std::map<std::string, FileFacts> byPath;
+  const FileFacts& Of(const std::string& path);
 };
 
 // Everything the checks read, and the little they work out for one another
 // on the way (each field says which check writes it).
 struct CheckContext {
   DefinitionFacts definition;
+  FilesRead* read = nullptr;      // where files are read (CheckDefinition makes its own when none is given)
   FileFacts files[MaxPalettes];   // files[k]: what base + pal<k + 1>'s value is, for each key the game reads
   PaletteScratch loaded;          // the plug-in's own load: palettes[k] holds palette k + 1 where present
   bool pluginLoaded = false;      // the load above was made (CheckDefinition with a file name)
@@ -44,6 +54,8 @@ struct CheckContext {
   bool anySection = false;        // lines: a files section opens within the bytes the game reads
   std::vector<int32_t> filesHeaders;  // lines: lines of headers, negative where one closes any files section
   std::vector<uint8_t> visited;   // lines: per line (1-based), the line walk listed it already
+  int32_t firstKeyLine[MaxPalettes] = {};  // lines: the first line giving pal<k + 1>, in any section, 0: none
+  ProblemFix headerFix;           // lines: the first header certainly meant as [Files], mended
 };
 
 // The definition's bytes into `facts`: the game's share of them, where each
@@ -60,3 +72,13 @@ void CheckDefinition(CheckContext& context, const char* directory, const char* f
 
 // The code-page check, which also explains a definition that cannot be read.
 void CheckNames(const DefinitionFacts& facts, CharacterReport* report);
+
+// UTF-16 text (marked, or unmarked as its byte order tells) as UTF-8; a lone
+// surrogate becomes U+FFFD, which no code page holds.
+std::string Utf16ToUtf8(const std::vector<uint8_t>& text);
+// UTF-8 text in the code page, or the first line (as the game splits lines)
+// with a character that has no form there, and that line's text.
+bool ToCodePage(const std::string& utf8, std::vector<uint8_t>* out, int32_t* badLine, std::string* badText);
+// The definition's text as its author's editor shows it, UTF-8: UTF-16
+// decoded, a UTF-8 mark dropped, 8-bit text read in the code page.
+std::string TextAsUtf8(const std::vector<uint8_t>& text);

@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "tools/inspect/checks.h"
 #include "tools/inspect/file_bytes.h"
+#include "tools/inspect/mend.h"
 #include "tools/inspect/system.h"
 #include "tools/inspect/text_diff.h"
 #include "tools/inspect/wording.h"
@@ -66,7 +68,7 @@ bool Write(const std::wstring& definition, CharacterFix& fix) {
     const std::wstring path = WideOf8Bit(f.path);
     if (!WriteNew(path, f.bytes, false)) {
       undo();
-      fix.refusal = "not-written";
+      fix.refusal = FixRefusal::NotWritten;
       return false;
     }
     made.push_back(path);
@@ -79,26 +81,26 @@ bool Write(const std::wstring& definition, CharacterFix& fix) {
   }
   if (temporary.empty()) {
     undo();
-    fix.refusal = "not-written";
+    fix.refusal = FixRefusal::NotWritten;
     return false;
   }
   made.push_back(temporary);
   std::vector<uint8_t> now;
   if (!ReadNow(definition, &now) || now != fix.plan.before) {
     undo();
-    fix.refusal = "changed";
+    fix.refusal = FixRefusal::Changed;
     return false;
   }
   const std::wstring backup = FreeBackupName(definition);
   if (backup.empty() || !CopyFileW(definition.c_str(), backup.c_str(), TRUE)) {
     undo();
-    fix.refusal = "not-written";
+    fix.refusal = FixRefusal::NotWritten;
     return false;
   }
   if (!MoveFileExW(temporary.c_str(), definition.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DeleteFileW(backup.c_str());
     undo();
-    fix.refusal = "not-written";
+    fix.refusal = FixRefusal::NotWritten;
     return false;
   }
   fix.backup = OneSeparator(Utf8(backup));
@@ -144,8 +146,7 @@ void ListFiles(const std::wstring& folder, std::vector<std::string>* names, std:
   FindClose(search);
 }
 
-int Refused(CharacterFix& fix, const char* why, int code) {
-  fix.refused = true;
+int Refused(CharacterFix& fix, FixRefusal why, int code) {
   fix.refusal = why;
   return code;
 }
@@ -153,20 +154,24 @@ int Refused(CharacterFix& fix, const char* why, int code) {
 }  // namespace
 
 int FixCharacter(const std::wstring& definition, bool dryRun, const std::wstring* addFolder, CharacterReport* report) {
+  // Every file is read once for the check, each pass of the mends, the
+  // dry run and the check after writing.
+  FilesRead read;
   MendInput input;
+  input.files = &read;
   CheckCharacter(definition, report, &input);
   CharacterFix& fix = report->fix;
   fix.asked = true;
   fix.dryRun = dryRun;
-  if (!report->checked) return Refused(fix, "unreadable", report->code);
-  if (input.base.empty() && !input.text.empty()) return Refused(fix, "names", ExitProblems);
+  if (!report->checked) return Refused(fix, FixRefusal::Unreadable, report->code);
+  if (!input.usable) return Refused(fix, FixRefusal::Names, ExitProblems);
   if (addFolder != nullptr) {
     std::string relative;
     const DWORD attributes = GetFileAttributesW(addFolder->c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      return Refused(fix, "no-folder", ExitUsage);
+      return Refused(fix, FixRefusal::NoFolder, ExitUsage);
     }
-    if (!FolderInside(*addFolder, definition, &relative)) return Refused(fix, "outside", ExitUsage);
+    if (!FolderInside(*addFolder, definition, &relative)) return Refused(fix, FixRefusal::Outside, ExitUsage);
     std::vector<std::string> names, unnamed;
     ListFiles(*addFolder, &names, &unnamed);
     fix.plan = PlanAdd(input, relative, names);
@@ -176,37 +181,25 @@ int FixCharacter(const std::wstring& definition, bool dryRun, const std::wstring
   }
   const std::string shown = report->definition;
   fix.diff = UnifiedDiff(TextAsUtf8(fix.plan.before), TextAsUtf8(fix.plan.after), shown, shown + " (fixed)");
-  const bool anything = fix.plan.Changes();
-  if (dryRun || !anything) {
-    std::shared_ptr<CharacterReport> mended(new CharacterReport());
-    mended->name = report->name;
-    CheckMended(input, fix.plan, mended.get());
-    fix.mended = mended;
-  }
-  if (!dryRun && anything) {
-    if (!Write(definition, fix)) {
-      fix.refused = true;
-      return ExitPreviewFailed;
-    }
+  if (!dryRun && fix.plan.Changes()) {
+    if (!Write(definition, fix)) return ExitPreviewFailed;
     fix.written = true;
     // What is left, as the full check (the plug-in's own load too) finds
-    // it in the file as it now is.
+    // it in the file as it now is; the files just written are read as
+    // written.
+    for (const MendFile& f : fix.plan.files) {
+      if (!f.exists) read.byPath[f.path] = FileFacts{true, false, true, f.bytes.size(), f.bytes};
+    }
     CharacterFix done = fix;
     CharacterReport fresh;
     fresh.name = report->name;
     fresh.pictures = report->pictures;
     *report = std::move(fresh);
-    CheckCharacter(definition, report);
-    std::vector<MendLeft> left;
-    for (const Problem& p : report->problems) {
-      MendLeft l{p.code, p.line, ""};
-      for (const MendLeft& planned : done.plan.left) {
-        if (planned.line == p.line && planned.code == std::string(p.code)) l.why = planned.why;
-      }
-      left.push_back(l);
-    }
-    done.plan.left = left;
-    report->fix = done;
+    MendInput again;
+    again.files = &read;
+    CheckCharacter(definition, report, &again);
+    done.plan.left = report->problems;
+    report->fix = std::move(done);
   }
   return report->fix.plan.left.empty() ? ExitClean : ExitProblems;
 }

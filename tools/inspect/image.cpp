@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "tools/inspect/file_bytes.h"
-#include "tools/inspect/problems.h"
 #include "tools/inspect/report.h"
 #include "tools/palette_formats/palette_formats.h"
 #include "tools/wide_text.h"
@@ -18,10 +17,21 @@ namespace {
 // for a file's own waste.
 constexpr uint64_t MaxImageBytes = 32u << 20;
 
-void Refuse(CharacterReport* r, const std::string& state, const char* code, ImageTrouble trouble) {
-  r->image.state = state;
-  r->image.trouble = trouble;
-  AddProblem(r, code, 0);
+// An image that cannot be drawn: its state and its problem follow from
+// what keeps it from being drawn.
+void Refuse(CharacterReport* r, ImageTrouble trouble) {
+  CharacterImage& image = r->image;
+  image.trouble = trouble;
+  image.state = trouble == ImageTrouble::NoFile           ? ImageState::Missing
+                : trouble == ImageTrouble::NotIndexed     ? ImageState::NotIndexed
+                : trouble == ImageTrouble::TooManyColours ? ImageState::TooManyColours
+                                                          : ImageState::Unreadable;
+  const ProblemKind code = trouble == ImageTrouble::NotIndexed       ? ProblemKind::ImageNotIndexed
+                           : trouble == ImageTrouble::TooManyColours ? ProblemKind::ImageTooManyColours
+                                                                     : ProblemKind::ImageUnreadable;
+  Problem& problem = AddProblem(r, code, 0);
+  problem.image = image;
+  problem.image.indices.clear();
   if (r->code < ExitProblems) r->code = ExitProblems;
 }
 
@@ -29,45 +39,45 @@ void ReadImage(const std::wstring& path, CharacterReport* r) {
   CharacterImage& image = r->image;
   image.file = OneSeparator(Utf8(path));
   const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return Refuse(r, "missing", ProblemCode::ImageUnreadable, ImageTrouble::NoFile);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Refuse(r, ImageTrouble::NoFile);
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-    return Refuse(r, "unreadable", ProblemCode::ImageUnreadable, ImageTrouble::Folder);
+    return Refuse(r, ImageTrouble::Folder);
   }
   std::vector<uint8_t> bytes;
   uint64_t size = 0;
   HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
-  if (f == INVALID_HANDLE_VALUE) return Refuse(r, "unreadable", ProblemCode::ImageUnreadable, ImageTrouble::CannotOpen);
+  if (f == INVALID_HANDLE_VALUE) return Refuse(r, ImageTrouble::CannotOpen);
   const bool read = ReadFileBytes(f, MaxImageBytes, &bytes, &size);
   CloseHandle(f);
   if (!read || size > MaxImageBytes) {
-    return Refuse(r, "unreadable", ProblemCode::ImageUnreadable,
-                  size > MaxImageBytes ? ImageTrouble::TooBig : ImageTrouble::CannotRead);
+    return Refuse(r, size > MaxImageBytes ? ImageTrouble::TooBig : ImageTrouble::CannotRead);
   }
   IndexedImage decoded;
   DecodeIndexedImage(bytes.data(), bytes.size(), &decoded);
-  if (decoded.result != IndexedImageResult::NotAnImage) image.format = PaletteKindKey(decoded.kind);
+  image.isImage = decoded.result != IndexedImageResult::NotAnImage;
+  image.kind = decoded.kind;
   image.colours = decoded.colours;
   image.detail = decoded.detail;
   switch (decoded.result) {
     case IndexedImageResult::Decoded:
-      image.state = "drawn";
+      image.state = ImageState::Drawn;
       image.width = decoded.width;
       image.height = decoded.height;
       image.indices.swap(decoded.indices);
       return;
     case IndexedImageResult::NotIndexed:
-      return Refuse(r, "not-indexed", ProblemCode::ImageNotIndexed, ImageTrouble::NotIndexed);
+      return Refuse(r, ImageTrouble::NotIndexed);
     case IndexedImageResult::TooManyColours:
-      return Refuse(r, "too-many-colours", ProblemCode::ImageTooManyColours, ImageTrouble::TooManyColours);
+      return Refuse(r, ImageTrouble::TooManyColours);
     case IndexedImageResult::TooLarge:
       image.width = decoded.width;
       image.height = decoded.height;
-      return Refuse(r, "unreadable", ProblemCode::ImageUnreadable, ImageTrouble::TooLarge);
+      return Refuse(r, ImageTrouble::TooLarge);
     case IndexedImageResult::Unsupported:
-      return Refuse(r, "unreadable", ProblemCode::ImageUnreadable, ImageTrouble::Unsupported);
-    case IndexedImageResult::Damaged: return Refuse(r, "unreadable", ProblemCode::ImageUnreadable, ImageTrouble::Damaged);
-    default: return Refuse(r, "unreadable", ProblemCode::ImageUnreadable, ImageTrouble::NotAnImage);
+      return Refuse(r, ImageTrouble::Unsupported);
+    case IndexedImageResult::Damaged: return Refuse(r, ImageTrouble::Damaged);
+    default: return Refuse(r, ImageTrouble::NotAnImage);
   }
 }
 

@@ -1,7 +1,8 @@
 // The reports as JSON for scripts, CI jobs and mod managers: everything the
 // text and the pictures show, printed from the same report. The schema is
-// "palring-inspect" version 4 (--fix and --add report under "fix"): fields may be added, none renamed or removed
-// without a new version.
+// "palring-inspect" version 5 (each line the game does not use once, in the
+// listing with its problem's code): fields may be added, none renamed or
+// removed without a new version.
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -12,7 +13,17 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-constexpr int SchemaVersion = 4;
+constexpr int SchemaVersion = 5;
+
+Json KeyOrNull(const char* key) { return *key == 0 ? Json() : Json(key); }
+
+Json ProblemJson(const Problem& p, const std::vector<Problem>& all) {
+  return Json{{"code", CodeOf(p.code)},
+              {"line", p.line > 0 ? Json(p.line) : Json()},
+              {"message", ProblemMessage(p)},
+              {"causedBy", p.cause >= 0 ? Json(p.cause) : Json()},
+              {"because", p.cause >= 0 ? Json(Because(all[size_t(p.cause)])) : Json()}};
+}
 
 // What --fix or --add did: each change with its line, the files written,
 // what is left; null fields where there is nothing to say.
@@ -21,8 +32,8 @@ Json Fix(const CharacterReport& r) {
   Json fix;
   fix["dryRun"] = f.dryRun;
   fix["written"] = f.written;
-  fix["refused"] = f.refused ? Json(f.refusal) : Json();
-  fix["reason"] = f.refused ? Json(FixRefusal(f)) : Json();
+  fix["refused"] = KeyOrNull(KeyOf(f.refusal));
+  fix["reason"] = f.Refused() ? Json(RefusalWords(r)) : Json();
   fix["backup"] = f.backup.empty() ? Json() : Json(f.backup);
   fix["changes"] = Json::array();
   for (const MendChange& c : f.plan.changes) {
@@ -41,10 +52,10 @@ Json Fix(const CharacterReport& r) {
                                 {"existing", file.exists}});
   }
   fix["left"] = Json::array();
-  for (const MendLeft& l : f.plan.left) {
-    fix["left"].push_back(Json{{"code", l.code},
-                               {"line", l.line > 0 ? Json(l.line) : Json()},
-                               {"why", l.why.empty() ? Json() : Json(l.why)}});
+  for (const Problem& p : f.plan.left) {
+    Json left = ProblemJson(p, f.plan.left);
+    left["why"] = p.fix.why.empty() ? Json() : Json(p.fix.why);
+    fix["left"].push_back(left);
   }
   fix["notAdded"] = f.plan.notAdded;
   fix["notPalettes"] = f.plan.notPalettes;
@@ -58,12 +69,18 @@ Json Character(const CharacterReport& r) {
   c["definition"] = r.definition;
   c["verdict"] = Verdict(r);
   c["exitCode"] = r.code;
-  c["encoding"] = r.encoding.empty() ? Json() : Json(r.encoding);
+  c["encoding"] = KeyOrNull(KeyOf(r.encoding));
   c["bytes"] = r.bytes;
   c["notes"] = ReportNotes(r);
   c["listing"] = Json::array();
+  // A line the game does not use carries its problem's code; its problem
+  // is in "problems" with the same line.
   for (const ListedLine& l : r.listing) {
-    c["listing"].push_back(Json{{"line", l.line}, {"text", l.text}, {"verdict", LineVerdict(r, l)}});
+    Json code;
+    for (const Problem& p : r.problems) {
+      if (p.about.line == l.line && l.line > 0) code = CodeOf(p.code);
+    }
+    c["listing"].push_back(Json{{"line", l.line}, {"text", l.text}, {"verdict", LineVerdict(r, l)}, {"code", code}});
   }
   c["palettesListed"] = r.listed;
   c["palettesLoaded"] = r.loaded;
@@ -87,34 +104,24 @@ Json Character(const CharacterReport& r) {
                                  {"line", e.line},
                                  {"value", e.value},
                                  {"file", e.file},
-                                 {"state", e.state},
+                                 {"state", KeyOf(e.state)},
                                  {"reason", EntryReason(e)},
-                                 {"format", e.format.empty() ? Json() : Json(e.format)},
+                                 {"format", e.opened ? Json(PaletteKindKey(e.kind)) : Json()},
                                  {"loads", e.loads}});
   }
-  c["unusedLines"] = Json::array();
-  for (const UnusedLine& u : r.unused) {
-    c["unusedLines"].push_back(
-        Json{{"line", u.said.line}, {"text", u.said.text}, {"reason", UnusedReason(r, u)}, {"code", u.code}});
-  }
   const CharacterImage& image = r.image;
-  c["image"] = image.state.empty() ? Json()
-                                   : Json{{"file", image.file},
-                                          {"state", image.state},
-                                          {"reason", image.state == "drawn" ? Json() : Json(ImageReason(image))},
-                                          {"format", image.format.empty() ? Json() : Json(image.format)},
-                                          {"width", image.state == "drawn" ? Json(image.width) : Json()},
-                                          {"height", image.state == "drawn" ? Json(image.height) : Json()}};
+  const bool drawn = image.state == ImageState::Drawn;
+  c["image"] = image.state == ImageState::None ? Json()
+                                               : Json{{"file", image.file},
+                                                      {"state", KeyOf(image.state)},
+                                                      {"reason", drawn ? Json() : Json(ImageReason(image))},
+                                                      {"format", image.isImage ? Json(PaletteKindKey(image.kind)) : Json()},
+                                                      {"width", drawn ? Json(image.width) : Json()},
+                                                      {"height", drawn ? Json(image.height) : Json()}};
   c["pictures"] = r.pictureFiles;
   c["sheet"] = r.checked ? Json{{"caption", SheetCaption(r)}, {"notes", SheetNotes(r)}} : Json();
   c["problems"] = Json::array();
-  for (const Problem& p : r.problems) {
-    c["problems"].push_back(Json{{"code", p.code},
-                                 {"line", p.line > 0 ? Json(p.line) : Json()},
-                                 {"message", ProblemMessage(r, p)},
-                                 {"causedBy", p.cause >= 0 ? Json(p.cause) : Json()},
-                                 {"because", p.cause >= 0 ? Json(Because(r.problems[size_t(p.cause)])) : Json()}});
-  }
+  for (const Problem& p : r.problems) c["problems"].push_back(ProblemJson(p, r.problems));
   if (r.fix.asked) c["fix"] = Fix(r);
   return c;
 }
@@ -130,18 +137,17 @@ void PrintJson(const Run& run) {
   const std::string note = PlanNoteText(run.plan);
   out["note"] = note.empty() ? Json() : Json(note);
   out["index"] = run.indexFile.empty() ? Json() : Json(run.indexFile);
-  int ok = 0, problems = 0, unchecked = 0;
   out["characters"] = Json::array();
   for (const CharacterReport& r : run.characters) {
-    const std::string verdict = Verdict(r);
-    ++(verdict == "ok" ? ok : verdict == "problems" ? problems : unchecked);
-    if (run.problemsOnly && verdict == "ok") continue;
+    if (run.problemsOnly && std::string(Verdict(r)) == "ok") continue;
     out["characters"].push_back(Character(r));
   }
+  const VerdictCount count = CountVerdicts(run);
   out["summary"] = Json{{"characters", run.characters.size()},
-                        {"ok", ok},
-                        {"withProblems", problems},
-                        {"cannotBeChecked", unchecked},
+                        {"ok", count.ok},
+                        {"withProblems", count.problems},
+                        {"cannotBeChecked", count.unchecked},
+                        {"notFixed", count.notFixed},
                         {"skipped", run.plan.skipped}};
   // Text that is not UTF-8 (it cannot come from the views, which convert
   // every name) would stop the dump: replaced, never thrown.

@@ -29,7 +29,6 @@
 
 #include "tools/inspect/convert_command.h"
 #include "tools/inspect/fix_command.h"
-#include "tools/inspect/problems.h"
 #include "tools/inspect/report.h"
 #include "tools/inspect/roster.h"
 #include "tools/inspect/views.h"
@@ -137,7 +136,8 @@ int Inspect(const Options& o) {
     if (o.png.empty() || !r.checked) continue;
     const std::wstring folder = run.plan.roster ? o.png + L"\\" + Wide(r.pictures) : o.png;
     if (!WritePictures(folder, r, &r.pictureFiles)) {
-      AddProblem(&r, ProblemCode::PicturesNotWritten, 0).quoted = OneSeparator(Utf8(folder));
+      AddProblem(&r, ProblemKind::PicturesNotWritten, 0).quoted = OneSeparator(Utf8(folder));
+      r.code = ExitPreviewFailed;
       run.code = ExitPreviewFailed;
     }
   }
@@ -180,7 +180,6 @@ int Fix(const Options& o) {
     std::printf("%s\n", PlanNoteText(run.plan).c_str());
     return ExitUnreadable;
   }
-  int fixed = 0, clean = 0, left = 0, refused = 0;
   for (const Target& t : run.plan.targets) {
     run.characters.emplace_back();
     CharacterReport& r = run.characters.back();
@@ -191,30 +190,22 @@ int Fix(const Options& o) {
       r.definition = t.shown;
       RefuseCharacter(t.refusal, t.refusalExit, &r);
       r.fix.asked = true;
-      r.fix.refused = true;
-      r.fix.refusal = "unreadable";
+      r.fix.refusal = FixRefusal::Unreadable;
       code = t.refusalExit;
     } else {
       code = FixCharacter(t.definition, o.dryRun, o.add ? &o.addFolder : nullptr, &r);
     }
     r.code = code;
     run.code = Worse(run.code, code);
-    if (r.fix.refused) ++refused;
-    else if (r.fix.plan.Changes()) ++fixed;
-    else if (r.fix.plan.left.empty()) ++clean;
-    if (!r.fix.refused && !r.fix.plan.left.empty()) ++left;
   }
   if (o.json) {
     PrintJson(run);
     return run.code;
   }
   for (const CharacterReport& r : run.characters) {
-    if (!run.plan.roster || !r.fix.plan.changes.empty() || !r.fix.plan.left.empty() || r.fix.refused) PrintFix(r);
+    if (!run.plan.roster || OutcomeOf(r) != FixOutcome::NothingToFix) PrintFix(r);
   }
-  if (run.plan.roster) {
-    std::printf("\n%zu characters: %d %s, %d with nothing to fix, %d with problems left for you, %d not fixed\n",
-                run.characters.size(), fixed, o.dryRun ? "would be fixed" : "fixed", clean, left, refused);
-  }
+  if (run.plan.roster) PrintFixSummary(run, o.dryRun);
   if (run.plan.note != PlanNote::None) std::printf("%s\n", PlanNoteText(run.plan).c_str());
   return run.code;
 }

@@ -69,9 +69,9 @@ std::vector<std::pair<std::string, uint16_t>> WrappedAll(const std::vector<std::
 std::vector<int32_t> TwinsOf(const CharacterReport& r, int32_t number) {
   std::vector<int32_t> twins;
   for (const Problem& p : r.problems) {
-    if (p.code != std::string(ProblemCode::SameFile) && p.code != std::string(ProblemCode::SameColours)) continue;
-    if (p.palette == number) twins.push_back(p.otherPalette);
-    if (p.otherPalette == number) twins.push_back(p.palette);
+    if (p.code != ProblemKind::SameFile && p.code != ProblemKind::SameColours) continue;
+    if (p.entry.number == number) twins.push_back(p.otherPalette);
+    if (p.otherPalette == number) twins.push_back(p.entry.number);
   }
   return twins;
 }
@@ -195,7 +195,7 @@ void PaintTile(const CharacterReport& r, const PaletteEntry& e, int32_t x, int32
   if (NameWidth(label, 2) > TileWidth - 16) label = label.substr(0, (TileWidth - 16) / 8 - 3) + "...";
   PutName(px, w, h, x + 8, y + 6, label, 2, Label);
   const int32_t gx = x + 8, gy = y + 24;
-  std::string state = e.state;
+  std::string state = KeyOf(e.state);
   std::replace(state.begin(), state.end(), '-', ' ');
   if (e.colours.empty()) {
     // Nothing the game reads: a crossed-out grid and why.
@@ -315,7 +315,7 @@ void PaintCharacterCell(const CharacterReport& r, const PaletteEntry& e, int32_t
   }
   PutName(px, w, h, x + 8, y + 22, file, 2, Label);
   const int32_t bx = x + (CharacterCellWidth - ImageBox) / 2, by = y + 40;
-  std::string state = e.state;
+  std::string state = KeyOf(e.state);
   std::replace(state.begin(), state.end(), '-', ' ');
   if (e.colours.empty()) {
     FillRect(px, w, h, bx, by, ImageBox, ImageBox, Rgb(40, 40, 40));
@@ -334,7 +334,7 @@ void PaintCharacterCell(const CharacterReport& r, const PaletteEntry& e, int32_t
   }
   if (!e.loads) {
     FrameRect(px, w, h, bx - 3, by - 3, ImageBox + 6, ImageBox + 6, 2, Broken);
-    PutName(px, w, h, x + 8, by + ImageBox + 8, e.format + ": junk", 2, Broken);
+    PutName(px, w, h, x + 8, by + ImageBox + 8, std::string(PaletteKindKey(e.kind)) + ": junk", 2, Broken);
   }
 }
 
@@ -436,7 +436,7 @@ bool WritePictures(const std::wstring& folder, const CharacterReport& report, st
   }
   PaintPaletteSheet(report, &canvas);
   if (!WritePicture(folder + L"\\palettes.png", canvas, written)) return false;
-  if (report.image.state != "drawn") return true;
+  if (report.image.state != ImageState::Drawn) return true;
   PaintCharacterSheet(report, &canvas);
   return WritePicture(folder + L"\\" + Wide(CharacterSheetName), canvas, written);
 }
@@ -466,7 +466,7 @@ bool WriteIndex(const std::wstring& folder, const Run& run) {
     if (r->checked) {
       // At their own size, where the ring's numbers can be read: the
       // character in every palette first, then the ring's pages side by side.
-      if (r->image.state == "drawn") {
+      if (r->image.state == ImageState::Drawn) {
         const std::string link = Link(r->pictures, CharacterSheetName);
         html += "<p><a href=\"" + link + "\"><img src=\"" + link + "\" alt=\"" + Html(r->name + " in each palette") +
                 "\"></a></p>\n";

@@ -1,39 +1,192 @@
-// The guide lists these sentences under "Problem codes"; a test keeps the two
-// in step.
+// The one table of problem kinds and the one table of fact keys. The guide
+// lists the codes and sentences under "Problem codes"; a test keeps the two
+// in step. Each kind's words are made from the problem's own facts and, for
+// a kind --fix can mend, from the fix the problem carries: the advice and
+// the fix never disagree.
 #include "tools/inspect/problems.h"
 
-using namespace ProblemCode;
+#include "tools/inspect/report.h"
+#include "tools/inspect/wording.h"
 
-const ProblemKind ProblemKinds[] = {
-    {NoDefinition, "the character's folder holds no definition file (.def)"},
-    {SeveralDefinitions, "the folder holds several definition files; which one the game uses is not guessed"},
-    {Unreadable, "the definition file cannot be found or read"},
-    {NotADefinition, "the file given as the definition is a palette, an image or other binary data, not text"},
-    {CodePage, "the folder or file name has letters outside the system's code page, which the game cannot open"},
-    {Utf16, "the definition file is saved as UTF-16; the game reads 8-bit text and finds no key in it"},
-    {BomHeader, "a UTF-8 byte-order mark in front of the header on line 1 hides that header from the game"},
-    {NoFilesSection, "no header line opens a files section ([Files]), so no palette key is read"},
-    {HeaderNearMiss, "a header looks like [Files] but does not open a files section, so the keys under it are not read"},
-    {OutsideFiles, "a palN line stands outside any files section and is never read"},
-    {KeyNearMiss, "a line starts with pal but names no palette (pal0, pal97, pal013, pal 14, palette16)"},
-    {KeyTypo, "a key in a files section looks like a mistyped palette key (pla19, apl19, pl19) and names none"},
-    {NoEquals, "a palN line has no '=' after its key and is skipped"},
-    {NoValue, "a palN line has nothing after its '=' and is skipped"},
-    {ValueTooLong, "a value longer than 199 bytes is skipped"},
-    {RepeatedKey, "the same palN key further down is never read: the first one counts"},
-    {PastLimit, "a files header, palN key or value lies past byte 65,535 (or crosses it), the last byte the game reads"},
-    {QuotedValue, "a value in quotes names no file: the quotes become part of the file name"},
-    {FileMissing, "the file a palN line names does not exist"},
-    {FileIsFolder, "the path a palN line names is a folder"},
-    {FileUnopenable, "the file exists but cannot be opened (locked, or no permission)"},
-    {FileTooShort, "the file has fewer than 768 bytes, so the game treats the palette as absent"},
-    {WrongFormat, "the file is a text palette, a RIFF palette or an image, not raw colours: convert it"},
-    {NotOpened, "the game does not open the file a line names (a value starting with two separators)"},
-    {SameFile, "two palN lines name the same file, so two slots of the ring show the same palette"},
-    {SameColours, "two palN lines name files with the same 768 bytes of colours, so two slots look the same"},
-    {ImageUnreadable, "the image to draw in every palette is missing, damaged or of a kind the inspector does not read"},
-    {ImageNotIndexed, "the image's pixels are colours, not colour numbers into a palette: save it as 8-bit indexed"},
-    {ImageTooManyColours, "the image holds more colours than the 256 of a palette: use one of the character's sprites"},
-    {PicturesNotWritten, "the pictures could not be written (the folder cannot be made, or the disk is full)"},
+namespace {
+
+std::string Key(int32_t palette) { return "pal" + std::to_string(palette); }
+
+// What --fix does about a problem, or, where it leaves it, why and what
+// the author can do instead (`wayOut`, empty when nothing needs saying).
+std::string Advice(const ProblemFix& fix, const std::string& does, const std::string& wayOut) {
+  if (fix.certain) return "palring-inspect --fix " + does;
+  if (!fix.why.empty()) return "--fix leaves it: " + fix.why + (wayOut.empty() ? "" : "; " + wayOut);
+  return wayOut;
+}
+
+std::string InParentheses(const std::string& text) { return text.empty() ? "" : " (" + text + ")"; }
+
+std::string Line(const Problem& p) { return LineSubject(p.about) + " " + LineSentence(p.about); }
+std::string Entry(const Problem& p) { return Key(p.entry.number) + " " + EntryReason(p.entry); }
+std::string Image(const Problem& p) { return "the image " + p.image.file + " is not drawn: " + ImageReason(p.image); }
+
+std::string Renamed(const Problem& p, const std::string& certain) {
+  if (p.fix.kind != MendKind::KeyRenamed) return "";
+  if (p.fix.certain) return "; " + certain + " (palring-inspect --fix renames it)";
+  return "; --fix leaves it: " + p.fix.why + " (give this line a free number)";
+}
+
+std::string Converted(const Problem& p) {
+  const std::string convert =
+      "palring-inspect --convert \"" + p.entry.file + "\" OUT.act makes raw colours of it under another name";
+  return InParentheses(Advice(p.fix, "converts it", p.fix.wayOut.empty() ? convert : p.fix.wayOut));
+}
+
+}  // namespace
+
+const ProblemRow ProblemRows[] = {
+    {ProblemKind::NoDefinition, "no-definition", "the character's folder holds no definition file (.def)", nullptr, false,
+     [](const Problem&) -> std::string { return "no definition file (.def) in the folder"; }},
+    {ProblemKind::SeveralDefinitions, "several-definitions",
+     "the folder holds several definition files; which one the game uses is not guessed", nullptr, false,
+     [](const Problem& p) {
+       return std::to_string(p.count) + " definition files (" + p.quoted + "): name the one the game uses";
+     }},
+    {ProblemKind::Unreadable, "unreadable", "the definition file cannot be found or read", nullptr, false,
+     [](const Problem& p) {
+       return p.quoted.empty() ? std::string("the definition file cannot be read") : "no such file or folder: " + p.quoted;
+     }},
+    {ProblemKind::NotADefinition, "not-a-definition",
+     "the file given as the definition is a palette, an image or other binary data, not text", nullptr, false,
+     [](const Problem& p) { return "not a definition file: " + p.quoted + " (name the character's .def)"; }},
+    {ProblemKind::CodePage, "code-page",
+     "the folder or file name has letters outside the system's code page, which the game cannot open", nullptr, false,
+     [](const Problem&) -> std::string { return "folder or file name outside the system's code page"; }},
+    {ProblemKind::Utf16, "utf16", "the definition file is saved as UTF-16; the game reads 8-bit text and finds no key in it",
+     nullptr, false,
+     [](const Problem& p) {
+       return "saved as UTF-16 (save it as ANSI or UTF-8 without a byte-order mark" +
+              (p.fix.certain ? std::string("; palring-inspect --fix does)") : "; --fix leaves it: " + p.fix.why + ")");
+     }},
+    {ProblemKind::BomHeader, "bom-header",
+     "a UTF-8 byte-order mark in front of the header on line 1 hides that header from the game",
+     "the byte-order mark hides the header on line 1", false,
+     [](const Problem& p) {
+       return "UTF-8 byte-order mark hides the header on line 1 (save without the mark" +
+              std::string(p.fix.certain ? "; palring-inspect --fix removes it)" : ")");
+     }},
+    {ProblemKind::NoFilesSection, "no-files-section",
+     "no header line opens a files section ([Files]), so no palette key is read", "no header opens a files section", true,
+     [](const Problem& p) {
+       const std::string line = std::to_string(p.fix.line);
+       return "no files section" +
+              InParentheses(Advice(p.fix, p.fix.kind == MendKind::FilesHeader ? "writes line " + line + " as [Files]"
+                                                                               : "adds [Files] above line " + line,
+                                   ""));
+     }},
+    {ProblemKind::HeaderNearMiss, "header-near-miss",
+     "a header looks like [Files] but does not open a files section, so the keys under it are not read", nullptr, false,
+     [](const Problem& p) { return Line(p) + InParentheses(Advice(p.fix, "writes it as [Files]", "write [Files]")); }},
+    {ProblemKind::OutsideFiles, "outside-files", "a palN line stands outside any files section and is never read",
+     nullptr, true, Line},
+    {ProblemKind::KeyNearMiss, "key-near-miss",
+     "a line starts with pal but names no palette (pal0, pal97, pal013, pal 14, palette16)", nullptr, false,
+     [](const Problem& p) { return Line(p) + Renamed(p, "write " + p.fix.text); }},
+    {ProblemKind::KeyTypo, "key-typo",
+     "a key in a files section looks like a mistyped palette key (pla19, apl19, pl19) and names none", nullptr, false,
+     [](const Problem& p) { return Line(p) + Renamed(p, "did you mean " + Key(p.about.palette) + "?"); }},
+    {ProblemKind::NoEquals, "no-equals", "a palN line has no '=' after its key and is skipped", nullptr, false,
+     [](const Problem& p) { return Line(p) + " (write " + Key(p.about.palette) + " = file.act)"; }},
+    {ProblemKind::NoValue, "no-value", "a palN line has nothing after its '=' and is skipped", nullptr, false, Line},
+    {ProblemKind::ValueTooLong, "value-too-long", "a value longer than 199 bytes is skipped", nullptr, false, Line},
+    {ProblemKind::RepeatedKey, "repeated-key", "the same palN key further down is never read: the first one counts",
+     nullptr, false, Line},
+    {ProblemKind::PastLimit, "past-limit",
+     "a files header, palN key or value lies past byte 65,535 (or crosses it), the last byte the game reads", nullptr,
+     false, Line},
+    {ProblemKind::QuotedValue, "quoted-value",
+     "a value in quotes names no file: the quotes become part of the file name", nullptr, false,
+     [](const Problem& p) {
+       return Entry(p) + InParentheses(Advice(p.fix, "takes them off", "write it without them"));
+     }},
+    {ProblemKind::FileMissing, "file-missing", "the file a palN line names does not exist", nullptr, false, Entry},
+    {ProblemKind::FileIsFolder, "file-is-folder", "the path a palN line names is a folder", nullptr, false, Entry},
+    {ProblemKind::FileUnopenable, "file-unopenable", "the file exists but cannot be opened (locked, or no permission)",
+     nullptr, false, Entry},
+    {ProblemKind::FileTooShort, "file-too-short",
+     "the file has fewer than 768 bytes, so the game treats the palette as absent", nullptr, false, Entry},
+    {ProblemKind::WrongFormat, "wrong-format",
+     "the file is a text palette, a RIFF palette or an image, not raw colours: convert it", nullptr, false,
+     [](const Problem& p) { return Entry(p) + Converted(p); }},
+    {ProblemKind::NotOpened, "not-opened",
+     "the game does not open the file a line names (a value starting with two separators)", nullptr, false, Entry},
+    {ProblemKind::SameFile, "same-file",
+     "two palN lines name the same file, so two slots of the ring show the same palette", nullptr, false,
+     [](const Problem& p) {
+       return Key(p.entry.number) + " names the same file as " + Key(p.otherPalette) + " (line " +
+              std::to_string(p.otherLine) + ")";
+     }},
+    {ProblemKind::SameColours, "same-colours",
+     "two palN lines name files with the same 768 bytes of colours, so two slots look the same", nullptr, false,
+     [](const Problem& p) {
+       return Key(p.entry.number) + " has the same colours as " + Key(p.otherPalette) + " (line " +
+              std::to_string(p.otherLine) + "): the two slots look alike";
+     }},
+    {ProblemKind::ImageUnreadable, "image-unreadable",
+     "the image to draw in every palette is missing, damaged or of a kind the inspector does not read", nullptr, false,
+     Image},
+    {ProblemKind::ImageNotIndexed, "image-not-indexed",
+     "the image's pixels are colours, not colour numbers into a palette: save it as 8-bit indexed", nullptr, false, Image},
+    {ProblemKind::ImageTooManyColours, "image-too-many-colours",
+     "the image holds more colours than the 256 of a palette: use one of the character's sprites", nullptr, false, Image},
+    {ProblemKind::PicturesNotWritten, "pictures-not-written",
+     "the pictures could not be written (the folder cannot be made, or the disk is full)", nullptr, false,
+     [](const Problem& p) { return "could not write the previews to " + p.quoted; }},
 };
-const int ProblemKindCount = sizeof ProblemKinds / sizeof ProblemKinds[0];
+const int ProblemKindCount = sizeof ProblemRows / sizeof ProblemRows[0];
+
+const ProblemRow& RowOf(ProblemKind kind) { return ProblemRows[static_cast<int32_t>(kind)]; }
+
+const char* KeyOf(PaletteState state) {
+  switch (state) {
+    case PaletteState::Loaded: return "loaded";
+    case PaletteState::Missing: return "missing";
+    case PaletteState::TooShort: return "too-short";
+    case PaletteState::Folder: return "folder";
+    case PaletteState::Unopenable: return "unopenable";
+    case PaletteState::WrongFormat: return "wrong-format";
+    case PaletteState::NotRead: return "not-read";
+  }
+  return "";
+}
+
+const char* KeyOf(ImageState state) {
+  switch (state) {
+    case ImageState::None: return "";
+    case ImageState::Drawn: return "drawn";
+    case ImageState::Missing: return "missing";
+    case ImageState::NotIndexed: return "not-indexed";
+    case ImageState::TooManyColours: return "too-many-colours";
+    case ImageState::Unreadable: return "unreadable";
+  }
+  return "";
+}
+
+const char* KeyOf(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Unread: return "";
+    case TextEncoding::EightBit: return "8-bit";
+    case TextEncoding::Utf8Mark: return "utf-8-bom";
+    case TextEncoding::Utf16: return "utf-16";
+  }
+  return "";
+}
+
+const char* KeyOf(FixRefusal refusal) {
+  switch (refusal) {
+    case FixRefusal::None: return "";
+    case FixRefusal::Unreadable: return "unreadable";
+    case FixRefusal::Names: return "names";
+    case FixRefusal::Changed: return "changed";
+    case FixRefusal::NotWritten: return "not-written";
+    case FixRefusal::Outside: return "outside";
+    case FixRefusal::NoFolder: return "no-folder";
+  }
+  return "";
+}

@@ -1,44 +1,76 @@
-// Every problem palring-inspect can report, by a short code that stays the
-// same from release to release (scripts and editors read it), with the one
-// sentence the guide gives it.
+// The inspector's vocabulary: every kind of problem it can report, and every
+// fact of a report that has a fixed set of values, each with the stable
+// string scripts and editors read (the JSON's and the guide's). Adding a
+// kind of problem is one row of ProblemRows (problems.cpp), the check that
+// raises it (checks.cpp) and its sentence in the guide.
 #pragma once
 
-namespace ProblemCode {
-constexpr const char NoDefinition[] = "no-definition";
-constexpr const char SeveralDefinitions[] = "several-definitions";
-constexpr const char Unreadable[] = "unreadable";
-constexpr const char NotADefinition[] = "not-a-definition";
-constexpr const char CodePage[] = "code-page";
-constexpr const char Utf16[] = "utf16";
-constexpr const char BomHeader[] = "bom-header";
-constexpr const char NoFilesSection[] = "no-files-section";
-constexpr const char HeaderNearMiss[] = "header-near-miss";
-constexpr const char OutsideFiles[] = "outside-files";
-constexpr const char KeyNearMiss[] = "key-near-miss";
-constexpr const char KeyTypo[] = "key-typo";
-constexpr const char NoEquals[] = "no-equals";
-constexpr const char NoValue[] = "no-value";
-constexpr const char ValueTooLong[] = "value-too-long";
-constexpr const char RepeatedKey[] = "repeated-key";
-constexpr const char PastLimit[] = "past-limit";
-constexpr const char QuotedValue[] = "quoted-value";
-constexpr const char FileMissing[] = "file-missing";
-constexpr const char FileIsFolder[] = "file-is-folder";
-constexpr const char FileUnopenable[] = "file-unopenable";
-constexpr const char FileTooShort[] = "file-too-short";
-constexpr const char WrongFormat[] = "wrong-format";
-constexpr const char NotOpened[] = "not-opened";
-constexpr const char SameFile[] = "same-file";
-constexpr const char SameColours[] = "same-colours";
-constexpr const char ImageUnreadable[] = "image-unreadable";
-constexpr const char ImageNotIndexed[] = "image-not-indexed";
-constexpr const char ImageTooManyColours[] = "image-too-many-colours";
-constexpr const char PicturesNotWritten[] = "pictures-not-written";
-}  // namespace ProblemCode
+#include <cstdint>
+#include <string>
 
-struct ProblemKind {
-  const char* code;
-  const char* meaning;  // the guide's sentence
+enum class ProblemKind : int32_t {
+  NoDefinition,
+  SeveralDefinitions,
+  Unreadable,
+  NotADefinition,
+  CodePage,
+  Utf16,
+  BomHeader,
+  NoFilesSection,
+  HeaderNearMiss,
+  OutsideFiles,
+  KeyNearMiss,
+  KeyTypo,
+  NoEquals,
+  NoValue,
+  ValueTooLong,
+  RepeatedKey,
+  PastLimit,
+  QuotedValue,
+  FileMissing,
+  FileIsFolder,
+  FileUnopenable,
+  FileTooShort,
+  WrongFormat,
+  NotOpened,
+  SameFile,
+  SameColours,
+  ImageUnreadable,
+  ImageNotIndexed,
+  ImageTooManyColours,
+  PicturesNotWritten,
 };
-extern const ProblemKind ProblemKinds[];
+
+struct Problem;
+
+// One kind of problem. `because` is set for a kind other problems can
+// follow from (a root cause): its words after "because"; of two root
+// causes in one report, the one of the earlier row is the cause.
+struct ProblemRow {
+  ProblemKind kind;
+  const char* code;     // stable: the JSON, the path:line: lines and the guide use it
+  const char* meaning;  // the guide's sentence
+  const char* because;
+  bool followsOn;       // it may follow from a root cause found beside it
+  std::string (*words)(const Problem& problem);  // the message, from the problem's own facts
+};
+extern const ProblemRow ProblemRows[];  // in the order of ProblemKind
 extern const int ProblemKindCount;
+const ProblemRow& RowOf(ProblemKind kind);
+inline const char* CodeOf(ProblemKind kind) { return RowOf(kind).code; }
+
+// What became of the file a palette line names.
+enum class PaletteState : int32_t { Loaded, Missing, TooShort, Folder, Unopenable, WrongFormat, NotRead };
+// What became of the character's image.
+enum class ImageState : int32_t { None, Drawn, Missing, NotIndexed, TooManyColours, Unreadable };
+// How the definition file is saved.
+enum class TextEncoding : int32_t { Unread, EightBit, Utf8Mark, Utf16 };
+// Why --fix or --add changed nothing.
+enum class FixRefusal : int32_t { None, Unreadable, Names, Changed, NotWritten, Outside, NoFolder };
+
+// The JSON's strings for them (empty for None and Unread, which the JSON
+// gives as null).
+const char* KeyOf(PaletteState state);
+const char* KeyOf(ImageState state);
+const char* KeyOf(TextEncoding encoding);
+const char* KeyOf(FixRefusal refusal);

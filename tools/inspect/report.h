@@ -3,16 +3,17 @@
 // own palette code, and the problems an author should fix. It holds facts,
 // never a sentence: the text, the JSON and the pictures (views.h) take their
 // words from wording.h; the checks that fill it are one list (checks.cpp);
-// the problems' codes are one table (problems.h).
+// the kinds of problem are one table (problems.h). A problem carries the
+// facts its words need and, where the check that raised it is certain of
+// one, its fix: --fix applies those fixes and checks again (mend.h).
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "palettes/palettes.h"
-#include "tools/inspect/mend.h"
+#include "tools/inspect/problems.h"
 #include "tools/palette_formats/palette_formats.h"
 
 // Exit codes, the same for one character, a roster and every output mode:
@@ -59,33 +60,15 @@ struct ListedLine {
                              // TypoKey: the key
 };
 
-// A line of a files section that the game does not use, and why.
-struct UnusedLine {
-  ListedLine said;
-  const char* code;
-};
-
-struct Problem {
-  const char* code;     // one of problems.h's codes
-  int32_t line;         // line of the definition file, 0: none
-  int32_t cause = -1;   // the index of the problem this one follows from, -1: none
-  // What its words are made of (wording.h):
-  ListedLine about{};       // a line's problem: what the listing says of the line
-  int32_t palette = 0;      // a palette file's problem, or a look-alike's: pal<palette>
-  int32_t otherPalette = 0, otherLine = 0;  // a look-alike: the first palette like it, and its line
-  int32_t count = 0;        // several definitions: how many
-  std::string quoted;       // several definitions: their names; a path that is not there; a pictures folder
-};
-
 // A palN line that the game reads, and the file it names.
 struct PaletteEntry {
   int32_t number = 0;   // 1-96
   int32_t line = 0;
   std::string value;    // as written, UTF-8
   std::string file;     // the path the game opens, UTF-8, one kind of separator
-  std::string state;    // "loaded", "missing", "too-short", "folder", "unopenable", "wrong-format", "not-read"
-  std::string format;   // the file's kind (palette_formats.h's key); empty when there is no file
-  PaletteFileKind kind = PaletteFileKind::Raw;  // the same, as the formats know it
+  PaletteState state = PaletteState::Missing;
+  bool opened = false;  // the file was opened: `kind` and `size` say what it is
+  PaletteFileKind kind = PaletteFileKind::Raw;
   uint64_t size = 0;    // the file's size when it was opened
   bool quoted = false;  // the value stands in quotes
   bool loads = false;   // the plug-in reads its colours
@@ -109,30 +92,102 @@ enum class ImageTrouble : int32_t {
 };
 struct CharacterImage {
   std::string file;      // UTF-8, one kind of separator; empty when none was named or found
-  std::string state;     // "drawn", "missing", "not-indexed", "too-many-colours", "unreadable"; "" with no file
+  ImageState state = ImageState::None;
   ImageTrouble trouble = ImageTrouble::None;
   int32_t colours = -1;  // NotIndexed, TooManyColours: how many, -1 when not counted
   std::string detail;    // Unsupported, Damaged: the decoder's words for what it met
-  std::string format;    // the file's kind (palette_formats.h's key) when it is an image
+  bool isImage = false;  // the file is an image of `kind`
+  PaletteFileKind kind = PaletteFileKind::Raw;
   int32_t width = 0, height = 0;
   std::vector<uint8_t> indices;  // drawn: width x height palette indices, top row first
 };
 
-struct CharacterReport;
+// What a change mends; the views word it (wording.h) and the JSON names it.
+enum class MendKind : int32_t {
+  None,             // no mend is offered for the problem
+  Utf16ToCodePage,  // the text was UTF-16: now 8-bit text in the code page
+  ByteOrderMark,    // a UTF-8 byte-order mark removed
+  FilesHeader,      // a header meant as [Files] written as [Files]
+  FilesHeaderAdded, // palette lines with no files section at all: [Files] above the first
+  KeyRenamed,       // a mistyped or near-miss key renamed to the palette key it looks like
+  Unquoted,         // a quoted value unquoted: the file without the quotes is there
+  Converted,        // a palette file of another format: its line points at raw colours beside it
+  Added,            // --add: a palette file of the folder given a line
+};
+
+// A raw palette to write beside the definition (never over a file).
+struct MendFile {
+  std::string path;          // 8-bit path, as the game opens it
+  std::string shown;         // UTF-8, as a person names it
+  std::string from;          // UTF-8: the file it was made from
+  PaletteFileKind kind = PaletteFileKind::Raw;  // the kind of `from`
+  int32_t colours = 256;     // colours taken from it, the rest black
+  bool exists = false;       // already there with these very colours: pointed at, not written
+  std::vector<uint8_t> bytes;  // 768 bytes of colours
+};
+
+// How a problem is mended, as the check that raised it found: the edit of
+// the definition's bytes it is certain of (the two whole-text mends,
+// Utf16ToCodePage and ByteOrderMark, have none), or why none is certain. A
+// problem that follows from another is mended with its cause.
+struct ProblemFix {
+  MendKind kind = MendKind::None;
+  bool certain = false;
+  uint32_t offset = 0, length = 0;  // the bytes the edit replaces
+  std::string text;                 // what replaces them, 8-bit
+  int32_t line = 0;                 // the line the edit changes (or adds a line above)
+  std::string why;                  // not certain: why, UTF-8
+  std::string wayOut;               // not certain: what the author can do instead, when the kind's usual way does not serve
+  MendFile made;                    // Converted: the raw palette the line will name
+};
+
+struct Problem {
+  ProblemKind code = ProblemKind::Unreadable;
+  int32_t line = 0;     // line of the definition file, 0: none
+  int32_t cause = -1;   // the index of the problem this one follows from, -1: none
+  // The facts its words need (wording.h):
+  ListedLine about{};     // a line's problem: what the game makes of the line
+  PaletteEntry entry{};   // a palette file's problem (without its colours); a look-alike: the later palette
+  int32_t otherPalette = 0, otherLine = 0;  // a look-alike: the first palette like it, and its line
+  CharacterImage image{}; // the image's problem (without its pixels)
+  int32_t count = 0;      // several definitions: how many
+  std::string quoted;     // several definitions: their names; a path that is not there; what a file given as the
+                          // definition is instead; a pictures folder
+  ProblemFix fix;
+};
+
+// One change a mend makes, at its line in the mended file.
+struct MendChange {
+  MendKind kind;
+  int32_t line = 0;     // in the mended file
+  std::string before;   // the line as it was (UTF-8); empty for a line added
+  std::string after;    // the line as it is now (UTF-8)
+};
+
+// What --fix or --add does to one definition, worked out before anything is
+// written (mend.h).
+struct MendPlan {
+  std::vector<uint8_t> before, after;
+  std::vector<MendChange> changes;
+  std::vector<MendFile> files;
+  // What is left for the author: the problems of the last check, of the
+  // mended bytes (after a fix, of the file as written).
+  std::vector<Problem> left;
+  std::vector<std::string> notAdded;     // --add: palette files that found no number (UTF-8 names)
+  std::vector<std::string> notPalettes;  // --add: files of the folder that are no palette (UTF-8 names)
+  bool Changes() const { return before != after; }
+};
 
 // What --fix or --add did to a character, or would do (a dry run).
 struct CharacterFix {
   bool asked = false;     // the run was a --fix or --add
   bool dryRun = false;
   bool written = false;   // the definition was replaced (and its backup kept)
-  bool refused = false;   // nothing could be mended: `refusal` says why
-  std::string refusal;    // "unreadable", "names", "changed", "not-written" (wording.h words it)
+  FixRefusal refusal = FixRefusal::None;  // why nothing was mended or written (wording.h words it)
   std::string backup;     // the old definition's backup, UTF-8
   std::string diff;       // the dry run's unified diff of the definition
   MendPlan plan;          // the changes, the files to write, what is left
-  // A dry run's checks of the mended text, whose facts word what is left
-  // (after a fix the report itself is that check).
-  std::shared_ptr<const CharacterReport> mended;
+  bool Refused() const { return refusal != FixRefusal::None; }
 };
 
 struct CharacterReport {
@@ -141,18 +196,16 @@ struct CharacterReport {
   std::string pictures;    // the folder name its pictures get in a roster, unique in the run
   bool checked = false;    // false: no definition file could be read or chosen
   int code = ExitClean;    // ExitClean, ExitProblems or ExitUnreadable
-  std::string encoding;    // "8-bit", "utf-8-bom", "utf-16", "" when not read
+  TextEncoding encoding = TextEncoding::Unread;
   uint64_t bytes = 0;      // the definition file's size
   // What the listing is read against (wording.h words it):
   bool namesCut = false;              // the folder or file name is longer than the game keeps
   bool namesOutsideCodePage = false;  // the game's 8-bit calls cannot name the folder or the file
   std::string folderName, fileName;   // the character's folder and file name, UTF-8
   bool bomHidesHeader = false;        // a UTF-8 byte-order mark stands before the header on line 1
-  std::string notDefinition;          // what a file given as the definition is instead, when it is no text
   bool readFailed = false;            // the definition file was named but could not be read
   std::vector<ListedLine> listing;
   std::vector<PaletteEntry> palettes;
-  std::vector<UnusedLine> unused;
   std::vector<Problem> problems;
   PaletteLibrary library{};          // what an opening picker would load
   int listed = 0;                    // palette lines the game reads (entries)
@@ -169,10 +222,11 @@ struct CharacterReport {
 
 // Checks the character whose definition file is `definition` (a wide path
 // to a file). Never fails: a file that cannot be read gives ExitUnreadable.
-// With `bytesRead`, the bytes checked and where their values lead go there too
-// (for --fix), when the file could be read and its names are whole in the
-// code page.
-void CheckCharacter(const std::wstring& definition, CharacterReport* report, MendInput* bytesRead = nullptr);
+// With `forFix`, the palette files are read through its files (kept for the
+// mends), and the bytes checked and where their values lead go there too,
+// when the file could be read and its names are whole in the code page.
+struct MendInput;
+void CheckCharacter(const std::wstring& definition, CharacterReport* report, MendInput* forFix = nullptr);
 
 // A character that cannot be checked at all (no definition file, or several
 // to choose from): its report holds just that problem.
@@ -187,4 +241,4 @@ void FindCharacterImage(const std::wstring& definition, const std::wstring& name
                         CharacterReport* report);
 
 // A problem of `code` at `line` (0: none), for its facts to be filled in.
-Problem& AddProblem(CharacterReport* report, const char* code, int32_t line);
+Problem& AddProblem(CharacterReport* report, ProblemKind code, int32_t line);

@@ -90,11 +90,11 @@ Target FromFolder(const std::wstring& folder, const std::string& name) {
   if (defs.size() == 1) {
     t.definition = folder + L"\\" + defs[0];
   } else if (defs.empty()) {
-    t.refusal.code = ProblemCode::NoDefinition;
+    t.refusal.code = ProblemKind::NoDefinition;
     t.refusalExit = ExitUnreadable;
   } else {
     // Which one the game uses is in the game's roster, not here.
-    t.refusal.code = ProblemCode::SeveralDefinitions;
+    t.refusal.code = ProblemKind::SeveralDefinitions;
     t.refusal.count = static_cast<int32_t>(defs.size());
     t.refusal.quoted = Joined(defs);
     t.refusalExit = ExitProblems;
@@ -187,7 +187,7 @@ Plan PlanTargets(const std::vector<std::wstring>& given, bool asRoster) {
         t.shown = Shown(input);
         if (GetFileAttributesW(input.c_str()) == INVALID_FILE_ATTRIBUTES) {
           // Named as the system names it, not as a file that cannot be read.
-          t.refusal.code = ProblemCode::Unreadable;
+          t.refusal.code = ProblemKind::Unreadable;
           t.refusal.quoted = t.shown;
           t.refusalExit = ExitUnreadable;
         } else {

@@ -12,7 +12,7 @@ struct Target {
   std::string name;         // its own folder's name (UTF-8), in every view
   std::string shown;        // the folder or file as the command line reached it, UTF-8
   std::wstring definition;  // empty when refused
-  Problem refusal{};  // why none can be chosen (its code null when one is)
+  Problem refusal{};        // why none can be chosen (when `definition` is empty)
   int refusalExit = 0;
   std::string pictures;     // its own folder for pictures in a roster, unique in the run
 };

@@ -2,29 +2,22 @@
 // the diagonals), then hunks of it with their context.
 #include "tools/inspect/text_diff.h"
 
+#include "bytes/bytes.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
 
 constexpr int Context = 3;
 
+// The lines as the game splits them (ByteCursor::Line: CR LF, LF or a lone
+// CR ends a line), so that the diff's line numbers are the checks'.
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    // A lone CR ends a line too, as the game reads them.
-    for (size_t cr = line.find('\r'); cr != std::string::npos; cr = line.find('\r')) {
-      lines.push_back(line.substr(0, cr));
-      line = line.substr(cr + 1);
-    }
-    lines.push_back(line);
-    start = end + 1;
-  }
+  ByteCursor cursor(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  for (ByteCursor line; cursor.Line(&line);) lines.emplace_back(reinterpret_cast<const char*>(line.bytes), line.size);
   return lines;
 }
 

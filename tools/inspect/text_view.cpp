@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <map>
 
-#include "tools/inspect/problems.h"
 #include "tools/inspect/views.h"
 #include "tools/inspect/wording.h"
 
@@ -27,6 +26,9 @@ std::string Fitted(const std::string& name, size_t width) {
   return name.substr(0, starts[head]) + "..." + name.substr(starts[starts.size() - tail]);
 }
 
+// "1 change", "2 changes".
+std::string Counted(size_t n, const char* thing) { return std::to_string(n) + " " + thing + (n == 1 ? "" : "s"); }
+
 constexpr size_t MaxNameColumn = 40;
 constexpr size_t MaxProblemsOnALine = 6;
 // Lines named in one entry of a roster's line before "and N more".
@@ -34,56 +36,83 @@ constexpr int MaxLinesNamed = 6;
 // More problems of one kind than this on a roster's line are one entry.
 constexpr int GroupedFrom = 6;
 
-std::string Located(const CharacterReport& r, const Problem& p) {
-  return (p.line > 0 ? "line " + std::to_string(p.line) + " " : std::string()) + ProblemMessage(r, p);
+std::string Located(const Problem& p) {
+  return (p.line > 0 ? "line " + std::to_string(p.line) + " " : std::string()) + ProblemMessage(p);
+}
+
+// "path:line: code" as compilers print it, so that an editor can jump there.
+std::string Where(const CharacterReport& r, const Problem& p) {
+  return r.definition + ":" + (p.line > 0 ? std::to_string(p.line) + ":" : "") + " " + CodeOf(p.code);
 }
 
 }  // namespace
 
 std::string ImageLine(const CharacterReport& r) {
   const CharacterImage& i = r.image;
-  if (i.state.empty()) {
+  if (i.state == ImageState::None) {
     return std::string("image: none (a sprite saved as ") + DefaultImageNames[0] +
            " beside the definition file, or named with --image, is drawn in every palette)";
   }
-  if (i.state != "drawn") return "image: " + i.file + " is not drawn: " + ImageReason(i);
-  return "image: " + i.file + " (" + std::to_string(i.width) + " x " + std::to_string(i.height) + ", " + i.format +
+  if (i.state != ImageState::Drawn) return "image: " + i.file + " is not drawn: " + ImageReason(i);
+  return "image: " + i.file + " (" + std::to_string(i.width) + " x " + std::to_string(i.height) + ", " +
+         PaletteKindKey(i.kind) +
          "), drawn in every palette in " + CharacterSheetName + " with --png";
 }
 
 const char* Verdict(const CharacterReport& r) {
   if (r.code == ExitUnreadable || (!r.checked && r.code != ExitProblems)) return "cannot be checked";
-  return r.problems.empty() ? "ok" : "problems";
+  if (r.fix.Refused()) return "not fixed";
+  return r.code == ExitClean ? "ok" : "problems";
+}
+
+VerdictCount CountVerdicts(const Run& run) {
+  VerdictCount count;
+  for (const CharacterReport& r : run.characters) {
+    const std::string verdict = Verdict(r);
+    ++(verdict == "ok" ? count.ok : verdict == "problems" ? count.problems : verdict == "not fixed" ? count.notFixed
+                                                                                                     : count.unchecked);
+  }
+  return count;
 }
 
 std::vector<std::string> SummarisedProblems(const CharacterReport& r) {
-  std::map<std::string, int> count;
-  for (const Problem& p : r.problems) ++count[p.code];
+  std::map<ProblemKind, int> count;
+  int converted = 0;
+  for (const Problem& p : r.problems) {
+    ++count[p.code];
+    if (p.code == ProblemKind::WrongFormat && p.fix.certain) ++converted;
+  }
   std::vector<std::string> out;
   bool outsideSaid = false, nearMissSaid = false, formatsSaid = false;
   for (const Problem& p : r.problems) {
-    const std::string code = p.code;
-    // Each one's command is in the character's own report: here, how many
-    // files --fix would convert.
-    if (code == ProblemCode::WrongFormat) {
+    const ProblemKind code = p.code;
+    // The files --fix converts, counted in one entry (each one's command is
+    // in the character's own report); one it leaves says why on its own.
+    if (code == ProblemKind::WrongFormat && p.fix.certain) {
       if (formatsSaid) continue;
       formatsSaid = true;
-      const int n = count[code];
       std::string lines;
       int listed = 0;
       for (const Problem& q : r.problems) {
-        if (q.code != std::string(ProblemCode::WrongFormat) || listed == MaxLinesNamed) continue;
+        if (q.code != ProblemKind::WrongFormat || !q.fix.certain || listed == MaxLinesNamed) continue;
         lines += (lines.empty() ? "" : ", ") + std::to_string(q.line);
         ++listed;
       }
-      if (n > listed) lines += " and " + std::to_string(n - listed) + " more";
-      out.push_back(std::to_string(n) + (n == 1 ? " palette file" : " palette files") +
-                    " in another format (line" + (n == 1 ? " " : "s ") + lines + "; palring-inspect --fix converts " +
-                    (n == 1 ? "it)" : "them)"));
+      if (converted > listed) lines += " and " + std::to_string(converted - listed) + " more";
+      out.push_back(std::to_string(converted) + (converted == 1 ? " palette file" : " palette files") +
+                    " in another format (line" + (converted == 1 ? " " : "s ") + lines +
+                    "; palring-inspect --fix converts " + (converted == 1 ? "it)" : "them)"));
+      continue;
+    }
+    if (code == ProblemKind::WrongFormat) {
+      // The way out is in the character's own report: here, why --fix
+      // leaves it.
+      out.push_back("line " + std::to_string(p.line) + " pal" + std::to_string(p.entry.number) + " " +
+                    EntryReason(p.entry) + (p.fix.why.empty() ? "" : " (--fix leaves it: " + p.fix.why + ")"));
       continue;
     }
     const std::string because = p.cause >= 0 ? ", because " + Because(r.problems[size_t(p.cause)]) : "";
-    if (code == ProblemCode::OutsideFiles && count[code] > 1) {
+    if (code == ProblemKind::OutsideFiles && count[code] > 1) {
       if (outsideSaid) continue;
       outsideSaid = true;
       out.push_back(std::to_string(count[code]) + " palette lines outside a files section" + because + " (first: line " +
@@ -91,26 +120,24 @@ std::vector<std::string> SummarisedProblems(const CharacterReport& r) {
       continue;
     }
     if (p.cause >= 0) {
-      out.push_back(Located(r, p) + because);
+      out.push_back(Located(p) + because);
       continue;
     }
-    if (code == ProblemCode::HeaderNearMiss && count[code] > 1) {
+    if (code == ProblemKind::HeaderNearMiss && count[code] > 1) {
       if (nearMissSaid) continue;
       nearMissSaid = true;
-      out.push_back(std::to_string(count[code]) + " palette lines never read, the first: " + Located(r, p));
+      out.push_back(std::to_string(count[code]) + " palette lines never read, the first: " + Located(p));
       continue;
     }
     if (count[code] < 0) continue;  // said with the first of its kind
     if (count[code] >= GroupedFrom) {
       // Many of one kind: one entry with the kind's sentence.
-      for (const ProblemKind* k = ProblemKinds; k < ProblemKinds + ProblemKindCount; ++k) {
-        if (code == k->code) out.push_back(std::to_string(count[code]) + " lines (first: line " + std::to_string(p.line) +
-                                           "): " + k->meaning);
-      }
+      out.push_back(std::to_string(count[code]) + " lines (first: line " + std::to_string(p.line) +
+                    "): " + RowOf(code).meaning);
       count[code] = -1;
       continue;
     }
-    out.push_back(Located(r, p));
+    out.push_back(Located(p));
   }
   return out;
 }
@@ -146,12 +173,7 @@ void PrintProblemLines(const CharacterReport& r) {
   // follow-on problem says what it follows from.
   for (const Problem& p : r.problems) {
     const std::string because = p.cause >= 0 ? " (because " + Because(r.problems[size_t(p.cause)]) + ")" : "";
-    const std::string message = ProblemMessage(r, p);
-    if (p.line > 0) {
-      std::printf("%s:%d: %s %s%s\n", r.definition.c_str(), p.line, p.code, message.c_str(), because.c_str());
-    } else {
-      std::printf("%s: %s %s%s\n", r.definition.c_str(), p.code, message.c_str(), because.c_str());
-    }
+    std::printf("%s %s%s\n", Where(r, p).c_str(), ProblemMessage(p).c_str(), because.c_str());
   }
 }
 
@@ -159,15 +181,13 @@ void PrintRoster(const Run& run) {
   size_t width = 8;
   for (const CharacterReport& r : run.characters) width = std::max(width, Cells(r.name));
   width = std::min(width, MaxNameColumn);
-  int ok = 0, problems = 0, unchecked = 0;
   for (const CharacterReport& r : run.characters) {
     const std::string verdict = Verdict(r);
-    ++(verdict == "ok" ? ok : verdict == "problems" ? problems : unchecked);
     if (run.problemsOnly && verdict == "ok") continue;
     const std::string name = Fitted(r.name, width);
     if (!r.checked) {
       std::string why;
-      for (const Problem& p : r.problems) why += (why.empty() ? "" : "; ") + ProblemMessage(r, p);
+      for (const Problem& p : r.problems) why += (why.empty() ? "" : "; ") + ProblemMessage(p);
       std::printf("%s  %s: %s\n", name.c_str(), verdict.c_str(), why.c_str());
       continue;
     }
@@ -189,8 +209,9 @@ void PrintRoster(const Run& run) {
     std::printf("problems: %s\n", line.c_str());
     if (run.problemsOnly) PrintProblemLines(r);
   }
-  std::printf("\n%zu characters: %d ok, %d with problems, %d cannot be checked\n", run.characters.size(), ok, problems,
-              unchecked);
+  const VerdictCount count = CountVerdicts(run);
+  std::printf("\n%zu characters: %d ok, %d with problems, %d cannot be checked\n", run.characters.size(), count.ok,
+              count.problems, count.unchecked);
   if (!run.plan.skipped.empty()) {
     std::string names;
     for (const std::string& s : run.plan.skipped) names += (names.empty() ? "" : ", ") + s;
@@ -198,20 +219,33 @@ void PrintRoster(const Run& run) {
   }
 }
 
+FixOutcome OutcomeOf(const CharacterReport& r) {
+  if (r.fix.Refused()) return FixOutcome::NotFixed;
+  if (r.fix.plan.Changes()) return r.fix.plan.left.empty() ? FixOutcome::Fixed : FixOutcome::FixedWithProblemsLeft;
+  return r.fix.plan.left.empty() ? FixOutcome::NothingToFix : FixOutcome::NothingItCanMend;
+}
+
 void PrintFix(const CharacterReport& r) {
   const CharacterFix& f = r.fix;
   const MendPlan& plan = f.plan;
-  if (f.refused) {
-    std::printf("not fixed: %s: %s\n", r.definition.c_str(), FixRefusal(f).c_str());
-    if (f.refusal != "not-written" && f.refusal != "changed") return;
-  } else if (!plan.Changes()) {
-    std::printf("nothing to fix: %s%s\n", r.definition.c_str(),
-                plan.left.empty() ? " (no problems)" : " (what is left needs you)");
-  } else if (f.dryRun) {
-    std::printf("would fix: %s (%zu changes; nothing written)\n", r.definition.c_str(), plan.changes.size());
-  } else {
-    std::printf("fixed: %s (%zu changes; the old file is %s)\n", r.definition.c_str(), plan.changes.size(),
-                f.backup.c_str());
+  switch (OutcomeOf(r)) {
+    case FixOutcome::NotFixed:
+      std::printf("not fixed: %s: %s\n", r.definition.c_str(), RefusalWords(r).c_str());
+      if (f.refusal != FixRefusal::NotWritten && f.refusal != FixRefusal::Changed) return;
+      break;
+    case FixOutcome::NothingToFix: std::printf("nothing to fix: %s (no problems)\n", r.definition.c_str()); break;
+    case FixOutcome::NothingItCanMend:
+      std::printf("nothing --fix can mend: %s (what is left needs you)\n", r.definition.c_str());
+      break;
+    case FixOutcome::Fixed:
+    case FixOutcome::FixedWithProblemsLeft:
+      if (f.dryRun) {
+        std::printf("would fix: %s (%s; nothing written)\n", r.definition.c_str(), Counted(plan.changes.size(), "change").c_str());
+      } else {
+        std::printf("fixed: %s (%s; the old file is %s)\n", r.definition.c_str(),
+                    Counted(plan.changes.size(), "change").c_str(), f.backup.c_str());
+      }
+      break;
   }
   if (plan.Changes()) {
     for (const MendChange& c : plan.changes) std::printf("  %s\n", MendWords(c).c_str());
@@ -233,14 +267,24 @@ void PrintFix(const CharacterReport& r) {
   }
   if (plan.left.empty()) return;
   std::printf("  left for you (%zu):\n", plan.left.size());
-  for (const MendLeft& l : plan.left) {
-    std::string message;
-    const CharacterReport& words = f.mended ? *f.mended : r;
-    for (const Problem& p : words.problems) {
-      if (p.line == l.line && p.code == std::string(l.code)) message = ProblemMessage(words, p);
-    }
-    const std::string where = r.definition + ":" + (l.line > 0 ? std::to_string(l.line) + ":" : "");
-    std::printf("  %s %s%s\n", where.c_str(), l.code, (message.empty() ? "" : " " + message).c_str());
-    if (!l.why.empty()) std::printf("      not fixed: %s\n", l.why.c_str());
+  for (const Problem& p : plan.left) std::printf("  %s %s\n", Where(r, p).c_str(), ProblemMessage(p).c_str());
+}
+
+void PrintFixSummary(const Run& run, bool dryRun) {
+  int count[5] = {};
+  for (const CharacterReport& r : run.characters) ++count[static_cast<int>(OutcomeOf(r))];
+  const std::string fixed = dryRun ? "would be fixed" : "fixed";
+  const std::pair<FixOutcome, std::string> parts[] = {
+      {FixOutcome::Fixed, fixed},
+      {FixOutcome::FixedWithProblemsLeft, fixed + " with problems left for you"},
+      {FixOutcome::NothingToFix, "with nothing to fix"},
+      {FixOutcome::NothingItCanMend, "with problems --fix cannot mend"},
+      {FixOutcome::NotFixed, "not fixed"},
+  };
+  std::string line;
+  for (const auto& part : parts) {
+    const int n = count[static_cast<int>(part.first)];
+    if (n > 0) line += (line.empty() ? ": " : ", ") + std::to_string(n) + " " + part.second;
   }
+  std::printf("\n%s%s\n", Counted(run.characters.size(), "character").c_str(), line.c_str());
 }

@@ -16,9 +16,15 @@ struct Run {
   std::string indexFile;                    // the roster's index.html, when written, UTF-8
 };
 
-// "ok", "problems" or "cannot be checked": the word a character's line, the
-// summary and the JSON use for it.
+// "ok", "problems", "cannot be checked" or, for --fix and --add, "not
+// fixed": the word a character's line, the summary and the JSON use for it,
+// from the same exit code the character gives the run.
 const char* Verdict(const CharacterReport& report);
+struct VerdictCount {
+  int ok = 0, problems = 0, unchecked = 0, notFixed = 0;
+};
+// Each character once, by its verdict: every summary adds these up.
+VerdictCount CountVerdicts(const Run& run);
 
 // Problems as a person reads them: a run of follow-on problems is one entry
 // after its root cause ("36 palette lines outside a files section, because
@@ -34,11 +40,15 @@ void PrintCharacter(const CharacterReport& report, bool problemsOnly);
 // Every problem of a report, one a line, as path:line: code message.
 void PrintProblemLines(const CharacterReport& report);
 void PrintRoster(const Run& run);
-// --fix and --add: what was mended (or would be, with the diff), the files
-// written, and what is left for the author.
+// --fix and --add: what became of one character, each in one of these.
+enum class FixOutcome : int32_t { Fixed, FixedWithProblemsLeft, NothingToFix, NothingItCanMend, NotFixed };
+FixOutcome OutcomeOf(const CharacterReport& report);
+// What was mended (or would be, with the diff), the files written, and what
+// is left for the author; and the run's summary, each character counted once.
 void PrintFix(const CharacterReport& report);
+void PrintFixSummary(const Run& run, bool dryRun);
 
-// JSON, schema "palring-inspect" version 3 (the guide shows an example).
+// JSON, schema "palring-inspect" version 5 (the guide shows an example).
 void PrintJson(const Run& run);
 
 // Pictures of one character into `folder` (made with its parents): a picture

@@ -4,17 +4,9 @@
 #include <cstdio>
 
 #include "palettes/palettes.h"
-#include "tools/inspect/problems.h"
 #include "tools/palette_formats/palette_formats.h"
 
 namespace {
-
-bool Has(const CharacterReport& r, const char* code) {
-  for (const Problem& p : r.problems) {
-    if (p.code == std::string(code)) return true;
-  }
-  return false;
-}
 
 // "1-12, 14, 17": numbers in order, a run of neighbours as its two ends.
 std::string Numbers(const std::vector<int32_t>& numbers) {
@@ -59,17 +51,6 @@ const PaletteEntry* EntryOf(const CharacterReport& r, int32_t palette) {
   return nullptr;
 }
 
-// A line's verdict without "never read: " where the reason alone is meant.
-std::string Reason(const CharacterReport& r, const ListedLine& l) {
-  if (l.fate == LineFate::NearMissKey) return MissReason(l.miss);
-  if (l.fate == LineFate::TypoKey && l.otherLine > 0) {
-    return "not a key the game reads: '" + l.quoted + "' looks like " + Key(l.palette) + ", which line " +
-           std::to_string(l.otherLine) + " gives already";
-  }
-  if (l.fate == LineFate::TypoKey) return "not a key the game reads: '" + l.quoted + "' looks like " + Key(l.palette);
-  return LineVerdict(r, l);
-}
-
 }  // namespace
 
 std::vector<std::string> ReportNotes(const CharacterReport& r) {
@@ -78,8 +59,9 @@ std::vector<std::string> ReportNotes(const CharacterReport& r) {
     notes.push_back("warning: the game keeps only the first " + std::to_string(MaxDirectoryBytes) +
                     " bytes of the folder and " + std::to_string(MaxFileNameBytes) + " of the file name");
   }
-  if (!r.notDefinition.empty()) {
-    notes.push_back("not a definition file: " + r.notDefinition);
+  for (const Problem& p : r.problems) {
+    if (p.code != ProblemKind::NotADefinition) continue;
+    notes.push_back("not a definition file: " + p.quoted);
     return notes;
   }
   if (r.namesOutsideCodePage) {
@@ -91,14 +73,14 @@ std::vector<std::string> ReportNotes(const CharacterReport& r) {
     notes.push_back("cannot be read: no palette beyond the game's own would be offered");
     return notes;
   }
-  if (r.encoding == "utf-16") {
+  if (r.encoding == TextEncoding::Utf16) {
     notes.push_back("encoding: UTF-16 text; the game reads 8-bit text and finds no key in it. Save the file as "
                     "ANSI or as UTF-8 without a byte-order mark");
-  } else if (r.encoding == "utf-8-bom" && r.bomHidesHeader) {
+  } else if (r.encoding == TextEncoding::Utf8Mark && r.bomHidesHeader) {
     notes.push_back("encoding: the file starts with a UTF-8 byte-order mark, so the game does not see the header "
                     "on line 1. Save it without the mark (UTF-8 without BOM, or ANSI), or start the file with a "
                     "comment line");
-  } else if (r.encoding == "utf-8-bom") {
+  } else if (r.encoding == TextEncoding::Utf8Mark) {
     notes.push_back("encoding: UTF-8 with a byte-order mark; harmless here, since line 1 is no header");
   }
   if (r.bytes > MaxDefinitionBytes) {
@@ -106,7 +88,7 @@ std::vector<std::string> ReportNotes(const CharacterReport& r) {
                     " bytes; the game reads only the first 65,535, so every key after them is never read (each is "
                     "named below)");
   }
-  if (Has(r, ProblemCode::NoFilesSection)) {
+  if (HasProblem(r, ProblemKind::NoFilesSection)) {
     notes.push_back("no files section: a header line starting with [Files] is needed");
   }
   return notes;
@@ -171,18 +153,26 @@ std::vector<std::string> SheetNotes(const CharacterReport& r) {
     std::string why = "the definition file names no palette (pal13 = file.act) in a [Files] section";
     for (const Problem& p : r.problems) {
       if (p.cause >= 0) continue;
-      why = (p.line > 0 ? "line " + std::to_string(p.line) + ": " : std::string()) + ProblemMessage(r, p);
+      why = (p.line > 0 ? "line " + std::to_string(p.line) + ": " : std::string()) + ProblemMessage(p);
       break;
     }
     notes.push_back("no palette is listed: " + why);
   }
-  for (const UnusedLine& u : r.unused) {
-    notes.push_back("line " + std::to_string(u.said.line) + ": " + u.said.text + " - " + UnusedReason(r, u));
+  // Each line the game does not use, with its problem's sentence.
+  for (const Problem& p : r.problems) {
+    if (p.about.line == 0) continue;
+    notes.push_back("line " + std::to_string(p.about.line) + ": " + p.about.text + " - " + LineSentence(p.about));
   }
   return notes;
 }
 
 std::string LineVerdict(const CharacterReport& r, const ListedLine& l) {
+  if (l.fate != LineFate::PaletteLine) return LineSentence(l);
+  const PaletteEntry* e = EntryOf(r, l.palette);
+  return e == nullptr ? std::string() : e->file + "  " + EntryReason(*e);
+}
+
+std::string LineSentence(const ListedLine& l) {
   switch (l.fate) {
     case LineFate::OpensFiles: return "opens a files section";
     case LineFate::ClosesFiles: return "closes any files section";
@@ -200,32 +190,36 @@ std::string LineVerdict(const CharacterReport& r, const ListedLine& l) {
     case LineFate::ValueTooLong: return "skipped: value of " + std::to_string(l.valueBytes) + " bytes (199 at most)";
     case LineFate::RepeatedKey:
       return "never read: line " + std::to_string(l.otherLine) + " gives " + Key(l.palette) + " first";
-    case LineFate::TypoKey: return "never read: " + Reason(r, l);
+    case LineFate::TypoKey: return "never read: not a key the game reads";
     case LineFate::OtherKey: return "not a palette key";
-    case LineFate::PaletteLine: {
-      const PaletteEntry* e = EntryOf(r, l.palette);
-      return e == nullptr ? std::string() : e->file + "  " + EntryReason(*e);
-    }
+    case LineFate::PaletteLine: return "";
   }
   return "";
 }
 
-std::string UnusedReason(const CharacterReport& r, const UnusedLine& u) { return Reason(r, u.said); }
+std::string LineSubject(const ListedLine& l) {
+  switch (l.fate) {
+    case LineFate::PastLimit:
+    case LineFate::CrossesLimit:
+    case LineFate::CutShort: return "'" + l.text.substr(0, 40) + "'";
+    case LineFate::NearMissKey:
+    case LineFate::TypoKey: return "'" + l.quoted + "'";
+    default: return Key(l.palette);
+  }
+}
 
 std::string EntryReason(const PaletteEntry& e) {
-  if (e.state == "missing") {
-    return e.quoted ? "file missing: the quotes become part of the file name (write it without them)" : "file missing";
+  switch (e.state) {
+    case PaletteState::Missing:
+      return e.quoted ? "file missing: the quotes become part of the file name" : "file missing";
+    case PaletteState::Folder: return "names a folder, not a file";
+    case PaletteState::Unopenable: return "file cannot be opened";
+    case PaletteState::WrongFormat: return std::string(PaletteKindName(e.kind)) + ", not raw colours";
+    case PaletteState::TooShort:
+      return "only " + std::to_string(e.size) + " bytes (768 needed): the game treats it as absent";
+    case PaletteState::NotRead: return "names a file the game does not open";
+    case PaletteState::Loaded: break;
   }
-  if (e.state == "folder") return "names a folder, not a file";
-  if (e.state == "unopenable") return "file cannot be opened";
-  if (e.state == "wrong-format") {
-    return std::string(PaletteKindName(e.kind)) + ", not raw colours (palring-inspect --convert \"" + e.file +
-           "\" OUT.act makes raw colours of it)";
-  }
-  if (e.state == "too-short") {
-    return "only " + std::to_string(e.size) + " bytes (768 needed): the game treats it as absent";
-  }
-  if (e.state == "not-read") return "names a file the game does not open";
   if (e.kind == PaletteFileKind::RawWithCount) {
     return "loaded: 768 bytes of colours, then a colour count and a transparent index, as some editors write (fine)";
   }
@@ -256,53 +250,18 @@ std::string ImageReason(const CharacterImage& i) {
   return "";
 }
 
-std::string Because(const Problem& p) {
-  const std::string code = p.code;
-  if (code == ProblemCode::BomHeader) return "the byte-order mark hides the header on line 1";
-  if (code == ProblemCode::NoFilesSection) return "no header opens a files section";
-  return "";
+std::string Because(const Problem& cause) {
+  const char* because = RowOf(cause.code).because;
+  return because == nullptr ? "" : because;
 }
 
-std::string ProblemMessage(const CharacterReport& r, const Problem& p) {
-  using namespace ProblemCode;
-  const std::string code = p.code;
-  const ListedLine& l = p.about;
-  const std::string key = Key(l.palette);
-  if (code == NoDefinition) return "no definition file (.def) in the folder";
-  if (code == SeveralDefinitions) {
-    return std::to_string(p.count) + " definition files (" + p.quoted + "): name the one the game uses";
+std::string ProblemMessage(const Problem& p) { return RowOf(p.code).words(p); }
+
+bool HasProblem(const CharacterReport& r, ProblemKind kind) {
+  for (const Problem& p : r.problems) {
+    if (p.code == kind) return true;
   }
-  if (code == Unreadable) return p.quoted.empty() ? "the definition file cannot be read" : "no such file or folder: " + p.quoted;
-  if (code == NotADefinition) return "not a definition file: " + r.notDefinition + " (name the character's .def)";
-  if (code == CodePage) return "folder or file name outside the system's code page";
-  if (code == Utf16) return "saved as UTF-16 (save it as ANSI or UTF-8 without a byte-order mark)";
-  if (code == BomHeader) return "UTF-8 byte-order mark hides the header on line 1 (save without the mark)";
-  if (code == NoFilesSection) return "no files section";
-  if (code == PastLimit) return "'" + l.text.substr(0, 40) + "' " + LineVerdict(r, l);
-  if (code == KeyNearMiss) return "'" + l.quoted + "' " + MissReason(l.miss);
-  if (code == HeaderNearMiss) return key + " is under '" + l.quoted + "', which is not a files header (write [Files])";
-  if (code == OutsideFiles) return key + " is outside a files section";
-  if (code == NoEquals) return key + " has no '=' (write " + key + " = file.act)";
-  if (code == NoValue) return key + " has no value";
-  if (code == ValueTooLong) return key + " value over 199 bytes";
-  if (code == RepeatedKey) return key + " never read (line " + std::to_string(l.otherLine) + " gives it first)";
-  // Never a hint to write a key another line gives: that would repeat it.
-  if (code == KeyTypo && l.otherLine > 0) {
-    return "'" + l.quoted + "' names no palette; it looks like " + key + ", which line " + std::to_string(l.otherLine) +
-           " gives already (give this line a free number)";
-  }
-  if (code == KeyTypo) return "'" + l.quoted + "' names no palette; did you mean " + key + "?";
-  if (code == SameFile || code == SameColours) {
-    const std::string other = Key(p.otherPalette) + " (line " + std::to_string(p.otherLine) + ")";
-    return code == SameFile ? Key(p.palette) + " names the same file as " + other
-                            : Key(p.palette) + " has the same colours as " + other + ": the two slots look alike";
-  }
-  if (code == ImageUnreadable || code == ImageNotIndexed || code == ImageTooManyColours) {
-    return "the image " + r.image.file + " is not drawn: " + ImageReason(r.image);
-  }
-  if (code == PicturesNotWritten) return "could not write the previews of " + r.name + " to " + p.quoted;
-  const PaletteEntry* e = EntryOf(r, p.palette);
-  return e == nullptr ? code : Key(p.palette) + " " + EntryReason(*e);
+  return false;
 }
 
 std::string PlanNoteText(const Plan& plan) {
@@ -350,16 +309,22 @@ std::string MendWords(const MendChange& c) {
   return line;
 }
 
-std::string FixRefusal(const CharacterFix& f) {
-  if (f.refusal == "unreadable") return "the definition file cannot be read";
-  if (f.refusal == "names") return "its folder or file name has no form the game can open; rename it first";
-  if (f.refusal == "changed") return "the file changed while it was being fixed; nothing written, run --fix again";
-  if (f.refusal == "not-written") {
-    return "it could not be written (the folder may be read-only); the original is untouched";
+std::string RefusalWords(const CharacterReport& r) {
+  switch (r.fix.refusal) {
+    case FixRefusal::None: return "";
+    case FixRefusal::Unreadable: {
+      // In the check's own words: what the file is, or why it cannot be read.
+      std::string words;
+      for (const Problem& p : r.problems) words += (words.empty() ? "" : "; ") + ProblemMessage(p);
+      return words.empty() ? "the definition file cannot be read" : words;
+    }
+    case FixRefusal::Names: return "its folder or file name has no form the game can open; rename it first";
+    case FixRefusal::Changed: return "the file changed while it was being fixed; nothing written, run --fix again";
+    case FixRefusal::NotWritten: return "it could not be written (the folder may be read-only); the original is untouched";
+    case FixRefusal::Outside: return "the folder to add from is not inside the character's folder";
+    case FixRefusal::NoFolder: return "the folder to add from is not there";
   }
-  if (f.refusal == "outside") return "the folder to add from is not inside the character's folder";
-  if (f.refusal == "no-folder") return "the folder to add from is not there";
-  return f.refusal;
+  return "";
 }
 
 std::string MendFileWords(const MendFile& file) {

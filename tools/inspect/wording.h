@@ -21,13 +21,17 @@ std::string SwatchZeroNote(const CharacterReport& report);
 std::string SwatchZeroPageNote(const CharacterReport& report);
 std::vector<std::string> SheetNotes(const CharacterReport& report);
 
-// One phrase a problem, and, for a problem others follow from, the phrase
-// that explains them.
-std::string ProblemMessage(const CharacterReport& report, const Problem& problem);
+// One phrase a problem (its kind's words, problems.h), and, for a problem
+// others follow from, the phrase that explains them.
+std::string ProblemMessage(const Problem& problem);
 std::string Because(const Problem& cause);
-// What the game makes of a listed line, and of an unused one.
+bool HasProblem(const CharacterReport& report, ProblemKind kind);
+// What the game makes of a listed line. A line the game does not use has
+// one sentence for it, which its problem's message gives after the line's
+// subject (its key, or its text): the listing and the problem agree.
 std::string LineVerdict(const CharacterReport& report, const ListedLine& line);
-std::string UnusedReason(const CharacterReport& report, const UnusedLine& line);
+std::string LineSentence(const ListedLine& line);
+std::string LineSubject(const ListedLine& line);
 // What became of a palette line's file; what keeps the image from being drawn.
 std::string EntryReason(const PaletteEntry& entry);
 std::string ImageReason(const CharacterImage& image);
@@ -39,5 +43,5 @@ std::string PlanNoteText(const Plan& plan);
 // why nothing could be mended, and a file written.
 const char* MendKey(MendKind kind);
 std::string MendWords(const MendChange& change);
-std::string FixRefusal(const CharacterFix& fix);
+std::string RefusalWords(const CharacterReport& report);
 std::string MendFileWords(const MendFile& file);
