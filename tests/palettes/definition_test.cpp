@@ -174,6 +174,28 @@ TEST_F(DefinitionTest, LinesThatStartLikeAKeyAreExplained) {
     if (c.role == LineRole::PaletteKey) EXPECT_EQ(c.number, seen.last.number) << c.why;
     if (c.role == LineRole::NearMissKey) EXPECT_EQ(c.miss, seen.last.miss) << c.why;
   }
+  // A key whose only fault is its form names the palette it means, and
+  // where the key ends, for a tool to rename it; any other names none.
+  const struct {
+    const char* line;
+    int32_t meant;
+    uint32_t keyLength;
+  } meant[] = {
+      {"pal013 = a", 13, 6},  {"pal 14 = a", 14, 6}, {"Pal\t9", 9, 5},   {"pal 13 ; c", 13, 6}, {"pal013", 13, 6},
+      {"pal00", 0, 0},        {"pal 14x = a", 0, 0}, {"pal 1 4 = a", 0, 0}, {"pal0096 = a", 0, 0}, {"pal 097 = a", 0, 0},
+  };
+  for (const auto& m : meant) {
+    const std::string text = std::string("[Files]\n") + m.line;
+    uint8_t* start = end - text.size();
+    std::memcpy(start, text.data(), text.size());
+    DefinitionLine last{};
+    VisitDefinitionLines(start, static_cast<uint32_t>(text.size()),
+                         [](const DefinitionLine& line, void* context) { *static_cast<DefinitionLine*>(context) = line; },
+                         &last);
+    EXPECT_EQ(LineRole::NearMissKey, last.role) << m.line;
+    EXPECT_EQ(m.meant, last.meant) << m.line;
+    if (m.meant != 0) EXPECT_EQ(m.keyLength, last.keyLength) << m.line;
+  }
   // Lines that do not start with "pal" are not named at all.
   const std::string other = "[Files]\nname = x\n; pal3 = y\npa1 = z\n";
   int visited = 0;

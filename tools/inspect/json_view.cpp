@@ -37,7 +37,7 @@ Json Fix(const CharacterReport& r) {
   fix["backup"] = f.backup.empty() ? Json() : Json(f.backup);
   fix["changes"] = Json::array();
   for (const MendChange& c : f.plan.changes) {
-    fix["changes"].push_back(Json{{"change", MendKey(c.kind)},
+    fix["changes"].push_back(Json{{"change", KeyOf(c.kind)},
                                   {"line", c.line > 0 ? Json(c.line) : Json()},
                                   {"before", c.before.empty() ? Json() : Json(c.before)},
                                   {"after", c.after},

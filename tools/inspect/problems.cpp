@@ -190,3 +190,18 @@ const char* KeyOf(FixRefusal refusal) {
   }
   return "";
 }
+
+const char* KeyOf(MendKind kind) {
+  switch (kind) {
+    case MendKind::None: return "";
+    case MendKind::Utf16ToCodePage: return "utf16-to-8-bit";
+    case MendKind::ByteOrderMark: return "byte-order-mark-removed";
+    case MendKind::FilesHeader: return "files-header";
+    case MendKind::FilesHeaderAdded: return "files-header-added";
+    case MendKind::KeyRenamed: return "key-renamed";
+    case MendKind::Unquoted: return "unquoted";
+    case MendKind::Converted: return "converted";
+    case MendKind::Added: return "added";
+  }
+  return "";
+}

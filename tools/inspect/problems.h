@@ -74,3 +74,5 @@ const char* KeyOf(PaletteState state);
 const char* KeyOf(ImageState state);
 const char* KeyOf(TextEncoding encoding);
 const char* KeyOf(FixRefusal refusal);
+enum class MendKind : int32_t;  // report.h
+const char* KeyOf(MendKind kind);

@@ -280,23 +280,10 @@ std::string PlanNoteText(const Plan& plan) {
   return "";
 }
 
-const char* MendKey(MendKind kind) {
-  switch (kind) {
-    case MendKind::Utf16ToCodePage: return "utf16-to-8-bit";
-    case MendKind::ByteOrderMark: return "byte-order-mark-removed";
-    case MendKind::FilesHeader: return "files-header";
-    case MendKind::FilesHeaderAdded: return "files-header-added";
-    case MendKind::KeyRenamed: return "key-renamed";
-    case MendKind::Unquoted: return "unquoted";
-    case MendKind::Converted: return "converted";
-    case MendKind::Added: return "added";
-  }
-  return "";
-}
-
 std::string MendWords(const MendChange& c) {
   const std::string line = c.line > 0 ? "line " + std::to_string(c.line) + ": " : "";
   switch (c.kind) {
+    case MendKind::None: break;
     case MendKind::Utf16ToCodePage: return "saved as UTF-16: now 8-bit text, as the game reads it";
     case MendKind::ByteOrderMark: return "line 1: UTF-8 byte-order mark removed";
     case MendKind::FilesHeader: return line + "'" + c.before + "' written as '" + c.after + "'";

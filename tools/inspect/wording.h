@@ -39,9 +39,8 @@ std::string ImageReason(const CharacterImage& image);
 // What was checked when a folder could be read two ways; empty for none.
 std::string PlanNoteText(const Plan& plan);
 
-// --fix and --add: each change's key for scripts and its words for people,
+// --fix and --add: each change's words for people (its key is problems.h's),
 // why nothing could be mended, and a file written.
-const char* MendKey(MendKind kind);
 std::string MendWords(const MendChange& change);
 std::string RefusalWords(const CharacterReport& report);
 std::string MendFileWords(const MendFile& file);
