@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::set<int32_t> changed;
   int32_t added = 0;
   for (const MendChange& c : plan.changes) {
-    recoded = recoded || c.kind == MendKind::Utf16ToCodePage;
+    recoded = recoded || c.kind == MendKind::Utf16ToCodePage || c.kind == MendKind::Utf8ToCodePage;
     if (c.kind == MendKind::FilesHeaderAdded) ++added;
     else changed.insert(c.line);
   }

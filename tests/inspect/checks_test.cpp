@@ -87,6 +87,12 @@ Checked Check(std::string definition, const std::vector<File>& files, bool fromI
 
 const std::string A = Colours(1), B = Colours(2);
 
+std::string Repeated(const std::string& piece, int times) {
+  std::string out;
+  while (times-- > 0) out += piece;
+  return out;
+}
+
 TEST(InspectorChecks, FindEachProblemAtItsLine) {
   const std::string longValue(200, 'x');
   std::string pastLimit = "[Files]\npal13 = a.act\n;" + std::string(65540, ' ') + "\npal14 = b.act\n";
@@ -127,6 +133,12 @@ TEST(InspectorChecks, FindEachProblemAtItsLine) {
       {"one file in two letter cases", "[Files]\npal13 = a.act\npal14 = A.act\n", {{"a.act", A}, {"A.act", A}},
        "3:same-file"},
       {"two files alike", "[Files]\npal13 = a.act\npal14 = b.act\n", {{"a.act", A}, {"b.act", A}}, "3:same-colours"},
+      {"a palette all black: its slot looks empty", "[Files]\npal13 = a.act\npal14 = k.act\n",
+       {{"a.act", A}, {"k.act", std::string(768, '\0')}}, "3:dark-ring-colours"},
+      {"a palette of one bright colour: its slot still stands out", "[Files]\npal13 = a.act\npal14 = o.act\n",
+       {{"a.act", A}, {"o.act", Repeated("\xC8\x64\x32", 256)}}, ""},
+      {"a palette of the empty slot's grey", "[Files]\npal13 = a.act\npal14 = g.act\n",
+       {{"a.act", A}, {"g.act", Repeated("\x21\x21\x21", 256)}}, "3:dark-ring-colours"},
       {"a byte-order mark before the header", bom + "[Files]\npal13 = a.act\n", {{"a.act", A}},
        "0:no-files-section<1:bom-header 1:bom-header 2:outside-files<1:bom-header"},
       {"a byte-order mark before a comment", bom + "; palettes\n[Files]\npal13 = a.act\n", {{"a.act", A}}, ""},
@@ -163,7 +175,8 @@ TEST(InspectorChecks, DescribeTheRingThePluginPaints) {
   for (int i = 0; i < 256; ++i) jasc += "1 2 3\r\n";
   const Checked some = Check("[Files]\npal30 = c.act\npal3 = j.pal\npal14 = b.act\npal40 = gone.act\n",
                              {{"c.act", A}, {"b.act", B}, {"j.pal", jasc}});
-  EXPECT_EQ(some.problems, "3:wrong-format 5:file-missing");
+  // Its colours after --fix converts it are all one near-black colour.
+  EXPECT_EQ(some.problems, "3:wrong-format 3:dark-ring-colours 5:file-missing");
   EXPECT_EQ(some.report.listed, 4);
   EXPECT_EQ(some.report.loaded, 2);
   EXPECT_EQ(some.report.junk, 1);

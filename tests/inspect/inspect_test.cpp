@@ -181,7 +181,7 @@ TEST(Inspector, ChecksARoster) {
     for (const char* says : line.says) EXPECT_NE(std::string::npos, text.find(says)) << says << "\n" << text;
   }
   EXPECT_NE(std::string::npos, output.find("6 characters: 1 ok, 5 with problems, 0 cannot be checked")) << output;
-  EXPECT_NE(std::string::npos, output.find("skipped 1 folders without a definition file: common")) << output;
+  EXPECT_NE(std::string::npos, output.find("skipped 1 folder without a definition file: common")) << output;
   EXPECT_EQ(std::string::npos, output.find("preview:")) << "nothing painted unless asked";
 
   EXPECT_EQ(0, RunProgram(Program("palring-inspect.exe") + " " + Quoted(tree.Path("roster/clean")), &output)) << output;
@@ -369,7 +369,7 @@ std::vector<Expected> FixtureRoster() {
       {"A character with a very long name", "ok", {}, {"palettes  1  pages 2  ok"}},
       {"a_first", "ok", {}, {}},
       {"clean", "ok", {}, {"palettes  2  pages 2  ok"}},
-      {"formats", "problems", Many(7, "wrong-format"), {"6 palette files in another format (lines 2, 3, 4, 6, 7, 8; palring-inspect --fix converts them)",
+      {"formats", "problems", Many(7, "wrong-format", Many(4, "dark-ring-colours")), {"6 palette files in another format (lines 2, 3, 4, 6, 7, 8; palring-inspect --fix converts them)",
         "line 5 pal16 a PNG image, not raw colours (--fix leaves it: its raw colours would go under its own name)"}},
       {"gaps", "problems", {"same-file"}, {"pages 3", "line 3 pal25 names the same file as pal13 (line 2)"}},
       {"hints", "problems", {"quoted-value", "no-equals", "header-near-miss", "header-near-miss"},
@@ -434,7 +434,7 @@ TEST(Inspector, NamesEveryProblemOfTheFixtureRoster) {
   EXPECT_NE(std::string::npos, text.find("13 characters: " + std::to_string(ok) + " ok, " + std::to_string(withProblems) +
                                          " with problems, " + std::to_string(unchecked) + " cannot be checked"))
       << text;
-  EXPECT_NE(std::string::npos, text.find("skipped 1 folders without a definition file: common")) << text;
+  EXPECT_NE(std::string::npos, text.find("skipped 1 folder without a definition file: common")) << text;
   EXPECT_NE(std::string::npos, text.find("also holds stray.def of its own")) << text;
 
   // JSON: parsed by a real parser; the same characters, codes and summary.
@@ -577,8 +577,9 @@ TEST(Inspector, NamesWhatItCannotRead) {
 // a file of other colours is no lookalike.
 TEST(Inspector, NamesPalettesThatLookTheSame) {
   TempTree tree;
-  std::string colours(768, '\x10'), other(768, '\x10');
-  other[767] = '\x11';
+  // Grey, not near black: their ring slots are not dark (a problem of its own).
+  std::string colours(768, '\x70'), other(768, '\x70');
+  other[767] = '\x71';
   tree.Write("twins/a.act", colours);
   tree.Write("twins/b.act", colours);
   tree.Write("twins/c.act", other);
@@ -970,7 +971,11 @@ TEST(InspectorFix, ShowsThenMendsARosterAndKeepsABackup) {
     EXPECT_FALSE(c.at("fix").at("written").get<bool>());
   }
   // The roster's characters in name order: calm, hero.
-  EXPECT_EQ("file-missing", again.at("characters").at(1).at("fix").at("left").at(0).at("code").get<std::string>()) << json;
+  // What is left for the author, named by code (a palette --fix converted
+  // from 16 colours may show dark ring colours beside it).
+  std::set<std::string> left;
+  for (const auto& l : again.at("characters").at(1).at("fix").at("left")) left.insert(l.at("code").get<std::string>());
+  EXPECT_EQ(1u, left.count("file-missing")) << json;
   EXPECT_FALSE(Exists(tree.Path("roster/hero/hero.def.bak2")));
 }
 
@@ -1114,6 +1119,104 @@ TEST(InspectorFix, SaysWhatTheCheckSays) {
   EXPECT_EQ("not fixed", add["characters"][0]["verdict"]) << json;
   EXPECT_EQ(0, add["summary"]["ok"]) << json;
   EXPECT_EQ(1, add["summary"]["notFixed"]) << json;
+}
+
+// The author's commands as the README and the guide write them, from the
+// folders they imply: --add's folder inside the character's, a definition
+// by its bare name from its own folder; a UTF-8 definition made readable
+// for the game; a slot whose ring colours look dark; and the small words.
+TEST(InspectorFix, DoesWhatTheReadmeSays) {
+  TempTree tree;
+  tree.Write("chars/ocean/ocean.def", "[Files]\r\npal13 = a.act\r\n");
+  tree.Write("chars/ocean/a.act", RawColours(1));
+  tree.Write("chars/ocean/new/b.act", RawColours(2));
+  tree.Write("chars/ocean/new/broken.act", std::string(100, 'x'));
+  std::string output;
+  EXPECT_EQ(0, RunProgram(Inspect("--add new chars/ocean"), &output, tree.Path(""))) << output;
+  EXPECT_NE(std::string::npos, ReadFileBytes(tree.Path("chars/ocean/ocean.def")).find("pal14 = new\\b.act")) << output;
+  EXPECT_NE(std::string::npos, output.find("broken.act (100 bytes, not 768)")) << output;
+  EXPECT_NE(std::string::npos, output.find("(1 change; the old file is ")) << output;
+  EXPECT_EQ(2, RunProgram(Inspect("--add nowhere chars/ocean"), &output, tree.Path(""))) << output;
+  EXPECT_NE(std::string::npos, output.find("the folder to add from is not there: chars\\ocean\\nowhere")) << output;
+
+  // From inside the character's folder, by the bare file name.
+  tree.Write("chars/many/Many.def", "[Files]\r\npal13 = a.act\r\n");
+  tree.Write("chars/many/a.act", RawColours(3));
+  tree.Write("chars/many/extra/c.act", RawColours(4));
+  EXPECT_EQ(0, RunProgram(Inspect("--fix Many.def --dry-run"), &output, tree.Path("chars/many"))) << output;
+  EXPECT_NE(std::string::npos, output.find("nothing to fix: Many.def (no problems)")) << output;
+  EXPECT_EQ(0, RunProgram(Inspect("--add extra Many.def"), &output, tree.Path("chars/many"))) << output;
+  EXPECT_EQ("[Files]\r\npal13 = a.act\r\npal14 = extra\\c.act\r\n", ReadFileBytes(tree.Path("chars/many/Many.def")));
+
+  // Marked UTF-8 with a letter of the code page: written in the code page.
+  const std::string jorg = "\xEF\xBB\xBF[Files]\r\nauthor = \"J\xC3\xB6rg\"\r\npal13 = a.act\r\n";
+  tree.Write("chars/jorg/jorg.def", jorg);
+  tree.Write("chars/jorg/a.act", RawColours(5));
+  std::string json;
+  EXPECT_EQ(0, RunProgram(Inspect("--fix --dry-run " + Quoted(tree.Path("chars/jorg"))), &output)) << output;
+  EXPECT_EQ(0, RunProgram(Inspect("--fix --dry-run --json " + Quoted(tree.Path("chars/jorg"))), &json)) << json;
+  for (const std::string& said : {output, json}) {
+    EXPECT_NE(std::string::npos, said.find("8-bit text in the system's code page")) << said;
+    EXPECT_EQ(std::string::npos, said.find("\xC3\x83\xC2\xB6")) << "text decoded twice:\n" << said;
+    EXPECT_EQ(std::string::npos, said.find("+author")) << "the same line, decoded either way:\n" << said;
+  }
+  EXPECT_EQ(0, RunProgram(Inspect("--fix " + Quoted(tree.Path("chars/jorg"))), &output)) << output;
+  EXPECT_EQ("[Files]\r\nauthor = \"J\xF6rg\"\r\npal13 = a.act\r\n", ReadFileBytes(tree.Path("chars/jorg/jorg.def")));
+
+  // A palette whose ring colours are black: a problem in every view.
+  std::string bright(768, '\x60');
+  bright[600] = '\xFF';
+  tree.Write("chars/night/night.def", "[Files]\r\npal13 = a.act\r\npal14 = black.act\r\n");
+  tree.Write("chars/night/a.act", bright);
+  tree.Write("chars/night/black.act", std::string(768, '\0'));
+  EXPECT_EQ(1, RunProgram(Inspect(Quoted(tree.Path("chars/night")) + " --png " + Quoted(tree.Path("night"))), &output));
+  EXPECT_NE(std::string::npos, output.find("night.def:3: dark-ring-colours pal14 shows colours ")) << output;
+  EXPECT_NE(std::string::npos, output.find(": its slot looks empty")) << output;
+  EXPECT_EQ(1, RunProgram(Inspect(Quoted(tree.Path("chars/night")) + " --json"), &json));
+  EXPECT_NE(std::string::npos, json.find("\"code\": \"dark-ring-colours\"")) << json;
+  Canvas page(1, 1);
+  ASSERT_TRUE(ReadPng(tree.Path("night/page-2.png"), &page));
+  const uint16_t red = static_cast<uint16_t>((220 >> 3) << 11 | (60 >> 2) << 5 | (60 >> 3));
+  int tagged = 0;
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) tagged += page.At(x, y) == red;
+  }
+  EXPECT_GT(tagged, 100) << "a red tag beside the slot and a legend line";
+
+  // The small words: one folder, one change, an empty definition, a mark
+  // hiding another section's header, --convert in JSON.
+  tree.Write("small/empty/empty.def", "");
+  tree.Write("small/info/info.def", "\xEF\xBB\xBF[Info]\r\nname = x\r\n[Files]\r\npal13 = a.act\r\n");
+  tree.Write("small/info/a.act", RawColours(6));
+  EXPECT_EQ(1, RunProgram(Inspect(Quoted(tree.Path("small/empty/empty.def"))), &output));
+  EXPECT_NE(std::string::npos, output.find("empty: the definition file holds no bytes at all")) << output;
+  EXPECT_EQ(1, RunProgram(Inspect(Quoted(tree.Path("small/info"))), &output));
+  EXPECT_NE(std::string::npos, output.find("('[Info]', so no palette line is affected")) << output;
+  EXPECT_EQ(0, RunProgram(Inspect("--convert " + Quoted(tree.Path("small/info/a.act")) + " " +
+                                  Quoted(tree.Path("small/out.act")) + " --json"),
+                          &json));
+  const nlohmann::json converted = nlohmann::json::parse(json, nullptr, false);
+  ASSERT_FALSE(converted.is_discarded()) << json;
+  EXPECT_TRUE(converted["convert"]["written"].get<bool>()) << json;
+
+  // A PNG shorter than a palette is named for what the game does with it;
+  // a commented line keeps the verdicts in their column; the roster's page
+  // names the folder it skipped.
+  tree.Write("shelf/short/short.def", "[Files]\r\npal13 = s.png   ; the first palette of the set, a long comment\r\n");
+  tree.Write("shelf/short/s.png", ReadFileBytes(Source + "/tests/tools/palettes/sprite-2.png"));
+  tree.Write("shelf/sounds/readme.txt", "sounds");
+  EXPECT_EQ(1, RunProgram(Inspect(Quoted(tree.Path("shelf/short"))), &output));
+  EXPECT_NE(std::string::npos, output.find("bytes: the game skips it as too short")) << output;
+  const size_t listed = output.find("line    2  ");
+  ASSERT_NE(std::string::npos, listed) << output;
+  // "line    2  " then 40 characters: the line's start, "...", its end.
+  EXPECT_EQ("pal13 = s.png   ; ...", output.substr(listed + 11, 21)) << output.substr(listed, 160);
+  EXPECT_EQ(" ", output.substr(listed + 11 + 40, 1)) << output.substr(listed, 160);
+  EXPECT_NE(' ', output[listed + 11 + 41]) << "the verdict starts at the column: " << output.substr(listed, 160);
+  EXPECT_EQ(1, RunProgram(Inspect("--roster " + Quoted(tree.Path("shelf")) + " --png " + Quoted(tree.Path("shelf-pictures"))),
+                          &output));
+  EXPECT_NE(std::string::npos, ReadFileBytes(tree.Path("shelf-pictures/index.html")).find("Skipped, without a definition file: sounds"))
+      << output;
 }
 
 int main(int argc, char** argv) {

@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +164,27 @@ TEST(Mending, Utf16WithACharacterOutsideTheCodePageIsLeftWhole) {
   ASSERT_EQ(plan.left.size(), 1u);
   EXPECT_EQ(plan.left[0].code, ProblemKind::Utf16);
   EXPECT_EQ(plan.left[0].line, 3);
+}
+
+// A definition saved as UTF-8 with a mark is converted to the code page,
+// so the game reads the letters the author wrote; one with a character the
+// code page lacks is left whole, with where that character stands.
+TEST(Mending, MarkedUtf8BecomesTheCodePage) {
+  Folder folder;
+  Make(folder, {{"a.act", RawColours(1)}});
+  const MendPlan plan = PlanMends(Input(folder, "\xEF\xBB\xBF[Files]\r\n; by J\xC3\xB6rg\r\npal13 = a.act\r\n"));
+  EXPECT_EQ(Text(plan.after), "[Files]\r\n; by J\xF6rg\r\npal13 = a.act\r\n");
+  ASSERT_EQ(plan.changes.size(), 1u);
+  EXPECT_EQ(plan.changes[0].kind, MendKind::Utf8ToCodePage);
+  EXPECT_EQ(UnifiedDiff(TextAsUtf8(plan.before), TextAsUtf8(plan.after), "a", "b"), "") << "the same text, decoded";
+
+  const std::string cyrillic = "\xEF\xBB\xBF[Files]\r\n; by \xD0\x9A\r\npal13 = a.act\r\n";
+  const MendPlan left = PlanMends(Input(folder, cyrillic));
+  EXPECT_FALSE(left.Changes());
+  const auto mark = std::find_if(left.left.begin(), left.left.end(),
+                                 [](const Problem& p) { return p.code == ProblemKind::BomHeader; });
+  ASSERT_NE(mark, left.left.end());
+  EXPECT_EQ(mark->fix.why, "line 2, column 6 has a character the code page cannot hold: ; by \xD0\x9A");
 }
 
 TEST(Mending, AddGivesNewFilesTheLowestFreeNumbersInNaturalOrder) {

@@ -93,25 +93,36 @@ void CheckEncoding(CheckContext& c, CharacterReport* r) {
   if (IsUtf16(mark) || LooksLikeUnmarkedUtf16(f.text.data(), f.gameLength)) {
     r->encoding = TextEncoding::Utf16;
     c.utf16 = true;
-    std::vector<uint8_t> converted;
-    int32_t badLine = 0;
-    std::string badText;
-    if (ToCodePage(Utf16ToUtf8(f.text), &converted, &badLine, &badText)) {
+    const CodePageText converted = InCodePage(Utf16ToUtf8(f.text));
+    if (converted.whole) {
       AddProblem(r, ProblemKind::Utf16, 0).fix = Edit(MendKind::Utf16ToCodePage, 0, 0, "", 0);
     } else {
-      AddProblem(r, ProblemKind::Utf16, badLine).fix =
-          NoFix(MendKind::Utf16ToCodePage,
-                "line " + std::to_string(badLine) + " has characters the code page cannot hold: " + badText);
+      r->notInCodePage = converted;
+      AddProblem(r, ProblemKind::Utf16, converted.line).fix = NoFix(MendKind::Utf16ToCodePage, converted.Why());
     }
     return;
   }
   if (mark != TextMark::Utf8) return;
   r->encoding = TextEncoding::Utf8Mark;
+  // The game reads the UTF-8 as 8-bit text in its code page: the mend
+  // converts it there, when every character has a form there.
+  const std::string utf8(f.text.begin() + 3, f.text.end());
+  r->beyondAscii = std::any_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  const CodePageText converted = InCodePage(utf8);
+  if (!converted.whole) r->notInCodePage = converted;
   while (text.Match(" ", 1) || text.Match("\t", 1)) {
   }
   if (text.Match("[", 1)) {
     r->bomHidesHeader = true;
-    AddProblem(r, ProblemKind::BomHeader, 1).fix = Edit(MendKind::ByteOrderMark, 0, 3, "", 1);
+    Problem& problem = AddProblem(r, ProblemKind::BomHeader, 1);
+    problem.fix =
+        converted.whole ? Edit(MendKind::ByteOrderMark, 0, 3, "", 1) : NoFix(MendKind::ByteOrderMark, converted.Why());
+    // Which header it hides, and whether that one would open a files
+    // section (else no palette line is affected).
+    const uint32_t start = static_cast<uint32_t>(text.bytes + text.at - 1 - f.text.data());
+    const uint32_t line = f.lineLengths.empty() ? 0 : f.lineStarts[0] + f.lineLengths[0];
+    problem.quoted = Span(f, start, line > start ? line - start : 0);
+    problem.count = problem.quoted.size() >= 6 && LowerAscii(problem.quoted.substr(0, 6)) == "[files" ? 1 : 0;
   }
 }
 
@@ -496,6 +507,54 @@ void CheckLookalikes(CheckContext&, CharacterReport* r) {
   }
 }
 
+// A slot a player cannot tell from an empty one: the ring shows each
+// palette in the two colours chosen on the first palette it offers, and a
+// palette whose two are both near black (the grey of a slot with nothing
+// to choose is near black too) paints a slot that looks empty. A file
+// --fix converts is judged by the colours it will hold. Two colours alike
+// but bright still tell the slot apart, so they are no problem.
+constexpr int DarkChannel = 48;  // at most this in red, green and blue: near black, or the empty slot's grey
+void CheckRingColours(CheckContext&, CharacterReport* r) {
+  const PaletteEntry* first = nullptr;
+  for (const PaletteEntry& e : r->palettes) {
+    if (e.colours.size() == PaletteBytes && (first == nullptr || e.number < first->number)) first = &e;
+  }
+  if (first == nullptr) return;
+  int32_t indices[2];
+  ChooseSwatchIndices(first->colours.data(), &indices[0], &indices[1]);
+  std::vector<Problem> found;
+  for (const PaletteEntry& e : r->palettes) {
+    const uint8_t* colours = e.colours.size() == PaletteBytes ? e.colours.data() : nullptr;
+    bool converted = false;
+    for (const Problem& p : r->problems) {
+      if (p.line != e.line || !p.fix.certain || p.fix.kind != MendKind::Converted) continue;
+      colours = p.fix.made.bytes.data();
+      converted = true;
+    }
+    if (colours == nullptr) continue;
+    SwatchColour ring[2];
+    bool dark = true;
+    for (int i = 0; i < 2; ++i) {
+      ring[i].index = indices[i];
+      for (int channel = 0; channel < 3; ++channel) {
+        ring[i].rgb[channel] = colours[3 * indices[i] + channel];
+        dark = dark && ring[i].rgb[channel] <= DarkChannel;
+      }
+    }
+    if (!dark) continue;
+    Problem p;
+    p.count = converted ? 1 : 0;
+    p.code = ProblemKind::DarkRingColours;
+    p.line = e.line;
+    p.entry = e;
+    p.entry.colours.clear();
+    p.ring[0] = ring[0];
+    p.ring[1] = ring[1];
+    found.push_back(p);
+  }
+  r->problems.insert(r->problems.end(), found.begin(), found.end());
+}
+
 // The ring as the plug-in paints it (the previews show the same), and the
 // counts every view gives.
 void DescribeRing(CheckContext& c, CharacterReport* r) {
@@ -563,6 +622,7 @@ const CheckFunction CharacterChecks[] = {
     CheckFilesSection,
     CheckPaletteFiles,
     CheckLookalikes,
+    CheckRingColours,
     DescribeRing,
     LinkCauses,
 };
@@ -677,26 +737,36 @@ std::string Utf16ToUtf8(const std::vector<uint8_t>& text) {
   return out;
 }
 
-bool ToCodePage(const std::string& utf8, std::vector<uint8_t>* out, int32_t* badLine, std::string* badText) {
+CodePageText InCodePage(const std::string& utf8) {
+  CodePageText result;
   std::string converted;
   if (Utf8ToCodePage(utf8, &converted)) {
-    out->assign(converted.begin(), converted.end());
-    return true;
+    result.whole = true;
+    result.bytes.assign(converted.begin(), converted.end());
+    return result;
   }
   ByteCursor lines(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size());
-  int32_t number = 0;
   for (ByteCursor line; lines.Line(&line);) {
-    ++number;
+    ++result.line;
     const std::string text(reinterpret_cast<const char*>(line.bytes), line.size);
-    std::string unused;
-    if (!Utf8ToCodePage(text, &unused)) {
-      *badLine = number;
-      *badText = text;
-      return false;
+    if (Utf8ToCodePage(text, &converted)) continue;
+    result.lineText = text;
+    // The column: characters (not bytes) up to the first one that fails.
+    for (size_t at = 0; at < text.size();) {
+      size_t next = at + 1;
+      while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+      ++result.column;
+      if (!Utf8ToCodePage(text.substr(at, next - at), &converted)) break;
+      at = next;
     }
+    return result;
   }
-  *badLine = 0;
-  return false;
+  return result;
+}
+
+std::string CodePageText::Why() const {
+  return "line " + std::to_string(line) + ", column " + std::to_string(column) +
+         " has a character the code page cannot hold: " + lineText;
 }
 
 std::string TextAsUtf8(const std::vector<uint8_t>& text) {

@@ -76,9 +76,11 @@ void CheckNames(const DefinitionFacts& facts, CharacterReport* report);
 // UTF-16 text (marked, or unmarked as its byte order tells) as UTF-8; a lone
 // surrogate becomes U+FFFD, which no code page holds.
 std::string Utf16ToUtf8(const std::vector<uint8_t>& text);
-// UTF-8 text in the code page, or the first line (as the game splits lines)
-// with a character that has no form there, and that line's text.
-bool ToCodePage(const std::string& utf8, std::vector<uint8_t>* out, int32_t* badLine, std::string* badText);
+// UTF-8 text in the code page, whole, or where the first character with no
+// form there stands: its line (as the game splits lines) and column (in
+// characters), both from 1, and that line's text.
+// (CodePageText is report.h's.)
+CodePageText InCodePage(const std::string& utf8);
 // The definition's text as its author's editor shows it, UTF-8: UTF-16
 // decoded, a UTF-8 mark dropped, 8-bit text read in the code page.
 std::string TextAsUtf8(const std::vector<uint8_t>& text);

@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tools/inspect/convert_command.h"
 #include "tools/inspect/file_bytes.h"
 #include "tools/inspect/report.h"
+#include "tools/inspect/views.h"
+#include "tools/shown_path.h"
 #include "tools/palette_formats/palette_formats.h"
 #include "tools/wide_files.h"
 #include "tools/wide_text.h"
@@ -39,50 +43,46 @@ std::string ReadInput(const std::wstring& path, const std::string& name, std::ve
   return name + " is " + what + ", " + std::to_string(size >> 20) + " MB: far larger than any palette (768 bytes)";
 }
 
-}  // namespace
+struct Said {
+  int code;
+  std::string line;
+};
 
-int ConvertCommand(const std::wstring& in, const std::wstring& out, bool replace) {
+// What the conversion did, in the one line it prints.
+Said Convert(const std::wstring& in, const std::wstring& out, bool replace) {
   const std::string inName = OneSeparator(Utf8(in)), outName = OneSeparator(Utf8(out));
   std::vector<uint8_t> bytes;
   const std::string unread = ReadInput(in, inName, &bytes);
   if (!unread.empty()) {
-    std::printf("not converted: %s\n", unread.c_str());
-    return ExitUnreadable;
+    return Said{ExitUnreadable, "not converted: " + unread};
   }
   const DWORD outAttributes = GetFileAttributesW(out.c_str());
   if (outAttributes != INVALID_FILE_ATTRIBUTES && !replace) {
-    std::fprintf(stderr, "palring-inspect: %s already exists; nothing written (add --force to replace it)\n",
-                 outName.c_str());
-    return ExitUsage;
+    return Said{ExitUsage, outName + " already exists; nothing written (add --force to replace it)"};
   }
   PaletteConversion conversion{};
   ConvertPaletteFile(bytes.data(), bytes.size(), &conversion);
   const std::string kind = PaletteKindName(conversion.kind);
   switch (conversion.result) {
     case ConversionResult::TrueColour:
-      std::printf("not converted: %s is %s in true colour, with no colour table to take; save it as an 8-bit "
-                  "(indexed, 256 colours) image first\n",
-                  inName.c_str(), kind.c_str());
-      return ExitProblems;
+      return Said{ExitProblems, "not converted: " + inName + " is " + kind +
+                                    " in true colour, with no colour table to take; save it as an 8-bit (indexed, 256 "
+                                    "colours) image first"};
     case ConversionResult::NoColourTable:
-      std::printf("not converted: %s is %s without a colour table (a grey image has none)\n", inName.c_str(),
-                  kind.c_str());
-      return ExitProblems;
+      return Said{ExitProblems, "not converted: " + inName + " is " + kind + " without a colour table (a grey image has none)"};
     case ConversionResult::TooShort: {
       // A file that starts as one of the kinds but does not read as one is
       // named by that start, with the rule it breaks where it is a count.
       const PaletteFileKind claimed = ClaimedPaletteKind(bytes.data(), bytes.size());
       if (claimed != PaletteFileKind::Raw) {
-        std::printf("not converted: %s starts as %s but does not read as one (%zu bytes)%s\n", inName.c_str(),
-                    PaletteKindName(claimed), bytes.size(),
-                    claimed == PaletteFileKind::JascText
-                        ? ": the number on its third line must be the number of colour lines after it"
-                        : "");
-        return ExitProblems;
+        return Said{ExitProblems, "not converted: " + inName + " starts as " + PaletteKindName(claimed) +
+                                      " but does not read as one (" + std::to_string(bytes.size()) + " bytes)" +
+                                      (claimed == PaletteFileKind::JascText
+                                           ? ": the number on its third line must be the number of colour lines after it"
+                                           : "")};
       }
-      std::printf("not converted: %s is %zu bytes of no known kind; a raw palette is 768 bytes\n", inName.c_str(),
-                  bytes.size());
-      return ExitProblems;
+      return Said{ExitProblems, "not converted: " + inName + " is " + std::to_string(bytes.size()) +
+                                    " bytes of no known kind; a raw palette is 768 bytes"};
     }
     case ConversionResult::Converted:
     case ConversionResult::AlreadyRaw:
@@ -91,8 +91,7 @@ int ConvertCommand(const std::wstring& in, const std::wstring& out, bool replace
   // Its folder made first, as --png makes the pictures' folders.
   const size_t cut = out.find_last_of(L"\\/");
   if (cut != std::wstring::npos && cut > 0 && !MakeFolders(out.substr(0, cut))) {
-    std::printf("not converted: the folder of %s cannot be made\n", outName.c_str());
-    return ExitPreviewFailed;
+    return Said{ExitPreviewFailed, "not converted: the folder of " + outName + " cannot be made"};
   }
   HANDLE f = CreateFileW(out.c_str(), GENERIC_WRITE, 0, nullptr, replace ? CREATE_ALWAYS : CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -102,19 +101,37 @@ int ConvertCommand(const std::wstring& in, const std::wstring& out, bool replace
                   written == sizeof conversion.palette;
   if (f != INVALID_HANDLE_VALUE && (!CloseHandle(f) || !ok)) DeleteFileW(out.c_str());
   if (!ok) {
-    std::printf("not converted: %s cannot be written\n", outName.c_str());
-    return ExitPreviewFailed;
+    return Said{ExitPreviewFailed, "not converted: " + outName + " cannot be written"};
   }
   if (conversion.result == ConversionResult::AlreadyRaw) {
-    std::printf("copied: %s is already %s; its first 768 bytes are in %s\n", inName.c_str(), kind.c_str(),
-                outName.c_str());
-  } else if (conversion.colours < 256) {
-    std::printf("converted: %s (%s, %d colours) to %s, 768 bytes of raw colours; colours %d-255 are black "
-                "(padding)\n",
-                inName.c_str(), kind.c_str(), conversion.colours, outName.c_str(), conversion.colours);
-  } else {
-    std::printf("converted: %s (%s, 256 colours) to %s, 768 bytes of raw colours\n", inName.c_str(), kind.c_str(),
-                outName.c_str());
+    return Said{ExitClean, "copied: " + inName + " is already " + kind + "; its first 768 bytes are in " + outName};
   }
-  return ExitClean;
+  const std::string colours = std::to_string(conversion.colours);
+  if (conversion.colours < 256) {
+    return Said{ExitClean, "converted: " + inName + " (" + kind + ", " + colours + " colours) to " + outName +
+                               ", 768 bytes of raw colours; colours " + colours + "-255 are black (padding)"};
+  }
+  return Said{ExitClean, "converted: " + inName + " (" + kind + ", 256 colours) to " + outName +
+                             ", 768 bytes of raw colours"};
+}
+
+}  // namespace
+
+int ConvertCommand(const std::wstring& in, const std::wstring& out, bool replace, bool json) {
+  const Said said = Convert(in, out, replace);
+  if (json) {
+    // The same line for scripts, beside what was asked and the exit code.
+    nlohmann::ordered_json doc;
+    doc["schema"] = "palring-inspect";
+    doc["version"] = JsonSchemaVersion;
+    doc["exitCode"] = said.code;
+    doc["convert"] = {{"input", OneSeparator(Utf8(in))}, {"output", OneSeparator(Utf8(out))},
+                      {"written", said.code == ExitClean}, {"message", said.line}};
+    std::printf("%s\n", doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+  } else if (said.code == ExitUsage) {
+    std::fprintf(stderr, "palring-inspect: %s\n", said.line.c_str());
+  } else {
+    std::printf("%s\n", said.line.c_str());
+  }
+  return said.code;
 }

@@ -107,6 +107,25 @@ bool Write(const std::wstring& definition, CharacterFix& fix) {
   return true;
 }
 
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// --add's folder as people write it: inside the character's folder
+// (--add new chars/ocean adds chars/ocean/new), else, when that is not
+// there, as a path from where the command runs (which must then lie inside
+// the character's folder too). The one to use, or the one looked for.
+std::wstring AddFolderPath(const std::wstring& folder, const std::wstring& definition) {
+  const bool absolute = (!folder.empty() && (folder[0] == L'\\' || folder[0] == L'/')) ||
+                        (folder.size() >= 2 && folder[1] == L':');
+  if (absolute) return folder;
+  const size_t cut = definition.find_last_of(L"\\/");
+  const std::wstring inCharacter = (cut == std::wstring::npos ? L"" : definition.substr(0, cut + 1)) + folder;
+  if (IsFolder(inCharacter) || !IsFolder(folder)) return inCharacter;
+  return folder;
+}
+
 // --add's folder as a value's folder: relative to the definition's folder,
 // in the code page; false when it lies elsewhere.
 bool FolderInside(const std::wstring& folder, const std::wstring& definition, std::string* relative) {
@@ -167,13 +186,12 @@ int FixCharacter(const std::wstring& definition, bool dryRun, const std::wstring
   if (!input.usable) return Refused(fix, FixRefusal::Names, ExitProblems);
   if (addFolder != nullptr) {
     std::string relative;
-    const DWORD attributes = GetFileAttributesW(addFolder->c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      return Refused(fix, FixRefusal::NoFolder, ExitUsage);
-    }
-    if (!FolderInside(*addFolder, definition, &relative)) return Refused(fix, FixRefusal::Outside, ExitUsage);
+    const std::wstring folder = AddFolderPath(*addFolder, definition);
+    fix.folder = OneSeparator(Utf8(folder));
+    if (!IsFolder(folder)) return Refused(fix, FixRefusal::NoFolder, ExitUsage);
+    if (!FolderInside(folder, definition, &relative)) return Refused(fix, FixRefusal::Outside, ExitUsage);
     std::vector<std::string> names, unnamed;
-    ListFiles(*addFolder, &names, &unnamed);
+    ListFiles(folder, &names, &unnamed);
     fix.plan = PlanAdd(input, relative, names);
     for (const std::string& u : unnamed) fix.plan.notPalettes.push_back(u + " (a name the game cannot open)");
   } else {

@@ -13,7 +13,6 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-constexpr int SchemaVersion = 5;
 
 Json KeyOrNull(const char* key) { return *key == 0 ? Json() : Json(key); }
 
@@ -131,7 +130,7 @@ Json Character(const CharacterReport& r) {
 void PrintJson(const Run& run) {
   Json out;
   out["schema"] = "palring-inspect";
-  out["version"] = SchemaVersion;
+  out["version"] = JsonSchemaVersion;
   out["exitCode"] = run.code;
   out["roster"] = run.plan.roster;
   const std::string note = PlanNoteText(run.plan);

@@ -12,7 +12,7 @@
 //                   a roster: the name looked for in each character's folder;
 //                   default: palring-preview.png, .bmp, .gif or .pcx beside the .def)
 //     --roster      a folder is a roster even when it holds a .def of its own
-//   palring-inspect --convert IN OUT [--force]         a palette or image file as raw colours
+//   palring-inspect --convert IN OUT [--force] [--json] a palette or image file as raw colours
 //   palring-inspect --fix [--dry-run] CHARACTERS...    mends what is certain (a .bak of each definition)
 //   palring-inspect --add FOLDER DEFINITION [--dry-run]  a line for each new palette file in FOLDER
 //
@@ -44,7 +44,7 @@ const char Usage[] =
     "       palring-inspect path/to/roster-folder [options]   (every character folder in it)\n"
     "       palring-inspect a.def b.def ... [options]\n"
     "       palring-inspect --roster FOLDER [options]         (its character folders, even beside a .def)\n"
-    "       palring-inspect --convert IN OUT [--force]        (a palette or image file as raw colours)\n"
+    "       palring-inspect --convert IN OUT [--force] [--json] (a palette or image file as raw colours)\n"
     "       palring-inspect --fix [--dry-run] [--json] CHARACTERS... (mends what is certain)\n"
     "       palring-inspect --add FOLDER DEFINITION [--dry-run] [--json] (lines for new palette files)\n"
     "       palring-inspect --help | --version\n";
@@ -94,9 +94,8 @@ std::string Parse(int argc, wchar_t** argv, Options* o) {
       o->inputs.push_back(a);
     }
   }
-  if (o->convert && (!o->inputs.empty() || o->json || o->roster || !o->png.empty() || o->problemsOnly ||
-                     !o->image.empty())) {
-    return "--convert takes just IN OUT (and --force)";
+  if (o->convert && (!o->inputs.empty() || o->roster || !o->png.empty() || o->problemsOnly || !o->image.empty())) {
+    return "--convert takes just IN OUT (and --force, --json)";
   }
   if (!o->convert && o->force) return "--force only goes with --convert";
   if (o->fix && o->add) return "--fix and --add are two runs";
@@ -245,7 +244,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "palring-inspect: %s\n%s", wrong.c_str(), Usage);
     return Shown(ExitUsage);
   }
-  if (options.convert) return Shown(ConvertCommand(options.convertIn, options.convertOut, options.force));
+  if (options.convert) return Shown(ConvertCommand(options.convertIn, options.convertOut, options.force, options.json));
   if (options.fix || options.add) return Shown(Fix(options));
   return Shown(Inspect(options));
 }

@@ -112,21 +112,18 @@ MendPlan Mend(const MendInput& input, FilesRead* read, MendPlan plan) {
     Pass p;
     CheckText(text, input, read, plan.files, &p);
     CharacterReport& r = p.report;
-    if (r.encoding == TextEncoding::Utf16) {
-      const auto utf16 = std::find_if(r.problems.begin(), r.problems.end(),
-                                      [](const Problem& q) { return q.code == ProblemKind::Utf16; });
-      std::vector<uint8_t> converted;
-      int32_t badLine = 0;
-      std::string badText;
-      if (utf16 != r.problems.end() && utf16->fix.certain &&
-          ToCodePage(Utf16ToUtf8(text), &converted, &badLine, &badText)) {
-        text = converted;
-        plan.changes.push_back(MendChange{MendKind::Utf16ToCodePage, 0, "UTF-16", "8-bit"});
-        continue;
-      }
-    } else if (r.encoding == TextEncoding::Utf8Mark) {
-      text.erase(text.begin(), text.begin() + 3);
-      plan.changes.push_back(MendChange{MendKind::ByteOrderMark, 1, "UTF-8 with a byte-order mark", "no mark"});
+    // The whole-text mends: the text into the code page, when every
+    // character has a form there (the check said where one has none).
+    const CodePageText converted = r.encoding == TextEncoding::Utf16      ? InCodePage(Utf16ToUtf8(text))
+                                   : r.encoding == TextEncoding::Utf8Mark ? InCodePage(std::string(text.begin() + 3, text.end()))
+                                                                          : CodePageText{};
+    if (converted.whole) {
+      text = converted.bytes;
+      plan.changes.push_back(r.encoding == TextEncoding::Utf16
+                                 ? MendChange{MendKind::Utf16ToCodePage, 0, "UTF-16", "8-bit"}
+                             : r.beyondAscii
+                                 ? MendChange{MendKind::Utf8ToCodePage, 1, "UTF-8 with a byte-order mark", "8-bit"}
+                                 : MendChange{MendKind::ByteOrderMark, 1, "UTF-8 with a byte-order mark", "no mark"});
       continue;
     }
     const std::vector<ProblemFix> edits = r.encoding == TextEncoding::Utf16 ? std::vector<ProblemFix>()
@@ -213,8 +210,12 @@ MendPlan PlanAdd(const MendInput& input, const std::string& folder, std::vector<
     const FileFacts& facts = read->Of(input.base + prefix + name);
     const PaletteFileKind kind = RecognisePaletteFile(facts.bytes.data(), facts.bytes.size());
     const bool raw = kind == PaletteFileKind::Raw || kind == PaletteFileKind::RawWithCount;
-    if (!facts.opened || facts.folder || (raw && facts.size != PaletteBytes && facts.size != PaletteBytes + 4)) {
-      plan.notPalettes.push_back(CodePageToUtf8(name));
+    if (!facts.opened || facts.folder) {
+      plan.notPalettes.push_back(CodePageToUtf8(name) + " (it cannot be opened)");
+      continue;
+    }
+    if (raw && facts.size != PaletteBytes && facts.size != PaletteBytes + 4) {
+      plan.notPalettes.push_back(CodePageToUtf8(name) + " (" + std::to_string(facts.size) + " bytes, not 768)");
       continue;
     }
     bool already = false;

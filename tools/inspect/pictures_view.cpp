@@ -76,6 +76,25 @@ std::vector<int32_t> TwinsOf(const CharacterReport& r, int32_t number) {
   return twins;
 }
 
+// A file's state in a word or two on its tile: a file of another format
+// too short to be read is skipped by the game for its size.
+std::string StateWords(const PaletteEntry& e) {
+  std::string state = KeyOf(e.state);
+  std::replace(state.begin(), state.end(), '-', ' ');
+  if (e.state == PaletteState::WrongFormat && e.size < PaletteBytes) state = "too short (" + std::string(PaletteKindKey(e.kind)) + ")";
+  return state;
+}
+
+// Whether the ring shows palette `number` in colours that look like an
+// empty slot (dark-ring-colours).
+bool DarkInRing(const CharacterReport& r, int32_t number) {
+  for (const Problem& p : r.problems) {
+    if (p.code == ProblemKind::DarkRingColours && p.entry.number == number) return true;
+  }
+  return false;
+}
+const char DarkLegend[] = "red \"dark\": its two ring colours look like a slot with nothing to choose";
+
 const char TwinLegend[] = "amber frame: looks the same as the palette named (the same file, or the same colours)";
 
 std::string TwinWords(const std::vector<int32_t>& twins) {
@@ -146,11 +165,25 @@ void PaintPage(const CharacterReport& r, int32_t page, PainterCaches& caches, Ca
     const int32_t k = index % SlotsPerPage, radius = g.radii.cursorOuter + 30;
     const int32_t x = static_cast<int32_t>(g.centerX) + RingSin[k] * radius / 1000;
     const int32_t y = static_cast<int32_t>(g.centerY) - RingCos[k] * radius / 1000;
-    const std::string tag = "=" + std::to_string(twins[0]);
+    std::string tag;
+    for (const int32_t twin : twins) tag += (tag.empty() ? "=" : ",") + std::to_string(twin);
     const int32_t tagWidth = NameWidth(tag, 2);
     FillRect(px, w, h, x - tagWidth / 2 - 3, y - 9, tagWidth + 6, 18, Twin);
     PutName(px, w, h, x - tagWidth / 2, y - 7, tag, 2, 0x0000);
     twinOnPage = true;
+  }
+  // A slot in colours that look empty: a red tag further out.
+  bool darkOnPage = false;
+  for (const PaletteEntry& e : r.palettes) {
+    const int32_t index = e.number - 1;
+    if (!DarkInRing(r, e.number) || index / SlotsPerPage != page) continue;
+    const int32_t k = index % SlotsPerPage, radius = g.radii.cursorOuter + 52;
+    const int32_t x = static_cast<int32_t>(g.centerX) + RingSin[k] * radius / 1000;
+    const int32_t y = static_cast<int32_t>(g.centerY) - RingCos[k] * radius / 1000;
+    const int32_t tagWidth = NameWidth("dark", 2);
+    FillRect(px, w, h, x - tagWidth / 2 - 3, y - 9, tagWidth + 6, 18, Broken);
+    PutName(px, w, h, x - tagWidth / 2, y - 7, "dark", 2, 0xFFFF);
+    darkOnPage = true;
   }
   std::vector<std::pair<std::string, uint16_t>> legend;
   if (!library.swatchesValid) {
@@ -160,11 +193,17 @@ void PaintPage(const CharacterReport& r, int32_t page, PainterCaches& caches, Ca
                               : "bright: a palette that loads, in its two ring colours",
                     Label});
   if (page > 0) legend.push_back({"dark: nothing there to choose (no file, or one that does not load)", Label});
+  bool ownWithoutFile = false;
+  for (int32_t k = 0; k < SlotsPerPage; ++k) ownWithoutFile = ownWithoutFile || !library.present[k];
+  if (page == 0 && ownWithoutFile && library.swatchesValid) {
+    legend.push_back({"grey: one of the game's own palettes, with no file here to give its two colours", Label});
+  }
   legend.push_back({"enlarged, with a rim: the cursor, on the first slot that can be chosen", Label});
   if (junkOnPage) legend.push_back({"red square: a file of another format, offered in junk colours", Broken});
   if (twinOnPage) {
-    legend.push_back({"amber =N: looks the same as palette N (same file or same colours)", Twin});
+    legend.push_back({"amber =N: looks the same as palette N, or each named (same file or same colours)", Twin});
   }
+  if (darkOnPage) legend.push_back({DarkLegend, Broken});
   // Below the ring there is room for six lines: each says its piece in one.
   const std::string zero = SwatchZeroPageNote(r);
   if (!zero.empty()) legend.push_back({zero, Label});
@@ -195,8 +234,7 @@ void PaintTile(const CharacterReport& r, const PaletteEntry& e, int32_t x, int32
   if (NameWidth(label, 2) > TileWidth - 16) label = label.substr(0, (TileWidth - 16) / 8 - 3) + "...";
   PutName(px, w, h, x + 8, y + 6, label, 2, Label);
   const int32_t gx = x + 8, gy = y + 24;
-  std::string state = KeyOf(e.state);
-  std::replace(state.begin(), state.end(), '-', ' ');
+  const std::string state = StateWords(e);
   if (e.colours.empty()) {
     // Nothing the game reads: a crossed-out grid and why.
     FillRect(px, w, h, gx, gy, 16 * Cell, 16 * Cell, Rgb(40, 40, 40));
@@ -228,6 +266,7 @@ void PaintTile(const CharacterReport& r, const PaletteEntry& e, int32_t x, int32
     FrameRect(px, w, h, x + 2, y + 2, TileWidth - 4, TileHeight - 4, 2, Twin);
     PutName(px, w, h, gx + 16 * Cell + 12, gy + 60, TwinWords(twins), 2, Twin);
   }
+  if (DarkInRing(r, e.number)) PutName(px, w, h, gx + 16 * Cell + 12, gy + 92, "ring: looks dark", 2, Broken);
   // The game reads a file of another format too, as junk colours: shown as
   // it would paint them, and marked.
   if (e.loads) {
@@ -252,6 +291,9 @@ void PaintPaletteSheet(const CharacterReport& r, Canvas16* canvas) {
   std::vector<std::pair<std::string, uint16_t>> said;
   for (const std::string& note : SheetNotes(r)) said.push_back({note, Broken});
   if (AnyTwins(r)) said.push_back({TwinLegend, Twin});
+  if (HasProblem(r, ProblemKind::DarkRingColours)) {
+    said.push_back({"\"ring: looks dark\": its two ring colours look like a slot with nothing to choose", Broken});
+  }
   const std::string zero = SwatchZeroNote(r);
   if (!zero.empty()) said.push_back({zero, Label});
   const std::vector<std::pair<std::string, uint16_t>> sheetNotes = WrappedAll(said, TileWidth * TileColumns - 16, 2);
@@ -315,8 +357,7 @@ void PaintCharacterCell(const CharacterReport& r, const PaletteEntry& e, int32_t
   }
   PutName(px, w, h, x + 8, y + 22, file, 2, Label);
   const int32_t bx = x + (CharacterCellWidth - ImageBox) / 2, by = y + 40;
-  std::string state = KeyOf(e.state);
-  std::replace(state.begin(), state.end(), '-', ' ');
+  const std::string state = StateWords(e);
   if (e.colours.empty()) {
     FillRect(px, w, h, bx, by, ImageBox, ImageBox, Rgb(40, 40, 40));
     for (int32_t i = 0; i + 2 <= ImageBox; ++i) {
@@ -350,6 +391,8 @@ void PaintCharacterSheet(const CharacterReport& r, Canvas16* canvas) {
   const int32_t rows = std::max<int32_t>(1, (count + columns - 1) / columns);
   const int32_t width = std::max<int32_t>(columns * CharacterCellWidth, 720);
   std::vector<std::pair<std::string, uint16_t>> said;
+  // Nothing listed: why, as palettes.png says it, where the cells would be.
+  if (count == 0) said.push_back({SheetNotes(r).front() + "; there is nothing to draw the image in", Broken});
   for (const char* line : CharacterLegend) said.push_back({line, Label});
   if (AnyTwins(r)) said.push_back({TwinLegend, Twin});
   const std::string zero = SwatchZeroNote(r);
@@ -368,10 +411,7 @@ void PaintCharacterSheet(const CharacterReport& r, Canvas16* canvas) {
     PaintCharacterCell(r, r.palettes[size_t(i)], (i % columns) * CharacterCellWidth,
                        HeaderHeight + (i / columns) * CharacterCellHeight, canvas);
   }
-  int32_t y = HeaderHeight + rows * CharacterCellHeight + 8;
-  if (count == 0) {
-    PutName(px, w, h, 8, HeaderHeight + 8, "no palette is listed, so there is nothing to draw the image in", 2, Broken);
-  }
+  int32_t y = count == 0 ? HeaderHeight + 8 : HeaderHeight + rows * CharacterCellHeight + 8;
   for (const auto& line : lines) {
     PutName(px, w, h, 8, y, line.first, 2, line.second);
     y += NoteHeight;
@@ -453,7 +493,17 @@ bool WriteIndex(const std::wstring& folder, const Run& run) {
       "section{border-top:1px solid #445;padding:8px}img{margin:4px;max-width:100%}"
       ".pages{display:flex;overflow-x:auto}"
       ".problems{color:#f88}.ok{color:#8f8}</style></head><body>\n"
-      "<h1>Roster: " + std::to_string(run.characters.size()) + " characters</h1>\n";
+      "<h1>Roster: " + std::to_string(run.characters.size()) + (run.characters.size() == 1 ? " character" : " characters") +
+      "</h1>\n";
+  // What the roster holds but was not checked, so the page is the whole
+  // story.
+  if (!run.plan.skipped.empty()) {
+    html += "<p>Skipped, without a definition file:";
+    for (const std::string& s : run.plan.skipped) html += " " + Html(s) + (&s == &run.plan.skipped.back() ? "" : ",");
+    html += "</p>\n";
+  }
+  const std::string note = PlanNoteText(run.plan);
+  if (!note.empty()) html += "<p>" + Html(note) + "</p>\n";
   for (const CharacterReport* r : order) {
     const std::string verdict = Verdict(*r);
     html += "<section class=\"character\"><h2>" + Html(r->name) + " <span class=\"" +

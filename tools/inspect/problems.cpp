@@ -20,6 +20,10 @@ std::string Advice(const ProblemFix& fix, const std::string& does, const std::st
   return wayOut;
 }
 
+std::string Rgb(const SwatchColour& c) {
+  return std::to_string(c.rgb[0]) + ", " + std::to_string(c.rgb[1]) + ", " + std::to_string(c.rgb[2]);
+}
+
 std::string InParentheses(const std::string& text) { return text.empty() ? "" : " (" + text + ")"; }
 
 std::string Line(const Problem& p) { return LineSubject(p.about) + " " + LineSentence(p.about); }
@@ -68,8 +72,9 @@ const ProblemRow ProblemRows[] = {
      "a UTF-8 byte-order mark in front of the header on line 1 hides that header from the game",
      "the byte-order mark hides the header on line 1", false,
      [](const Problem& p) {
-       return "UTF-8 byte-order mark hides the header on line 1 (save without the mark" +
-              std::string(p.fix.certain ? "; palring-inspect --fix removes it)" : ")");
+       return "UTF-8 byte-order mark hides the header on line 1 ('" + p.quoted + "'" +
+              (p.count ? "" : ", so no palette line is affected") + "; save without the mark" +
+              (p.fix.certain ? "; palring-inspect --fix removes it)" : "; --fix leaves it: " + p.fix.why + ")");
      }},
     {ProblemKind::NoFilesSection, "no-files-section",
      "no header line opens a files section ([Files]), so no palette key is read", "no header opens a files section", true,
@@ -127,6 +132,17 @@ const ProblemRow ProblemRows[] = {
      [](const Problem& p) {
        return Key(p.entry.number) + " has the same colours as " + Key(p.otherPalette) + " (line " +
               std::to_string(p.otherLine) + "): the two slots look alike";
+     }},
+    {ProblemKind::DarkRingColours, "dark-ring-colours",
+     "the two colours the ring shows for a palette are both so near black that its slot looks like one with nothing "
+     "to choose", nullptr, false,
+     [](const Problem& p) {
+       const SwatchColour& a = p.ring[0];
+       const SwatchColour& b = p.ring[1];
+       return Key(p.entry.number) + (p.count ? " will show" : " shows") + " colours " + std::to_string(a.index) +
+              " and " + std::to_string(b.index) + " in the ring (" + Rgb(a) + " and " + Rgb(b) + ")" +
+              (p.count ? " once --fix converts it" : "") +
+              ": its slot looks empty (give those colours brightness, or list a brighter palette first)";
      }},
     {ProblemKind::ImageUnreadable, "image-unreadable",
      "the image to draw in every palette is missing, damaged or of a kind the inspector does not read", nullptr, false,
@@ -196,6 +212,7 @@ const char* KeyOf(MendKind kind) {
     case MendKind::None: return "";
     case MendKind::Utf16ToCodePage: return "utf16-to-8-bit";
     case MendKind::ByteOrderMark: return "byte-order-mark-removed";
+    case MendKind::Utf8ToCodePage: return "utf8-to-8-bit";
     case MendKind::FilesHeader: return "files-header";
     case MendKind::FilesHeaderAdded: return "files-header-added";
     case MendKind::KeyRenamed: return "key-renamed";

@@ -35,6 +35,7 @@ enum class ProblemKind : int32_t {
   NotOpened,
   SameFile,
   SameColours,
+  DarkRingColours,
   ImageUnreadable,
   ImageNotIndexed,
   ImageTooManyColours,

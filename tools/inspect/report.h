@@ -60,6 +60,17 @@ struct ListedLine {
                              // TypoKey: the key
 };
 
+// Text in the code page, whole, or where the first character with no form
+// there stands: its line (as the game splits lines) and column (in
+// characters), both from 1, and that line's text (UTF-8).
+struct CodePageText {
+  bool whole = false;
+  std::vector<uint8_t> bytes;
+  int32_t line = 0, column = 0;
+  std::string lineText;
+  std::string Why() const;  // "line 3, column 8 has a character the code page cannot hold: ..."
+};
+
 // A palN line that the game reads, and the file it names.
 struct PaletteEntry {
   int32_t number = 0;   // 1-96
@@ -107,6 +118,7 @@ enum class MendKind : int32_t {
   None,             // no mend is offered for the problem
   Utf16ToCodePage,  // the text was UTF-16: now 8-bit text in the code page
   ByteOrderMark,    // a UTF-8 byte-order mark removed
+  Utf8ToCodePage,   // marked UTF-8 with characters beyond ASCII: now 8-bit text in the code page, no mark
   FilesHeader,      // a header meant as [Files] written as [Files]
   FilesHeaderAdded, // palette lines with no files section at all: [Files] above the first
   KeyRenamed,       // a mistyped or near-miss key renamed to the palette key it looks like
@@ -150,6 +162,7 @@ struct Problem {
   PaletteEntry entry{};   // a palette file's problem (without its colours); a look-alike: the later palette
   int32_t otherPalette = 0, otherLine = 0;  // a look-alike: the first palette like it, and its line
   CharacterImage image{}; // the image's problem (without its pixels)
+  SwatchColour ring[2];   // dark ring colours: the two the ring shows for the palette
   int32_t count = 0;      // several definitions: how many
   std::string quoted;     // several definitions: their names; a path that is not there; what a file given as the
                           // definition is instead; a pictures folder
@@ -185,6 +198,7 @@ struct CharacterFix {
   bool written = false;   // the definition was replaced (and its backup kept)
   FixRefusal refusal = FixRefusal::None;  // why nothing was mended or written (wording.h words it)
   std::string backup;     // the old definition's backup, UTF-8
+  std::string folder;     // --add: the folder added from, or the one looked for, UTF-8
   std::string diff;       // the dry run's unified diff of the definition
   MendPlan plan;          // the changes, the files to write, what is left
   bool Refused() const { return refusal != FixRefusal::None; }
@@ -203,6 +217,10 @@ struct CharacterReport {
   bool namesOutsideCodePage = false;  // the game's 8-bit calls cannot name the folder or the file
   std::string folderName, fileName;   // the character's folder and file name, UTF-8
   bool bomHidesHeader = false;        // a UTF-8 byte-order mark stands before the header on line 1
+  bool beyondAscii = false;           // marked UTF-8 text with characters beyond ASCII, which the game reads
+                                      // as 8-bit text in its code page
+  CodePageText notInCodePage;         // UTF-16 or marked UTF-8: the first character the code page cannot hold
+                                      // (line 0: none)
   bool readFailed = false;            // the definition file was named but could not be read
   std::vector<ListedLine> listing;
   std::vector<PaletteEntry> palettes;

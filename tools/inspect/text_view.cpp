@@ -14,7 +14,10 @@ size_t Cells(const std::string& text) {
   return n;
 }
 
-// At most `width` characters: a longer name keeps its start and end.
+constexpr size_t ListingColumn = 40;
+
+// Exactly `width` characters: a shorter name padded, a longer one keeping
+// its start and end.
 std::string Fitted(const std::string& name, size_t width) {
   if (Cells(name) <= width) return name + std::string(width - Cells(name), ' ');
   // Cut on character boundaries.
@@ -83,7 +86,7 @@ std::vector<std::string> SummarisedProblems(const CharacterReport& r) {
     if (p.code == ProblemKind::WrongFormat && p.fix.certain) ++converted;
   }
   std::vector<std::string> out;
-  bool outsideSaid = false, nearMissSaid = false, formatsSaid = false;
+  bool outsideSaid = false, nearMissSaid = false, formatsSaid = false, darkSaid = false;
   for (const Problem& p : r.problems) {
     const ProblemKind code = p.code;
     // The files --fix converts, counted in one entry (each one's command is
@@ -123,6 +126,17 @@ std::vector<std::string> SummarisedProblems(const CharacterReport& r) {
       out.push_back(Located(p) + because);
       continue;
     }
+    if (code == ProblemKind::DarkRingColours && count[code] > 1) {
+      if (darkSaid) continue;
+      darkSaid = true;
+      std::string lines;
+      for (const Problem& q : r.problems) {
+        if (q.code == code) lines += (lines.empty() ? "" : ", ") + std::to_string(q.line);
+      }
+      out.push_back(std::to_string(count[code]) + " palettes whose ring colours look empty, near black (lines " + lines +
+                    ")");
+      continue;
+    }
     if (code == ProblemKind::HeaderNearMiss && count[code] > 1) {
       if (nearMissSaid) continue;
       nearMissSaid = true;
@@ -149,10 +163,9 @@ void PrintCharacter(const CharacterReport& r, bool problemsOnly) {
     if (r.checked) {
       std::printf("\n");
       for (const ListedLine& l : r.listing) {
-        // Padded to a column by characters, not bytes.
-        const size_t cells = Cells(l.text);
-        std::printf("line %4d  %s%s %s\n", l.line, l.text.c_str(), std::string(cells < 40 ? 40 - cells : 0, ' ').c_str(),
-                    LineVerdict(r, l).c_str());
+        // Padded to a column by characters, not bytes; a longer line (a
+        // comment after its value) is cut, so every verdict starts there.
+        std::printf("line %4d  %s %s\n", l.line, Fitted(l.text, ListingColumn).c_str(), LineVerdict(r, l).c_str());
       }
       std::printf("\n");
       for (const std::string& c : RingLines(r)) std::printf("%s\n", c.c_str());
@@ -210,12 +223,13 @@ void PrintRoster(const Run& run) {
     if (run.problemsOnly) PrintProblemLines(r);
   }
   const VerdictCount count = CountVerdicts(run);
-  std::printf("\n%zu characters: %d ok, %d with problems, %d cannot be checked\n", run.characters.size(), count.ok,
-              count.problems, count.unchecked);
+  std::printf("\n%s: %d ok, %d with problems, %d cannot be checked\n", Counted(run.characters.size(), "character").c_str(),
+              count.ok, count.problems, count.unchecked);
   if (!run.plan.skipped.empty()) {
     std::string names;
     for (const std::string& s : run.plan.skipped) names += (names.empty() ? "" : ", ") + s;
-    std::printf("skipped %zu folders without a definition file: %s\n", run.plan.skipped.size(), names.c_str());
+    std::printf("skipped %s without a definition file: %s\n", Counted(run.plan.skipped.size(), "folder").c_str(),
+                names.c_str());
   }
 }
 

@@ -49,6 +49,7 @@ void PrintFix(const CharacterReport& report);
 void PrintFixSummary(const Run& run, bool dryRun);
 
 // JSON, schema "palring-inspect" version 5 (the guide shows an example).
+constexpr int JsonSchemaVersion = 5;
 void PrintJson(const Run& run);
 
 // Pictures of one character into `folder` (made with its parents): a picture

@@ -80,9 +80,15 @@ std::vector<std::string> ReportNotes(const CharacterReport& r) {
     notes.push_back("encoding: the file starts with a UTF-8 byte-order mark, so the game does not see the header "
                     "on line 1. Save it without the mark (UTF-8 without BOM, or ANSI), or start the file with a "
                     "comment line");
+  } else if (r.encoding == TextEncoding::Utf8Mark && r.beyondAscii) {
+    notes.push_back("encoding: UTF-8 with a byte-order mark; the game reads 8-bit text in the system's code page, so "
+                    "its letters beyond ASCII read differently there" +
+                    (r.notInCodePage.line == 0 ? std::string(" (palring-inspect --fix converts it)")
+                                               : " (" + r.notInCodePage.Why() + ")"));
   } else if (r.encoding == TextEncoding::Utf8Mark) {
     notes.push_back("encoding: UTF-8 with a byte-order mark; harmless here, since line 1 is no header");
   }
+  if (r.bytes == 0) notes.push_back("empty: the definition file holds no bytes at all");
   if (r.bytes > MaxDefinitionBytes) {
     notes.push_back("size: " + std::to_string(r.bytes) +
                     " bytes; the game reads only the first 65,535, so every key after them is never read (each is "
@@ -214,7 +220,12 @@ std::string EntryReason(const PaletteEntry& e) {
       return e.quoted ? "file missing: the quotes become part of the file name" : "file missing";
     case PaletteState::Folder: return "names a folder, not a file";
     case PaletteState::Unopenable: return "file cannot be opened";
-    case PaletteState::WrongFormat: return std::string(PaletteKindName(e.kind)) + ", not raw colours";
+    case PaletteState::WrongFormat:
+      if (e.size < PaletteBytes) {
+        return std::string(PaletteKindName(e.kind)) + ", not raw colours, and only " + std::to_string(e.size) +
+               " bytes: the game skips it as too short";
+      }
+      return std::string(PaletteKindName(e.kind)) + ", not raw colours";
     case PaletteState::TooShort:
       return "only " + std::to_string(e.size) + " bytes (768 needed): the game treats it as absent";
     case PaletteState::NotRead: return "names a file the game does not open";
@@ -286,6 +297,8 @@ std::string MendWords(const MendChange& c) {
     case MendKind::None: break;
     case MendKind::Utf16ToCodePage: return "saved as UTF-16: now 8-bit text, as the game reads it";
     case MendKind::ByteOrderMark: return "line 1: UTF-8 byte-order mark removed";
+    case MendKind::Utf8ToCodePage:
+      return "saved as UTF-8 with a byte-order mark: now 8-bit text in the system's code page, as the game reads it";
     case MendKind::FilesHeader: return line + "'" + c.before + "' written as '" + c.after + "'";
     case MendKind::FilesHeaderAdded: return line + "[Files] added above the palette lines";
     case MendKind::KeyRenamed: return line + "key renamed: '" + c.before + "' is now '" + c.after + "'";
@@ -308,8 +321,8 @@ std::string RefusalWords(const CharacterReport& r) {
     case FixRefusal::Names: return "its folder or file name has no form the game can open; rename it first";
     case FixRefusal::Changed: return "the file changed while it was being fixed; nothing written, run --fix again";
     case FixRefusal::NotWritten: return "it could not be written (the folder may be read-only); the original is untouched";
-    case FixRefusal::Outside: return "the folder to add from is not inside the character's folder";
-    case FixRefusal::NoFolder: return "the folder to add from is not there";
+    case FixRefusal::Outside: return "the folder to add from, " + r.fix.folder + ", is not inside the character's folder";
+    case FixRefusal::NoFolder: return "the folder to add from is not there: " + r.fix.folder;
   }
   return "";
 }
