@@ -1,4 +1,4 @@
-// The recording fakes of the host's routines (test_host.cpp), and how a
+// The recording fakes of the host's routines (standin/host.cpp), and how a
 // build puts them where the plug-in calls the host.
 #pragma once
 

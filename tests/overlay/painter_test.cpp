@@ -318,6 +318,26 @@ TEST_F(PainterTest, BitmapsOfDifferentSizesAlternate) {
   }
 }
 
+// Bitmaps whose sizes differ in their height alone, then in their width
+// alone: a finished picture is reused only where it is the picture that
+// size paints, each paint compared with the straightforward painter.
+TEST_F(PainterTest, BitmapsDifferingInOneSideOnly) {
+  TestRing s = Ring(160, 120, 14);
+  s.pageCount = 3, s.page = 2, s.slot = 5;
+  GiveSwatches(s);
+  const int32_t sizes[][2] = {{640, 480}, {640, 400}, {640, 960}, {512, 960}, {1280, 960}, {1280, 480}};
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& size : sizes) {
+      Canvas painted(size[0], size[1], 0x18C3), expected(size[0], size[1], 0x18C3);
+      PaintRing(Layers.painter, painted.view, As(s, 1), 320, 240);
+      ReferencePaint(expected.view, As(s, 1), 320, 240);
+      int differing = 0;
+      for (size_t i = 0; i < painted.pixels.size(); ++i) differing += painted.pixels[i] != expected.pixels[i];
+      EXPECT_EQ(0, differing) << size[0] << " x " << size[1] << ", round " << round;
+    }
+  }
+}
+
 // More finished pictures than the painter has room for: both players'
 // rings in three bitmap sizes, two of them large, one ring changing now and
 // then, so that pictures give way and the rest move down in the pool.

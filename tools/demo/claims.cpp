@@ -55,8 +55,7 @@ PickerState ClaimedPicker(int32_t player, const RingClaim& ring, const StepClaim
 // How many pixels of the presented frame differ from the game's drawing with
 // the given rings painted over it (player 0 first, as the plug-in paints).
 int32_t DifferingPixels(const PickerState* rings[2], const Shot& shot) {
-  static std::vector<uint16_t> expected;
-  expected = shot.beforeOverlay;
+  std::vector<uint16_t> expected = shot.beforeOverlay;
   std::vector<uint16_t*> rows(BitmapHeight);
   for (int32_t y = 0; y < BitmapHeight; ++y) rows[y] = &expected[size_t(y) * BitmapWidth];
   const SurfaceView view{rows.data(), BitmapWidth, BitmapHeight, 16};

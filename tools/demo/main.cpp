@@ -31,9 +31,9 @@ namespace {
 
 // The demo's own folder, in wide characters: any name Windows can hold.
 std::wstring ExeFolder() {
-  static wchar_t path[32768];
-  const DWORD n = GetModuleFileNameW(nullptr, path, 32768);
-  const std::wstring s(path, n);
+  std::vector<wchar_t> path(32768);
+  const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  const std::wstring s(path.data(), n);
   return s.substr(0, s.find_last_of(L"\\/"));
 }
 

@@ -38,8 +38,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     // 32-bit pixels for the screen: every display driver takes them.
-    static std::vector<uint32_t> screen;
-    screen.resize(G.capture.size());
+    std::vector<uint32_t> screen(G.capture.size());
     for (size_t i = 0; i < G.capture.size(); ++i) {
       const uint32_t p = G.capture[i], r = p >> 11, g = (p >> 5) & 63, b = p & 31;
       screen[i] = (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);

@@ -1,25 +1,6 @@
 // palring-inspect: explains characters' palettes the way the plug-in will see
-// them, with the plug-in's own palette code.
-//
-//   palring-inspect path/to/character.def              one character, line by line
-//   palring-inspect path/to/character-folder           (its only .def file)
-//   palring-inspect path/to/roster-folder              one line per character folder in it
-//   palring-inspect a.def b/ c.def ...                 a roster of these
-//     --png DIR     pictures of every page and every palette (and index.html for a roster)
-//     --json        the same reports as JSON
-//     --problems    only the characters (or, for one, the lines) that need work
-//     --image FILE  the character drawn in every palette (one character: the file;
-//                   a roster: the name looked for in each character's folder;
-//                   default: palring-preview.png, .bmp, .gif or .pcx beside the .def)
-//     --roster      a folder is a roster even when it holds a .def of its own
-//   palring-inspect --convert IN OUT [--force] [--json] a palette or image file as raw colours
-//   palring-inspect --fix [--dry-run] CHARACTERS...    mends what is certain (a .bak of each definition)
-//   palring-inspect --add FOLDER DEFINITION [--dry-run]  a line for each new palette file in FOLDER
-//
-// Exit codes, the highest that applies, in every mode: 0 every palette that
-// is listed loads, 1 problems found (--fix: problems left for the author),
-// 2 usage, 3 a definition cannot be read, 4 pictures (--fix: a file) could
-// not be written.
+// them, with the plug-in's own palette code. What it takes is `Usage` below
+// (what --help prints); its exit codes are report.h's.
 #include <windows.h>
 
 #include <algorithm>
@@ -38,16 +19,26 @@
 
 namespace {
 
+// What it takes, in the one place: --help prints it, a wrong command line
+// prints it after the reason.
 const char Usage[] =
-    "usage: palring-inspect path/to/character.def [--png DIR] [--json] [--problems] [--image FILE]\n"
-    "       palring-inspect path/to/character-folder [options]\n"
-    "       palring-inspect path/to/roster-folder [options]   (every character folder in it)\n"
-    "       palring-inspect a.def b.def ... [options]\n"
+    "usage: palring-inspect path/to/character.def [options]  (one character, line by line)\n"
+    "       palring-inspect path/to/character-folder [options] (its only .def file)\n"
+    "       palring-inspect path/to/roster-folder [options]   (one line per character folder in it)\n"
+    "       palring-inspect a.def b/ c.def ... [options]      (a roster of these)\n"
     "       palring-inspect --roster FOLDER [options]         (its character folders, even beside a .def)\n"
     "       palring-inspect --convert IN OUT [--force] [--json] (a palette or image file as raw colours)\n"
-    "       palring-inspect --fix [--dry-run] [--json] CHARACTERS... (mends what is certain)\n"
-    "       palring-inspect --add FOLDER DEFINITION [--dry-run] [--json] (lines for new palette files)\n"
-    "       palring-inspect --help | --version\n";
+    "       palring-inspect --fix [--dry-run] [--json] CHARACTERS... (mends what is certain, keeping NAME.def.bak)\n"
+    "       palring-inspect --add FOLDER DEFINITION [--dry-run] [--json] (a line for each new palette file in\n"
+    "                                                         FOLDER, inside the character's folder)\n"
+    "       palring-inspect --help | --version\n"
+    "options: --png DIR     pictures of every page and every palette (and index.html for a roster)\n"
+    "         --json        the same reports as JSON\n"
+    "         --problems    only the characters (or, for one, the lines) that need work\n"
+    "         --image FILE  the character drawn in every palette (one character: the file; a roster: the\n"
+    "                       name looked for in each folder; default palring-preview.png, .bmp, .gif, .pcx)\n"
+    "exit codes, the highest that applies: 0 every palette listed loads (--fix: nothing left), 1 problems,\n"
+    "  2 usage, 3 a definition cannot be read, 4 pictures or a file could not be written\n";
 
 struct Options {
   std::vector<std::wstring> inputs;
@@ -211,7 +202,7 @@ int Fix(const Options& o) {
 
 // A report in a console of its own (a double-click, or a file dropped on
 // the program) stays until the person has read it.
-int Shown(int code) {
+int KeptOpenUntilRead(int code) {
   std::fflush(stdout);
   if (ConsoleClosesWithUs()) {
     std::printf("\npress Enter to close this window\n");
@@ -242,9 +233,9 @@ int wmain(int argc, wchar_t** argv) {
   const std::string wrong = Parse(argc, argv, &options);
   if (!wrong.empty()) {
     std::fprintf(stderr, "palring-inspect: %s\n%s", wrong.c_str(), Usage);
-    return Shown(ExitUsage);
+    return KeptOpenUntilRead(ExitUsage);
   }
-  if (options.convert) return Shown(ConvertCommand(options.convertIn, options.convertOut, options.force, options.json));
-  if (options.fix || options.add) return Shown(Fix(options));
-  return Shown(Inspect(options));
+  if (options.convert) return KeptOpenUntilRead(ConvertCommand(options.convertIn, options.convertOut, options.force, options.json));
+  if (options.fix || options.add) return KeptOpenUntilRead(Fix(options));
+  return KeptOpenUntilRead(Inspect(options));
 }

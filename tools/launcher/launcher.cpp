@@ -113,7 +113,7 @@ HANDLE OpenForReading(const std::wstring& path) {
 bool Is32BitExecutable(const std::wstring& path) {
   HANDLE file = OpenForReading(path);
   if (file == INVALID_HANDLE_VALUE) return false;
-  static GameFile game;
+  GameFile game;
   const bool ok = ReadGameHeaders(file, &game);
   CloseHandle(file);
   return ok;
@@ -336,7 +336,7 @@ void CheckSettingsFiles(const std::wstring& game) {
 
 int Check(const std::wstring& game) {
   HANDLE file = OpenForReading(game);
-  static GameFile headers;
+  GameFile headers;
   if (file == INVALID_HANDLE_VALUE) return Fail(ExitNotFound, "cannot read " + Utf8(game));
   if (!ReadGameHeaders(file, &headers)) {
     CloseHandle(file);

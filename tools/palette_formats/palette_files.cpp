@@ -268,13 +268,13 @@ PaletteFileKind WalkFile(const uint8_t* bytes, size_t size, Walk* walk) {
 }  // namespace
 
 PaletteFileKind RecognisePaletteFile(const uint8_t* bytes, size_t size) {
-  static Walk walk;
+  Walk walk;
   return WalkFile(bytes, size, &walk);
 }
 
 void ConvertPaletteFile(const uint8_t* bytes, size_t size, PaletteConversion* conversion) {
   PaletteConversion& c = *conversion;
-  static Walk walk;
+  Walk walk;
   c.kind = WalkFile(bytes, size, &walk);
   std::memset(c.palette, 0, sizeof c.palette);
   c.colours = 0;
