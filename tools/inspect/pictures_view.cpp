@@ -93,7 +93,7 @@ bool DarkInRing(const CharacterReport& r, int32_t number) {
   }
   return false;
 }
-const char DarkLegend[] = "red \"dark\": its two ring colours look like a slot with nothing to choose";
+const char DarkLegend[] = "red \"dark\": ring colours like an empty slot (or once --fix converts it)";
 
 const char TwinLegend[] = "amber frame: looks the same as the palette named (the same file, or the same colours)";
 
@@ -201,7 +201,7 @@ void PaintPage(const CharacterReport& r, int32_t page, PainterCaches& caches, Ca
   legend.push_back({"enlarged, with a rim: the cursor, on the first slot that can be chosen", Label});
   if (junkOnPage) legend.push_back({"red square: a file of another format, offered in junk colours", Broken});
   if (twinOnPage) {
-    legend.push_back({"amber =N: looks the same as palette N, or each named (same file or same colours)", Twin});
+    legend.push_back({"amber =N: looks the same as each palette named (same file or colours)", Twin});
   }
   if (darkOnPage) legend.push_back({DarkLegend, Broken});
   // Below the ring there is room for six lines: each says its piece in one.
@@ -292,7 +292,9 @@ void PaintPaletteSheet(const CharacterReport& r, Canvas16* canvas) {
   for (const std::string& note : SheetNotes(r)) said.push_back({note, Broken});
   if (AnyTwins(r)) said.push_back({TwinLegend, Twin});
   if (HasProblem(r, ProblemKind::DarkRingColours)) {
-    said.push_back({"\"ring: looks dark\": its two ring colours look like a slot with nothing to choose", Broken});
+    said.push_back({"\"ring: looks dark\": its two ring colours look like an empty slot (a file --fix converts: once "
+                    "converted)",
+                    Broken});
   }
   const std::string zero = SwatchZeroNote(r);
   if (!zero.empty()) said.push_back({zero, Label});
