@@ -52,6 +52,16 @@ class PainterTest : public testing::Test {
     std::memset(&Layers.painter, 0, sizeof Layers.painter);
     MakeSwatches();
   }
+  // The pixels of a `width` x `height` bitmap where the painter, with
+  // whatever it keeps from the paints before, differs from painting afresh.
+  static int DifferingFromAfresh(int32_t width, int32_t height, const RingPicture& ring) {
+    Canvas painted(width, height, 0x18C3), expected(width, height, 0x18C3);
+    PaintRing(Layers.painter, painted.view, ring, 320, 240);
+    ReferencePaint(expected.view, ring, 320, 240);
+    int differing = 0;
+    for (size_t i = 0; i < painted.pixels.size(); ++i) differing += painted.pixels[i] != expected.pixels[i];
+    return differing;
+  }
 };
 
 TEST_F(PainterTest, Geometry) {
@@ -288,12 +298,8 @@ TEST_F(PainterTest, TheCursorComingBackToEverySlot) {
     s.slot = step < SlotsPerPage ? step : step < 2 * SlotsPerPage ? 2 * SlotsPerPage - 1 - step : (5 * step) % 12;
     s.page = step / SlotsPerPage;
     for (int32_t scale : {1, 2}) {
-      Canvas painted(320 * scale, 240 * scale, 0x18C3), expected(320 * scale, 240 * scale, 0x18C3);
-      PaintRing(Layers.painter, painted.view, As(s, step % 2), 320, 240);
-      ReferencePaint(expected.view, As(s, step % 2), 320, 240);
-      int differing = 0;
-      for (size_t i = 0; i < painted.pixels.size(); ++i) differing += painted.pixels[i] != expected.pixels[i];
-      EXPECT_EQ(0, differing) << "step " << step << ", slot " << s.slot << ", page " << s.page << ", scale " << scale;
+      EXPECT_EQ(0, DifferingFromAfresh(320 * scale, 240 * scale, As(s, step % 2)))
+          << "step " << step << ", slot " << s.slot << ", page " << s.page << ", scale " << scale;
     }
   }
 }
@@ -308,12 +314,7 @@ TEST_F(PainterTest, BitmapsOfDifferentSizesAlternate) {
   for (int frame = 0; frame < 3; ++frame) {
     if (frame == 2) s.slot = 2;
     for (const auto& size : sizes) {
-      Canvas painted(size[0], size[1], 0x18C3), expected(size[0], size[1], 0x18C3);
-      PaintRing(Layers.painter, painted.view, As(s, 0), 320, 240);
-      ReferencePaint(expected.view, As(s, 0), 320, 240);
-      int differing = 0;
-      for (size_t i = 0; i < painted.pixels.size(); ++i) differing += painted.pixels[i] != expected.pixels[i];
-      EXPECT_EQ(0, differing) << size[0] << " x " << size[1] << ", frame " << frame;
+      EXPECT_EQ(0, DifferingFromAfresh(size[0], size[1], As(s, 0))) << size[0] << " x " << size[1] << ", frame " << frame;
     }
   }
 }
@@ -328,12 +329,7 @@ TEST_F(PainterTest, BitmapsDifferingInOneSideOnly) {
   const int32_t sizes[][2] = {{640, 480}, {640, 400}, {640, 960}, {512, 960}, {1280, 960}, {1280, 480}};
   for (int round = 0; round < 2; ++round) {
     for (const auto& size : sizes) {
-      Canvas painted(size[0], size[1], 0x18C3), expected(size[0], size[1], 0x18C3);
-      PaintRing(Layers.painter, painted.view, As(s, 1), 320, 240);
-      ReferencePaint(expected.view, As(s, 1), 320, 240);
-      int differing = 0;
-      for (size_t i = 0; i < painted.pixels.size(); ++i) differing += painted.pixels[i] != expected.pixels[i];
-      EXPECT_EQ(0, differing) << size[0] << " x " << size[1] << ", round " << round;
+      EXPECT_EQ(0, DifferingFromAfresh(size[0], size[1], As(s, 1))) << size[0] << " x " << size[1] << ", round " << round;
     }
   }
 }
