@@ -38,10 +38,11 @@ void CheckText(const std::vector<uint8_t>& text, const MendInput& input, FilesRe
   CheckDefinition(c, nullptr, nullptr, &pass->report);
 }
 
+// Whether two edits touch the same bytes; an insertion (no bytes
+// replaced) counts as the byte it goes before, so two at one place clash.
 bool Overlap(const ProblemFix& a, const ProblemFix& b) {
-  if (a.length == 0 || b.length == 0) return a.offset == b.offset || (a.offset > b.offset && a.offset < b.offset + b.length) ||
-                                               (b.offset > a.offset && b.offset < a.offset + a.length);
-  return a.offset < b.offset + b.length && b.offset < a.offset + a.length;
+  const uint32_t aEnd = a.offset + (a.length == 0 ? 1 : a.length), bEnd = b.offset + (b.length == 0 ? 1 : b.length);
+  return a.offset < bEnd && b.offset < aEnd;
 }
 
 // The certain edits a pass's problems carry, each once (the lines under
@@ -54,9 +55,8 @@ std::vector<ProblemFix> TakeFixes(const CharacterReport& report, MendPlan& plan)
     const ProblemFix& fix = p.fix;
     if (!fix.certain || fix.kind == MendKind::Utf16ToCodePage || fix.kind == MendKind::ByteOrderMark) continue;
     bool skip = false;
-    for (const ProblemFix& t : taken) {
-      skip = skip || (t.offset == fix.offset && t.length == fix.length && t.text == fix.text) || Overlap(t, fix);
-    }
+    // The same edit carried by several problems is taken once.
+    for (const ProblemFix& t : taken) skip = skip || Overlap(t, fix);
     if (skip) continue;
     if (fix.kind == MendKind::Converted) {
       bool planned = false;
