@@ -24,24 +24,18 @@
 
 #include "tools/demo/demo.h"
 #include "tools/demo/samples.h"
-#include "tools/wide_files.h"
-#include "tools/wide_text.h"
+#include "tools/files/files.h"
 
 namespace {
 
 // The demo's own folder, in wide characters: any name Windows can hold.
-std::wstring ExeFolder() {
-  std::vector<wchar_t> path(32768);
-  const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  const std::wstring s(path.data(), n);
-  return s.substr(0, s.find_last_of(L"\\/"));
-}
+std::wstring ExeFolder() { return FolderPart(ProgramPath()); }
 
 bool HasSamples(const std::string& chars) {
-  for (const SampleCharacter& c : Samples) {
-    if (*c.folder == 0) continue;
-    const std::string definition = chars + "/" + c.folder + "/" + c.definition;
-    if (AttributesOf(definition) == INVALID_FILE_ATTRIBUTES) return false;
+  for (const SampleCharacter& sample : Samples) {
+    if (*sample.folder == 0) continue;
+    const std::string definition = chars + "/" + sample.folder + "/" + sample.definition;
+    if (KindOf(Wide(definition)) == PathKind::Missing) return false;
   }
   return true;
 }
@@ -90,11 +84,11 @@ int wmain(int argc, wchar_t** wideArgv) {
     std::printf("patched sites: %d of 9\n", patched);
     return patched == 9 ? 0 : 1;
   }
-  out = AbsolutePath(out);
+  out = Utf8(FullPath(Wide(out)));
   if (chars.empty()) {
     // The game's records hold 8-bit folder names, relative to the game's
     // folder as a game's own are: so the demo works in a folder of any name.
-    SetCurrentDirectoryW(ExeFolder().c_str());
+    EnterFolder(ExeFolder());
     chars = "chars";
     if (!HasSamples(chars)) {
       if (!WriteSamples(chars) || !HasSamples(chars)) {
@@ -110,7 +104,7 @@ int wmain(int argc, wchar_t** wideArgv) {
     return 1;
   } else {
     // Entered, so that the records name it "." whatever its name.
-    if (!SetCurrentDirectoryW(Wide(chars).c_str())) {
+    if (!EnterFolder(Wide(chars))) {
       std::printf("the characters folder %s cannot be entered\n", chars.c_str());
       return 1;
     }

@@ -6,7 +6,7 @@
 
 #include "tools/demo/demo.h"
 #include "tools/pictures/pictures.h"
-#include "tools/wide_files.h"
+#include "tools/files/files.h"
 
 namespace demo {
 

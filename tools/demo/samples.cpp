@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "tools/wide_files.h"
+#include "tools/files/files.h"
 
 const SampleCharacter Samples[SampleCount] = {
     {"TWELVE", "twelve", "twelve.def", 0xfff},  // the twelve host palettes, each with a file
@@ -26,7 +26,7 @@ void Hue(int degrees, int* r, int* g, int* b) {
 }
 
 bool WriteSampleFile(const std::string& path, const std::string& bytes) {
-  return WriteBytes(Wide(path), bytes.data(), bytes.size());
+  return WriteWhole(Wide(path), bytes.data(), bytes.size());
 }
 
 std::string PaletteName(int number) {

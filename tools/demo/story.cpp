@@ -8,7 +8,7 @@
 #include "tools/demo/demo.h"
 #include "tools/demo/samples.h"
 #include "tools/pictures/pictures.h"
-#include "tools/wide_files.h"
+#include "tools/files/files.h"
 
 namespace demo {
 namespace {

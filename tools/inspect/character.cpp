@@ -1,19 +1,16 @@
 // Gathering one character's facts (where its definition lies, its bytes, the
 // plug-in's own load of its palettes) and running the checks over them.
-#include <windows.h>
-
 #include <algorithm>
 #include <memory>
 
 #include "bytes/text_mark.h"
 #include "host/host.h"
 #include "palettes/palettes.h"
+#include "tools/files/files.h"
 #include "tools/inspect/checks.h"
-#include "tools/inspect/file_bytes.h"
 #include "tools/inspect/mend.h"
 #include "tools/inspect/report.h"
 #include "tools/palette_formats/palette_formats.h"
-#include "tools/wide_text.h"
 
 namespace {
 
@@ -21,18 +18,11 @@ namespace {
 // it; false when some character has no exact form there.
 bool InCodePage(const std::wstring& text, std::string* out) { return Utf8ToCodePage(Utf8(text), out); }
 
-std::wstring LastComponent(const std::wstring& path) {
-  const size_t cut = path.find_last_of(L"\\/");
-  return cut == std::wstring::npos ? path : path.substr(cut + 1);
-}
-
 // Restores the current folder on every way out of a check.
 struct FolderKeeper {
-  wchar_t saved[MAX_PATH * 4];
-  bool kept;
-  FolderKeeper() : kept(GetCurrentDirectoryW(MAX_PATH * 4, saved) > 0) {}
+  std::wstring saved = CurrentFolder();
   ~FolderKeeper() {
-    if (kept) SetCurrentDirectoryW(saved);
+    if (!saved.empty()) EnterFolder(saved);
   }
 };
 
@@ -66,15 +56,12 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report, Men
   DefinitionFacts& facts = context->definition;
   // The path as given, split the way the game's record holds it: the folder
   // and the file name.
-  const size_t cut = definition.find_last_of(L"\\/");
-  const std::wstring folderW = cut == std::wstring::npos ? L"" : definition.substr(0, cut);
-  const std::wstring fileW = cut == std::wstring::npos ? definition : definition.substr(cut + 1);
+  const std::wstring folderW = FolderPart(definition);
+  const std::wstring fileW = LastComponent(definition);
   r.definition = OneSeparator(Utf8(definition));
 
-  wchar_t full[MAX_PATH * 4];
-  const DWORD fullLength = GetFullPathNameW(definition.c_str(), MAX_PATH * 4, full, nullptr);
-  const std::wstring fullPath = fullLength > 0 && fullLength < MAX_PATH * 4 ? std::wstring(full) : definition;
-  const std::wstring characterFolder = LastComponent(fullPath.substr(0, fullPath.find_last_of(L"\\/")));
+  const std::wstring fullPath = FullPath(definition);
+  const std::wstring characterFolder = LastComponent(FolderPart(fullPath));
   std::string unused;
   facts.folderName = Utf8(characterFolder);
   facts.fileName = Utf8(fileW);
@@ -88,13 +75,12 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report, Men
   bool enteredFolder = false;
   if (!InCodePage(folderW, &directory)) {
     directory.clear();
-    enteredFolder = SetCurrentDirectoryW(folderW.c_str()) != 0;
+    enteredFolder = EnterFolder(folderW);
     if (!enteredFolder) directory = "?";
   }
   if (!InCodePage(fileW, &fileName)) {
-    wchar_t shortPath[MAX_PATH * 4];
-    const DWORD n = GetShortPathNameW(fullPath.c_str(), shortPath, MAX_PATH * 4);
-    if (n == 0 || n >= MAX_PATH * 4 || !InCodePage(LastComponent(shortPath), &fileName)) fileName = "?";
+    const std::wstring shortPath = ShortPath(fullPath);
+    if (shortPath.empty() || !InCodePage(LastComponent(shortPath), &fileName)) fileName = "?";
   }
   if (directory.size() > static_cast<size_t>(MaxDirectoryBytes) ||
       fileName.size() > static_cast<size_t>(MaxFileNameBytes)) {
@@ -104,16 +90,11 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report, Men
   const int builtLength = BuildDefinitionPath(directory.c_str(), fileName.c_str(), built);
   // Read as a person's editor would, to the end; the game's share is the
   // first MaxDefinitionBytes.
-  const HANDLE f = directory == "?" || fileName == "?"
-                       ? INVALID_HANDLE_VALUE
-                       : CreateFileW(fullPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  uint64_t size = 0;
-  std::vector<uint8_t> text;
-  const bool read = f != INVALID_HANDLE_VALUE && ReadFileBytes(f, MaxFileFactsBytes, &text, &size) &&
-                    PlatformPathExists(built);
-  if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
-  if (!read) {
+  FileRead read;
+  if (directory != "?" && fileName != "?") read = ReadWhole(fullPath, MaxFileFactsBytes);
+  std::vector<uint8_t>& text = read.bytes;
+  const uint64_t size = read.size;
+  if (read.outcome != ReadOutcome::Read || !PlatformPathExists(built)) {
     r.checked = false;
     CheckNames(facts, &r);
     r.readFailed = true;

@@ -12,10 +12,10 @@
 #include "bytes/text_mark.h"
 #include "palettes/palettes.h"
 #include "tools/inspect/checks.h"
-#include "tools/edit_distance.h"
+#include "tools/words/words.h"
 #include "tools/inspect/system.h"
 #include "tools/palette_formats/palette_formats.h"
-#include "tools/shown_path.h"
+#include "tools/files/files.h"
 
 namespace {
 

@@ -1,40 +1,36 @@
 // The converter's one line: what was written, or why nothing was.
-#include <windows.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "tools/files/files.h"
 #include "tools/inspect/convert_command.h"
-#include "tools/inspect/file_bytes.h"
 #include "tools/inspect/report.h"
 #include "tools/inspect/views.h"
-#include "tools/shown_path.h"
 #include "tools/palette_formats/palette_formats.h"
-#include "tools/wide_files.h"
-#include "tools/wide_text.h"
 
 namespace {
 
-constexpr DWORD MaxInputBytes = 64u << 20;
+constexpr uint64_t MaxInputBytes = 64u << 20;
 
 // Why an input gives no colours before any are looked for; empty when its
 // bytes are in `bytes`.
 std::string ReadInput(const std::wstring& path, const std::string& name, std::vector<uint8_t>* bytes) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return "no such file: " + name;
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return name + " is a folder, not a palette file";
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
-  if (f == INVALID_HANDLE_VALUE) return name + " cannot be opened (another program may hold it)";
   // No palette or image of a palette's kind comes near the cap: a larger
   // file is named by its start.
-  uint64_t size = 0;
-  const bool ok = ReadFileBytes(f, MaxInputBytes, bytes, &size);
-  CloseHandle(f);
-  if (!ok) return name + " cannot be read";
+  FileRead read = ReadWhole(path, MaxInputBytes);
+  bytes->swap(read.bytes);
+  switch (read.outcome) {
+    case ReadOutcome::Missing: return "no such file: " + name;
+    case ReadOutcome::Folder: return name + " is a folder, not a palette file";
+    case ReadOutcome::NotOpened: return name + " cannot be opened (another program may hold it)";
+    case ReadOutcome::Device: return name + " names a device, not a file";
+    case ReadOutcome::NotRead: return name + " cannot be read";
+    case ReadOutcome::Read: break;
+  }
+  const uint64_t size = read.size;
   if (size <= MaxInputBytes) return "";
   const PaletteFileKind kind = ClaimedPaletteKind(bytes->data(), bytes->size());
   const std::string what = kind == PaletteFileKind::Raw || kind == PaletteFileKind::RawWithCount
@@ -56,8 +52,7 @@ Said Convert(const std::wstring& in, const std::wstring& out, bool replace) {
   if (!unread.empty()) {
     return Said{ExitUnreadable, "not converted: " + unread};
   }
-  const DWORD outAttributes = GetFileAttributesW(out.c_str());
-  if (outAttributes != INVALID_FILE_ATTRIBUTES && !replace) {
+  if (KindOf(out) != PathKind::Missing && !replace) {
     return Said{ExitUsage, outName + " already exists; nothing written (add --force to replace it)"};
   }
   PaletteConversion conversion{};
@@ -89,18 +84,13 @@ Said Convert(const std::wstring& in, const std::wstring& out, bool replace) {
       break;
   }
   // Its folder made first, as --png makes the pictures' folders.
-  const size_t cut = out.find_last_of(L"\\/");
-  if (cut != std::wstring::npos && cut > 0 && !MakeFolders(out.substr(0, cut))) {
+  const std::wstring outFolder = FolderPart(out);
+  if (!outFolder.empty() && !MakeFolders(outFolder)) {
     return Said{ExitPreviewFailed, "not converted: the folder of " + outName + " cannot be made"};
   }
-  HANDLE f = CreateFileW(out.c_str(), GENERIC_WRITE, 0, nullptr, replace ? CREATE_ALWAYS : CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD written = 0;
-  const bool ok = f != INVALID_HANDLE_VALUE &&
-                  WriteFile(f, conversion.palette, sizeof conversion.palette, &written, nullptr) &&
-                  written == sizeof conversion.palette;
-  if (f != INVALID_HANDLE_VALUE && (!CloseHandle(f) || !ok)) DeleteFileW(out.c_str());
-  if (!ok) {
+  const bool written = replace ? WriteWhole(out, conversion.palette, sizeof conversion.palette)
+                               : WriteNew(out, conversion.palette, sizeof conversion.palette, false);
+  if (!written) {
     return Said{ExitPreviewFailed, "not converted: " + outName + " cannot be written"};
   }
   if (conversion.result == ConversionResult::AlreadyRaw) {

@@ -2,47 +2,30 @@
 // definition itself changes in one step or not at all.
 #include "tools/inspect/fix_command.h"
 
-#include <windows.h>
-
 #include <utility>
 #include <vector>
 
+#include "tools/files/files.h"
 #include "tools/inspect/checks.h"
-#include "tools/inspect/file_bytes.h"
 #include "tools/inspect/mend.h"
 #include "tools/inspect/system.h"
 #include "tools/inspect/text_diff.h"
 #include "tools/inspect/wording.h"
-#include "tools/shown_path.h"
-#include "tools/wide_text.h"
 
 namespace {
 
 std::wstring WideOf8Bit(const std::string& path) { return Wide(AnsiToUtf8(path)); }
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) { return KindOf(path) != PathKind::Missing; }
 
-// A new file with these bytes, never over one that is there.
-bool WriteNew(const std::wstring& path, const std::vector<uint8_t>& bytes, bool flush) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  bool ok = bytes.empty() || (WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                              written == bytes.size());
-  if (ok && flush) ok = FlushFileBuffers(f) != 0;
-  if (!CloseHandle(f)) ok = false;
-  if (!ok) DeleteFileW(path.c_str());
-  return ok;
-}
+bool IsFolder(const std::wstring& path) { return KindOf(path) == PathKind::Folder; }
 
+// The definition as it is now, to compare with what the check read.
 bool ReadNow(const std::wstring& path, std::vector<uint8_t>* bytes) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  uint64_t size = 0;
-  const bool ok = ReadFileBytes(f, MaxFileFactsBytes, bytes, &size) && size < MaxFileFactsBytes;
-  CloseHandle(f);
-  return ok;
+  FileRead read = ReadWhole(path, MaxFileFactsBytes);
+  const bool whole = read.Whole();
+  bytes->swap(read.bytes);
+  return whole;
 }
 
 // NAME.def.bak, or the first of NAME.def.bak2 ... that is free: an older
@@ -61,12 +44,12 @@ std::wstring FreeBackupName(const std::wstring& definition) {
 bool Write(const std::wstring& definition, CharacterFix& fix) {
   std::vector<std::wstring> made;
   const auto undo = [&] {
-    for (const std::wstring& m : made) DeleteFileW(m.c_str());
+    for (const std::wstring& path : made) RemoveFile(path);
   };
   for (const MendFile& f : fix.plan.files) {
     if (f.exists) continue;
     const std::wstring path = WideOf8Bit(f.path);
-    if (!WriteNew(path, f.bytes, false)) {
+    if (!WriteNew(path, f.bytes.data(), f.bytes.size(), false)) {
       undo();
       fix.refusal = FixRefusal::NotWritten;
       return false;
@@ -76,7 +59,7 @@ bool Write(const std::wstring& definition, CharacterFix& fix) {
   std::wstring temporary;
   for (int n = 0; n < 100 && temporary.empty(); ++n) {
     const std::wstring name = definition + L".palring-fix" + (n == 0 ? L"" : std::to_wstring(n)) + L".tmp";
-    if (!Exists(name) && WriteNew(name, fix.plan.after, true)) temporary = name;
+    if (!Exists(name) && WriteNew(name, fix.plan.after.data(), fix.plan.after.size(), true)) temporary = name;
     else if (!Exists(name)) break;  // the folder takes no new file
   }
   if (temporary.empty()) {
@@ -92,24 +75,19 @@ bool Write(const std::wstring& definition, CharacterFix& fix) {
     return false;
   }
   const std::wstring backup = FreeBackupName(definition);
-  if (backup.empty() || !CopyFileW(definition.c_str(), backup.c_str(), TRUE)) {
+  if (backup.empty() || !CopyToNew(definition, backup)) {
     undo();
     fix.refusal = FixRefusal::NotWritten;
     return false;
   }
-  if (!MoveFileExW(temporary.c_str(), definition.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileW(backup.c_str());
+  if (!ReplaceInOneStep(temporary, definition)) {
+    RemoveFile(backup);
     undo();
     fix.refusal = FixRefusal::NotWritten;
     return false;
   }
   fix.backup = OneSeparator(Utf8(backup));
   return true;
-}
-
-bool IsFolder(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // --add's folder as people write it: inside the character's folder
@@ -120,8 +98,7 @@ std::wstring AddFolderPath(const std::wstring& folder, const std::wstring& defin
   const bool absolute = (!folder.empty() && (folder[0] == L'\\' || folder[0] == L'/')) ||
                         (folder.size() >= 2 && folder[1] == L':');
   if (absolute) return folder;
-  const size_t cut = definition.find_last_of(L"\\/");
-  const std::wstring inCharacter = (cut == std::wstring::npos ? L"" : definition.substr(0, cut + 1)) + folder;
+  const std::wstring inCharacter = FolderPrefix(definition) + folder;
   if (IsFolder(inCharacter) || !IsFolder(folder)) return inCharacter;
   return folder;
 }
@@ -129,40 +106,35 @@ std::wstring AddFolderPath(const std::wstring& folder, const std::wstring& defin
 // --add's folder as a value's folder: relative to the definition's folder,
 // in the code page; false when it lies elsewhere.
 bool FolderInside(const std::wstring& folder, const std::wstring& definition, std::string* relative) {
-  wchar_t full[MAX_PATH * 4], defFull[MAX_PATH * 4];
-  const DWORD n = GetFullPathNameW(folder.c_str(), MAX_PATH * 4, full, nullptr);
-  const DWORD m = GetFullPathNameW(definition.c_str(), MAX_PATH * 4, defFull, nullptr);
-  if (n == 0 || n >= MAX_PATH * 4 || m == 0 || m >= MAX_PATH * 4) return false;
-  std::wstring f = full, d = defFull;
-  for (wchar_t& c : f) c = c == L'/' ? L'\\' : c;
-  for (wchar_t& c : d) c = c == L'/' ? L'\\' : c;
-  while (f.size() > 3 && f.back() == L'\\') f.pop_back();
-  d = d.substr(0, d.find_last_of(L'\\'));
-  if (f.size() < d.size() || CompareStringOrdinal(f.c_str(), static_cast<int>(d.size()), d.c_str(),
-                                                  static_cast<int>(d.size()), TRUE) != CSTR_EQUAL) {
+  // Compared as wide names, where a letter and its other case are one unit
+  // each.
+  std::wstring added = FullPath(folder);
+  std::wstring characterFolder = FolderPart(FullPath(definition));
+  for (std::wstring* path : {&added, &characterFolder}) {
+    for (wchar_t& letter : *path) letter = letter == L'/' ? L'\\' : letter;
+  }
+  while (added.size() > 3 && added.back() == L'\\') added.pop_back();
+  if (added.size() < characterFolder.size() ||
+      !SameFileName(Utf8(added.substr(0, characterFolder.size())), Utf8(characterFolder))) {
     return false;
   }
-  if (f.size() == d.size()) {
+  if (added.size() == characterFolder.size()) {
     relative->clear();
     return true;
   }
-  if (f[d.size()] != L'\\') return false;
-  return Utf8ToCodePage(Utf8(f.substr(d.size() + 1)), relative);
+  if (added[characterFolder.size()] != L'\\') return false;
+  return Utf8ToCodePage(Utf8(added.substr(characterFolder.size() + 1)), relative);
 }
 
 // The files in `folder` (no folders), by their 8-bit names; a name the code
 // page cannot hold is one the game could never open.
 void ListFiles(const std::wstring& folder, std::vector<std::string>* names, std::vector<std::string>* unnamed) {
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+  for (const FolderEntry& entry : ListFolder(folder)) {
+    if (entry.folder) continue;
     std::string name;
-    if (Utf8ToCodePage(Utf8(found.cFileName), &name)) names->push_back(name);
-    else unnamed->push_back(Utf8(found.cFileName));
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+    if (Utf8ToCodePage(Utf8(entry.name), &name)) names->push_back(name);
+    else unnamed->push_back(Utf8(entry.name));
+  }
 }
 
 int Refused(CharacterFix& fix, FixRefusal why, int code) {

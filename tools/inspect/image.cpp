@@ -2,14 +2,11 @@
 // every palette: found beside the definition file (or where the author
 // points), decoded to palette indices, or named with the reason it cannot be
 // drawn. A picture of colours is never matched to a palette by guesswork.
-#include <windows.h>
-
 #include <cstdio>
 
-#include "tools/inspect/file_bytes.h"
+#include "tools/files/files.h"
 #include "tools/inspect/report.h"
 #include "tools/palette_formats/palette_formats.h"
-#include "tools/wide_text.h"
 
 namespace {
 
@@ -38,21 +35,17 @@ void Refuse(CharacterReport* r, ImageTrouble trouble) {
 void ReadImage(const std::wstring& path, CharacterReport* r) {
   CharacterImage& image = r->image;
   image.file = OneSeparator(Utf8(path));
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return Refuse(r, ImageTrouble::NoFile);
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-    return Refuse(r, ImageTrouble::Folder);
+  const FileRead read = ReadWhole(path, MaxImageBytes);
+  switch (read.outcome) {
+    case ReadOutcome::Missing: return Refuse(r, ImageTrouble::NoFile);
+    case ReadOutcome::Folder: return Refuse(r, ImageTrouble::Folder);
+    case ReadOutcome::NotOpened:
+    case ReadOutcome::Device: return Refuse(r, ImageTrouble::CannotOpen);
+    case ReadOutcome::NotRead: return Refuse(r, ImageTrouble::CannotRead);
+    case ReadOutcome::Read: break;
   }
-  std::vector<uint8_t> bytes;
-  uint64_t size = 0;
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
-  if (f == INVALID_HANDLE_VALUE) return Refuse(r, ImageTrouble::CannotOpen);
-  const bool read = ReadFileBytes(f, MaxImageBytes, &bytes, &size);
-  CloseHandle(f);
-  if (!read || size > MaxImageBytes) {
-    return Refuse(r, size > MaxImageBytes ? ImageTrouble::TooBig : ImageTrouble::CannotRead);
-  }
+  if (read.size > MaxImageBytes) return Refuse(r, ImageTrouble::TooBig);
+  const std::vector<uint8_t>& bytes = read.bytes;
   IndexedImage decoded;
   DecodeIndexedImage(bytes.data(), bytes.size(), &decoded);
   image.isImage = decoded.result != IndexedImageResult::NotAnImage;
@@ -87,12 +80,10 @@ void FindCharacterImage(const std::wstring& definition, const std::wstring& name
                         CharacterReport* r) {
   r->image = CharacterImage{};
   if (namedIsPath) return ReadImage(named, r);
-  const size_t cut = definition.find_last_of(L"\\/");
-  const std::wstring folder = cut == std::wstring::npos ? L"" : definition.substr(0, cut + 1);
+  const std::wstring folder = FolderPrefix(definition);
   if (!named.empty()) return ReadImage(folder + named, r);
   for (const char* name : DefaultImageNames) {
     const std::wstring path = folder + Wide(name);
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ReadImage(path, r);
+    if (KindOf(path) == PathKind::File) return ReadImage(path, r);
   }
 }

@@ -14,8 +14,8 @@
 #include "tools/inspect/roster.h"
 #include "tools/inspect/views.h"
 #include "tools/inspect/wording.h"
-#include "tools/console.h"
-#include "tools/wide_text.h"
+#include "tools/console/console.h"
+#include "tools/files/files.h"
 
 namespace {
 

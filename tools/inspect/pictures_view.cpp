@@ -12,16 +12,15 @@
 #include "tools/inspect/views.h"
 #include "tools/inspect/wording.h"
 #include "tools/pictures/pictures.h"
-#include "tools/wide_files.h"
-#include "tools/wide_text.h"
+#include "tools/files/files.h"
 
 namespace {
 
-const uint16_t Background = Rgb(24, 28, 48);
-const uint16_t Title = Rgb(255, 230, 120);
-const uint16_t Label = Rgb(230, 230, 230);
-const uint16_t Broken = Rgb(220, 60, 60);
-const uint16_t Twin = Rgb(255, 170, 40);  // a palette a player could not tell from another
+constexpr uint16_t Background = Rgb(24, 28, 48);
+constexpr uint16_t Title = Rgb(255, 230, 120);
+constexpr uint16_t Label = Rgb(230, 230, 230);
+constexpr uint16_t Broken = Rgb(220, 60, 60);
+constexpr uint16_t Twin = Rgb(255, 170, 40);  // a palette a player could not tell from another
 
 // `text` cut at blanks into lines no wider than `width` pixels at `scale`
 // (a word wider than that alone is cut where it must be).
@@ -105,7 +104,7 @@ std::string TwinWords(const std::vector<int32_t>& twins) {
 
 bool WritePicture(const std::wstring& file, const Canvas16& canvas, std::vector<std::string>* written) {
   std::vector<uint8_t> png;
-  if (!EncodePng(canvas.pixels.data(), canvas.width, canvas.height, 1, &png) || !WriteBytes(file, png.data(), png.size())) {
+  if (!EncodePng(canvas.pixels.data(), canvas.width, canvas.height, 1, &png) || !WriteWhole(file, png.data(), png.size())) {
     return false;
   }
   written->push_back(OneSeparator(Utf8(file)));
@@ -317,7 +316,7 @@ void PaintPaletteSheet(const CharacterReport& r, Canvas16* canvas) {
 }
 
 constexpr int32_t ImageBox = 160, CharacterCellWidth = 192, CharacterCellHeight = 228, CharacterColumns = 6;
-const uint16_t ClearLight = Rgb(70, 74, 96), ClearDark = Rgb(52, 56, 76);
+constexpr uint16_t ClearLight = Rgb(70, 74, 96), ClearDark = Rgb(52, 56, 76);
 
 // The image in one palette, fitted to the box: small sprites enlarged by a
 // whole factor (up to 4), large ones sampled down. Colour 0 is drawn as the
@@ -539,5 +538,5 @@ bool WriteIndex(const std::wstring& folder, const Run& run) {
   }
   html += "</body></html>\n";
   const std::wstring file = folder + L"\\index.html";
-  return WriteBytes(file, html.data(), html.size());
+  return WriteWhole(file, html.data(), html.size());
 }

@@ -8,14 +8,11 @@
 #include "tools/inspect/problems.h"
 #include "tools/inspect/report.h"
 #include "tools/inspect/roster.h"
-#include "tools/wide_text.h"
+#include "tools/files/files.h"
 
 namespace {
 
-bool IsFolder(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
+bool IsFolder(const std::wstring& path) { return KindOf(path) == PathKind::Folder; }
 
 bool EndsWithDef(const std::wstring& name) {
   return name.size() > 4 && CompareStringOrdinal(name.c_str() + name.size() - 4, 4, L".def", 4, TRUE) == CSTR_EQUAL;
@@ -31,16 +28,9 @@ bool PersonOrder(const std::wstring& a, const std::wstring& b) {
 // The names in `folder` that are definition files, or subfolders, sorted.
 std::vector<std::wstring> List(const std::wstring& folder, bool folders) {
   std::vector<std::wstring> names;
-  WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::wstring name = found.cFileName;
-    const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (name == L"." || name == L"..") continue;
-    if (folders ? isFolder : (!isFolder && EndsWithDef(name))) names.push_back(name);
-  } while (FindNextFileW(find, &found));
-  FindClose(find);
+  for (const FolderEntry& entry : ListFolder(folder)) {
+    if (folders ? entry.folder : (!entry.folder && EndsWithDef(entry.name))) names.push_back(entry.name);
+  }
   std::sort(names.begin(), names.end(), PersonOrder);
   return names;
 }
@@ -56,37 +46,22 @@ std::wstring StripSeparators(std::wstring path) {
   return path;
 }
 
-std::wstring LastComponent(const std::wstring& path) {
-  const size_t cut = path.find_last_of(L"\\/");
-  return cut == std::wstring::npos ? path : path.substr(cut + 1);
-}
-
-std::string Shown(const std::wstring& path) {
-  std::string s = Utf8(path);
-  std::replace(s.begin(), s.end(), '/', '\\');
-  return s;
-}
 
 // A character is named by its own folder, however the command line reached
 // it ("chars\\ocean", "ocean\\ocean.def" and a roster's "ocean" are all
 // "ocean"): one name in every view.
 std::string CharacterName(const std::wstring& path, bool isFolder) {
-  wchar_t full[MAX_PATH * 4];
-  const DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH * 4, full, nullptr);
-  std::wstring absolute = StripSeparators(n > 0 && n < MAX_PATH * 4 ? std::wstring(full, n) : path);
-  if (!isFolder) {
-    const size_t cut = absolute.find_last_of(L"\\/");
-    absolute = cut == std::wstring::npos ? L"" : StripSeparators(absolute.substr(0, cut));
-  }
+  std::wstring absolute = StripSeparators(FullPath(path));
+  if (!isFolder) absolute = StripSeparators(FolderPart(absolute));
   const std::wstring name = LastComponent(absolute);
-  return name.empty() || name.back() == L':' ? Shown(path) : Utf8(name);
+  return name.empty() || name.back() == L':' ? OneSeparator(Utf8(path)) : Utf8(name);
 }
 
 Target FromFolder(const std::wstring& folder, const std::string& name) {
   const std::vector<std::wstring> defs = List(folder, false);
   Target t;
   t.name = name;
-  t.shown = Shown(folder);
+  t.shown = OneSeparator(Utf8(folder));
   if (defs.size() == 1) {
     t.definition = folder + L"\\" + defs[0];
   } else if (defs.empty()) {
@@ -162,7 +137,7 @@ Plan PlanTargets(const std::vector<std::wstring>& given, bool asRoster) {
       plan.roster = true;
       for (const std::wstring& sub : characters) plan.targets.push_back(FromFolder(folder + L"\\" + sub, Utf8(sub)));
       for (const std::wstring& sub : others) plan.skipped.push_back(Utf8(sub));
-      plan.folder = Shown(folder);
+      plan.folder = OneSeparator(Utf8(folder));
       if (!own.empty()) {
         plan.note = PlanNote::OwnDefinitionsLeft;
         for (const std::wstring& name : own) plan.others.push_back(Utf8(name));
@@ -172,7 +147,7 @@ Plan PlanTargets(const std::vector<std::wstring>& given, bool asRoster) {
       plan.targets.push_back(FromFolder(folder, CharacterName(folder, true)));
       if (!characters.empty()) {
         plan.note = PlanNote::CharacterFoldersLeft;
-        plan.folder = Shown(folder);
+        plan.folder = OneSeparator(Utf8(folder));
         for (const std::wstring& name : characters) plan.others.push_back(Utf8(name));
       }
     }
@@ -184,8 +159,8 @@ Plan PlanTargets(const std::vector<std::wstring>& given, bool asRoster) {
       } else {
         Target t;
         t.name = CharacterName(input, false);
-        t.shown = Shown(input);
-        if (GetFileAttributesW(input.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        t.shown = OneSeparator(Utf8(input));
+        if (KindOf(input) == PathKind::Missing) {
           // Named as the system names it, not as a file that cannot be read.
           t.refusal.code = ProblemKind::Unreadable;
           t.refusal.quoted = t.shown;

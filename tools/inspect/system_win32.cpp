@@ -2,9 +2,8 @@
 // calls use it.
 #include <windows.h>
 
-#include "tools/inspect/file_bytes.h"
+#include "tools/files/files.h"
 #include "tools/inspect/system.h"
-#include "tools/wide_text.h"
 
 std::string CodePageToUtf8(const std::string& text) { return AnsiToUtf8(text); }
 
@@ -27,21 +26,16 @@ bool SameFileName(const std::string& a, const std::string& b) {
 }
 
 FileFacts ReadFileFacts(const std::string& path) {
-  FileFacts facts;
   // The code page's bytes turned wide here, as the system's narrow calls
   // would turn them: the same file the game opens.
-  const std::wstring wide = Wide(AnsiToUtf8(path));
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return facts;
-  facts.exists = true;
-  facts.folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  if (facts.folder) return facts;
-  HANDLE f = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return facts;
-  // A file too short to read counts as opened; its size says the rest.
-  ReadFileBytes(f, MaxFileFactsBytes, &facts.bytes, &facts.size);
-  facts.opened = true;
-  CloseHandle(f);
+  FileRead read = ReadWhole(Wide(AnsiToUtf8(path)), MaxFileFactsBytes);
+  FileFacts facts;
+  facts.exists = read.outcome != ReadOutcome::Missing;
+  facts.folder = read.outcome == ReadOutcome::Folder;
+  // A file too short to read counts as opened; its size says the rest. A
+  // device is one the game's reader never opens.
+  facts.opened = read.outcome == ReadOutcome::Read || read.outcome == ReadOutcome::NotRead;
+  facts.size = read.size;
+  facts.bytes.swap(read.bytes);
   return facts;
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "keys/key_settings.h"
-#include "tools/edit_distance.h"
+#include "tools/words/words.h"
 
 namespace {
 

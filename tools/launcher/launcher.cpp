@@ -22,10 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/console.h"
+#include "bytes/bytes.h"
+#include "palettes/palettes.h"
+#include "tools/console/console.h"
+#include "tools/files/files.h"
 #include "tools/launcher/key_settings_check.h"
 #include "tools/launcher/verdict.h"
-#include "tools/wide_text.h"
 
 namespace {
 
@@ -33,6 +35,8 @@ constexpr int ExitUsage = 2, ExitNotFound = 3, ExitNotWindows32 = 4, ExitNoPlugi
 constexpr int ExitWouldNotAttach = 1;
 // How long a console of the launcher's own stays for the game's window.
 constexpr DWORD ConsoleLingerMs = 4000;
+// The plug-in reads palring.ini into its definition scratch, in one read.
+constexpr uint64_t SettingsFileBytes = sizeof(PaletteScratch::definition);
 // The system library the drop-in loader stands in for (palring-loader.dll).
 constexpr char DropInName[] = "winmm.dll";
 
@@ -56,114 +60,112 @@ int Fail(int code, const std::string& message) {
   return code;
 }
 
-bool IsFile(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
+bool IsFile(const std::wstring& path) { return KindOf(path) == PathKind::File; }
 
 // The game as Windows finds a program: the name as given, or with ".exe"
 // added when the name has no extension.
 std::wstring FindGame(const std::wstring& name) {
-  wchar_t full[MAX_PATH * 4];
-  const DWORD n = GetFullPathNameW(name.c_str(), MAX_PATH * 4, full, nullptr);
-  const std::wstring path = n > 0 && n < MAX_PATH * 4 ? full : name;
+  const std::wstring path = FullPath(name);
   if (IsFile(path)) return path;
-  const size_t slash = path.find_last_of(L"\\/");
-  const size_t dot = path.find_last_of(L'.');
-  if ((dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) && IsFile(path + L".exe")) {
-    return path + L".exe";
-  }
+  if (LastComponent(path).find(L'.') == std::wstring::npos && IsFile(path + L".exe")) return path + L".exe";
   return path;
 }
 
-// The executable's headers, read from its file.
+// Far above any game of the kind the plug-in knows; a larger file is read
+// to here, and a place beyond it counts as one that cannot be read.
+constexpr uint64_t MaxGameFileBytes = 256u << 20;
+
+// The executable's file, read once, and where its headers lie in it; every
+// read of it goes through the cursor.
 struct GameFile {
-  IMAGE_NT_HEADERS32 nt;
-  IMAGE_SECTION_HEADER sections[96];
-  int sectionCount;
+  FileRead read;
+  ByteCursor file;
+  uint32_t imageBase = 0;
+  uint32_t importsRva = 0;  // 0: no import table
+  size_t sectionsAt = 0;
+  uint32_t sectionCount = 0;
 };
 
-bool ReadAt(HANDLE file, uint32_t offset, void* into, uint32_t bytes) {
-  DWORD got = 0;
-  return SetFilePointer(file, static_cast<LONG>(offset), nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
-         ReadFile(file, into, bytes, &got, nullptr) && got == bytes;
-}
-
-// True when `file` is a 32-bit x86 Windows program (not a DLL); fills `game`.
-bool ReadGameHeaders(HANDLE file, GameFile* game) {
-  IMAGE_DOS_HEADER dos{};
-  if (!ReadAt(file, 0, &dos, sizeof dos) || dos.e_magic != IMAGE_DOS_SIGNATURE) return false;
-  const uint32_t ntAt = static_cast<uint32_t>(dos.e_lfanew);
-  if (!ReadAt(file, ntAt, &game->nt, sizeof game->nt) || game->nt.Signature != IMAGE_NT_SIGNATURE ||
-      game->nt.FileHeader.Machine != IMAGE_FILE_MACHINE_I386 ||
-      game->nt.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC ||
-      (game->nt.FileHeader.Characteristics & IMAGE_FILE_DLL) != 0) {
+// Reads `path` into `game`: true when it is a 32-bit x86 Windows program
+// (not a DLL) whose headers and section table lie inside the file.
+bool ReadGameFile(const std::wstring& path, GameFile* game) {
+  game->read = ReadWhole(path, MaxGameFileBytes);
+  if (game->read.outcome != ReadOutcome::Read) return false;
+  const ByteCursor& file = game->file = ByteCursor(game->read.bytes.data(), game->read.bytes.size());
+  if (file.At(0, sizeof(IMAGE_DOS_HEADER)) == nullptr ||
+      file.Le16At(offsetof(IMAGE_DOS_HEADER, e_magic)) != IMAGE_DOS_SIGNATURE) {
     return false;
   }
-  game->sectionCount = game->nt.FileHeader.NumberOfSections;
-  if (game->sectionCount > 96) game->sectionCount = 96;
-  const uint32_t sectionsAt = ntAt + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) + game->nt.FileHeader.SizeOfOptionalHeader;
-  return ReadAt(file, sectionsAt, game->sections, sizeof(IMAGE_SECTION_HEADER) * game->sectionCount);
+  const size_t nt = file.Le32At(offsetof(IMAGE_DOS_HEADER, e_lfanew));
+  if (file.At(nt, sizeof(IMAGE_NT_HEADERS32)) == nullptr ||
+      file.Le32At(nt + offsetof(IMAGE_NT_HEADERS32, Signature)) != IMAGE_NT_SIGNATURE ||
+      file.Le16At(nt + offsetof(IMAGE_NT_HEADERS32, FileHeader.Machine)) != IMAGE_FILE_MACHINE_I386 ||
+      file.Le16At(nt + offsetof(IMAGE_NT_HEADERS32, OptionalHeader.Magic)) != IMAGE_NT_OPTIONAL_HDR32_MAGIC ||
+      (file.Le16At(nt + offsetof(IMAGE_NT_HEADERS32, FileHeader.Characteristics)) & IMAGE_FILE_DLL) != 0) {
+    return false;
+  }
+  game->imageBase = file.Le32At(nt + offsetof(IMAGE_NT_HEADERS32, OptionalHeader.ImageBase));
+  const uint32_t directories = file.Le32At(nt + offsetof(IMAGE_NT_HEADERS32, OptionalHeader.NumberOfRvaAndSizes));
+  if (directories > IMAGE_DIRECTORY_ENTRY_IMPORT) {
+    game->importsRva = file.Le32At(nt + offsetof(IMAGE_NT_HEADERS32, OptionalHeader.DataDirectory) +
+                                   IMAGE_DIRECTORY_ENTRY_IMPORT * sizeof(IMAGE_DATA_DIRECTORY) +
+                                   offsetof(IMAGE_DATA_DIRECTORY, VirtualAddress));
+  }
+  game->sectionCount = file.Le16At(nt + offsetof(IMAGE_NT_HEADERS32, FileHeader.NumberOfSections));
+  game->sectionsAt = nt + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
+                     file.Le16At(nt + offsetof(IMAGE_NT_HEADERS32, FileHeader.SizeOfOptionalHeader));
+  return file.At(game->sectionsAt, size_t{game->sectionCount} * sizeof(IMAGE_SECTION_HEADER)) != nullptr;
 }
 
-HANDLE OpenForReading(const std::wstring& path) {
-  return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+// The one mapping of an address of the image (an RVA) to the file: where
+// `length` bytes from it lie, when one section's file data holds them all
+// (a place outside every section's file data holds zeros in the game).
+bool FileOffset(const GameFile& game, uint32_t rva, uint32_t length, size_t* offset) {
+  for (uint32_t s = 0; s < game.sectionCount; ++s) {
+    const size_t header = game.sectionsAt + s * sizeof(IMAGE_SECTION_HEADER);
+    const uint32_t start = game.file.Le32At(header + offsetof(IMAGE_SECTION_HEADER, VirtualAddress));
+    const uint32_t rawSize = game.file.Le32At(header + offsetof(IMAGE_SECTION_HEADER, SizeOfRawData));
+    const uint32_t rawAt = game.file.Le32At(header + offsetof(IMAGE_SECTION_HEADER, PointerToRawData));
+    if (rva < start || uint64_t{rva - start} + length > rawSize) continue;
+    *offset = size_t{rawAt} + (rva - start);
+    return true;
+  }
+  return false;
 }
 
-bool Is32BitExecutable(const std::wstring& path) {
-  HANDLE file = OpenForReading(path);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  GameFile game;
-  const bool ok = ReadGameHeaders(file, &game);
-  CloseHandle(file);
-  return ok;
-}
-
-// The nine places as the file holds them: each address is mapped through the
-// section table to where its bytes lie in the file. A place outside every
-// section's file data is not readable (the game would hold zeros there).
-void ReadSitesFromFile(HANDLE file, const GameFile& game, SiteReading sites[HostPatchSiteCount]) {
-  const uint32_t imageBase = game.nt.OptionalHeader.ImageBase;
+// The nine places as the file holds them.
+void ReadSitesFromFile(const GameFile& game, SiteReading sites[HostPatchSiteCount]) {
   for (int i = 0; i < HostPatchSiteCount; ++i) {
     uint8_t expected[5];
     const uint32_t length = static_cast<uint32_t>(HostPatchSiteBytes(HostPatchSites[i], expected));
-    sites[i].readable = false;
-    const uint32_t rva = HostPatchSites[i].site - imageBase;
-    if (HostPatchSites[i].site < imageBase) continue;
-    for (int s = 0; s < game.sectionCount; ++s) {
-      const IMAGE_SECTION_HEADER& section = game.sections[s];
-      if (rva < section.VirtualAddress || rva - section.VirtualAddress + length > section.SizeOfRawData) continue;
-      sites[i].readable = ReadAt(file, section.PointerToRawData + (rva - section.VirtualAddress), sites[i].bytes, length);
-      break;
-    }
+    size_t at = 0;
+    const uint8_t* bytes = HostPatchSites[i].site >= game.imageBase &&
+                                   FileOffset(game, HostPatchSites[i].site - game.imageBase, length, &at)
+                               ? game.file.At(at, length)
+                               : nullptr;
+    sites[i].readable = bytes != nullptr;
+    for (uint32_t b = 0; bytes != nullptr && b < length; ++b) sites[i].bytes[b] = bytes[b];
   }
-}
-
-// File offset of an address of the image (RVA), or 0 when no section's file
-// data holds it.
-uint32_t FileOffset(const GameFile& game, uint32_t rva) {
-  for (int s = 0; s < game.sectionCount; ++s) {
-    const IMAGE_SECTION_HEADER& section = game.sections[s];
-    if (rva >= section.VirtualAddress && rva - section.VirtualAddress < section.SizeOfRawData) {
-      return section.PointerToRawData + (rva - section.VirtualAddress);
-    }
-  }
-  return 0;
 }
 
 // The libraries the game's import table names, in lower case.
-std::vector<std::string> ImportedLibraries(HANDLE file, const GameFile& game) {
+std::vector<std::string> ImportedLibraries(const GameFile& game) {
   std::vector<std::string> names;
-  const IMAGE_DATA_DIRECTORY& imports = game.nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  uint32_t at = imports.VirtualAddress == 0 ? 0 : FileOffset(game, imports.VirtualAddress);
-  for (int i = 0; at != 0 && i < 256; ++i, at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
-    IMAGE_IMPORT_DESCRIPTOR d{};
-    if (!ReadAt(file, at, &d, sizeof d) || d.Name == 0) break;
-    char name[64] = {};
-    const uint32_t nameAt = FileOffset(game, d.Name);
-    if (nameAt == 0 || !ReadAt(file, nameAt, name, sizeof name - 1)) continue;
+  size_t at = 0;
+  if (game.importsRva == 0 || !FileOffset(game, game.importsRva, 1, &at)) return names;
+  for (int i = 0; i < 256; ++i, at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+    if (game.file.At(at, sizeof(IMAGE_IMPORT_DESCRIPTOR)) == nullptr) break;
+    const uint32_t nameRva = game.file.Le32At(at + offsetof(IMAGE_IMPORT_DESCRIPTOR, Name));
+    if (nameRva == 0) break;
+    size_t nameAt = 0;
+    if (!FileOffset(game, nameRva, 1, &nameAt)) continue;
+    ByteCursor name = game.file;
+    name.Seek(nameAt);
     std::string lower;
-    for (const char* c = name; *c != 0; ++c) lower += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c + 32 : *c);
+    uint8_t letter = 0;
+    while (lower.size() < 63 && name.Byte(&letter) && letter != 0) {
+      lower += static_cast<char>(letter >= 'A' && letter <= 'Z' ? letter + 32 : letter);
+    }
     names.push_back(lower);
   }
   return names;
@@ -273,14 +275,15 @@ std::string PluginVersion(const std::wstring& dll) {
 // under another name: Wine answers a query of a file named winmm.dll with
 // its own built-in library's resource.
 void ReadDropInVersion(const std::wstring& file, std::string* internalName, std::string* version) {
-  wchar_t temp[MAX_PATH + 1];
-  const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
-  if (n == 0 || n > MAX_PATH) return;
-  const std::wstring copy = std::wstring(temp) + L"palring-check-" + std::to_wstring(GetCurrentProcessId()) + L".dll";
-  if (!CopyFileW(file.c_str(), copy.c_str(), FALSE)) return;
+  const std::wstring temporary = TemporaryFolder();
+  if (temporary.empty()) return;
+  const std::wstring copy = temporary + L"palring-check-" + std::to_wstring(GetCurrentProcessId()) + L".dll";
+  // A copy a launcher of this number left behind is no one's.
+  RemoveFile(copy);
+  if (!CopyToNew(file, copy)) return;
   *internalName = VersionString(copy, L"InternalName");
   *version = VersionString(copy, L"ProductVersion");
-  DeleteFileW(copy.c_str());
+  RemoveFile(copy);
 }
 
 // Under Wine, ntdll says so by a function of its own.
@@ -289,26 +292,21 @@ bool UnderWine() {
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-std::string FileName(const std::wstring& path) { return Utf8(path.substr(path.find_last_of(L"\\/") + 1)); }
+std::string FileName(const std::wstring& path) { return Utf8(LastComponent(path)); }
 
+// The folder a path lies in: "." for a bare name.
 std::wstring FolderOf(const std::wstring& path) {
-  const size_t cut = path.find_last_of(L"\\/");
-  return cut == std::wstring::npos ? L"." : path.substr(0, cut);
+  const std::wstring folder = FolderPart(path);
+  return folder.empty() ? L"." : folder;
 }
 
-std::wstring OwnFolder() {
-  wchar_t self[MAX_PATH * 4];
-  const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-  return FolderOf(std::wstring(self, n));
-}
+std::wstring OwnFolder() { return FolderOf(ProgramPath()); }
 
 // The palring.ini beside each palring.dll the game may load: the launcher's
 // own, and the game folder's (a drop-in installation).
 void CheckSettingsFiles(const std::wstring& game) {
   std::vector<std::wstring> folders = {OwnFolder()};
-  wchar_t full[MAX_PATH * 4];
-  const DWORD n = GetFullPathNameW(FolderOf(game).c_str(), MAX_PATH * 4, full, nullptr);
-  const std::wstring gameFolder = n > 0 && n < MAX_PATH * 4 ? std::wstring(full, n) : FolderOf(game);
+  const std::wstring gameFolder = FullPath(FolderOf(game));
   if (CompareStringOrdinal(gameFolder.c_str(), -1, folders[0].c_str(), -1, TRUE) != CSTR_EQUAL &&
       IsFile(gameFolder + L"\\palring.dll")) {
     folders.push_back(gameFolder);
@@ -318,14 +316,11 @@ void CheckSettingsFiles(const std::wstring& game) {
   for (const std::wstring& folder : folders) {
     const std::wstring ini = folder + L"\\palring.ini";
     looked += (looked.empty() ? "" : " or ") + Utf8(ini);
-    HANDLE f = OpenForReading(ini);
-    if (f == INVALID_HANDLE_VALUE) continue;
+    // As much as the plug-in's one read of it takes.
+    const FileRead read = ReadWhole(ini, SettingsFileBytes);
+    if (read.outcome != ReadOutcome::Read && read.outcome != ReadOutcome::NotRead) continue;
     anyRead = true;
-    std::string text(65535, '\0');
-    DWORD got = 0;
-    ReadFile(f, &text[0], static_cast<DWORD>(text.size()), &got, nullptr);
-    CloseHandle(f);
-    text.resize(got);
+    const std::string text(read.bytes.begin(), read.bytes.end());
     for (const std::string& line : CheckKeySettings(text, Utf8(ini))) std::printf("%s\n", line.c_str());
   }
   if (!anyRead) {
@@ -334,18 +329,10 @@ void CheckSettingsFiles(const std::wstring& game) {
   }
 }
 
-int Check(const std::wstring& game) {
-  HANDLE file = OpenForReading(game);
-  GameFile headers;
-  if (file == INVALID_HANDLE_VALUE) return Fail(ExitNotFound, "cannot read " + Utf8(game));
-  if (!ReadGameHeaders(file, &headers)) {
-    CloseHandle(file);
-    return Fail(ExitNotWindows32, "not a 32-bit Windows program: " + Utf8(game));
-  }
+int Check(const std::wstring& game, const GameFile& headers) {
   SiteReading sites[HostPatchSiteCount];
-  ReadSitesFromFile(file, headers, sites);
-  const std::vector<std::string> imports = ImportedLibraries(file, headers);
-  CloseHandle(file);
+  ReadSitesFromFile(headers, sites);
+  const std::vector<std::string> imports = ImportedLibraries(headers);
   const SiteVerdict verdict = JudgeGameFile(sites, FileName(game));
   PrintVerdict(verdict);
   bool dropIn = false;
@@ -381,15 +368,12 @@ int Check(const std::wstring& game) {
 }
 
 int Launch(const std::wstring& game, int argc, wchar_t** argv, int firstGameArgument) {
-  wchar_t self[MAX_PATH * 4];
-  const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-  std::wstring dll(self, n);
-  dll = dll.substr(0, dll.find_last_of(L"\\/") + 1) + L"palring.dll";
+  const std::wstring dll = FolderPrefix(ProgramPath()) + L"palring.dll";
   if (!IsFile(dll)) return Fail(ExitNoPlugin, "plug-in missing: " + Utf8(dll) + " (it must lie beside the launcher)");
 
   std::wstring command = Quote(game);
   for (int i = firstGameArgument; i < argc; ++i) command += L" " + Quote(argv[i]);
-  const std::wstring folder = game.substr(0, game.find_last_of(L"\\/"));
+  const std::wstring folder = FolderOf(game);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -462,6 +446,10 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::wstring game = FindGame(argv[gameArgument]);
   if (!IsFile(game)) return Fail(ExitNotFound, "game not found: " + Utf8(game));
-  if (!Is32BitExecutable(game)) return Fail(ExitNotWindows32, "not a 32-bit Windows program: " + Utf8(game));
-  return check ? Check(game) : Launch(game, argc, argv, gameArgument + 1);
+  GameFile file;
+  if (!ReadGameFile(game, &file)) {
+    return file.read.outcome == ReadOutcome::Read ? Fail(ExitNotWindows32, "not a 32-bit Windows program: " + Utf8(game))
+                                                   : Fail(ExitNotFound, "cannot read " + Utf8(game));
+  }
+  return check ? Check(game, file) : Launch(game, argc, argv, gameArgument + 1);
 }

@@ -88,10 +88,6 @@ void DrawGlyph(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32
 
 }  // namespace
 
-uint16_t Rgb(int r, int g, int b) {
-  return static_cast<uint16_t>(((r & 255) >> 3) << 11 | ((g & 255) >> 2) << 5 | ((b & 255) >> 3));
-}
-
 void FillRect(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t c) {
   for (int32_t yy = y < 0 ? 0 : y; yy < y + h && yy < height; ++yy) {
     for (int32_t xx = x < 0 ? 0 : x; xx < x + w && xx < width; ++xx) pixels[size_t(yy) * width + xx] = c;

@@ -20,7 +20,11 @@ struct Canvas16 {
   uint16_t Get(int32_t x, int32_t y) const { return pixels[size_t(y) * width + x]; }
 };
 
-uint16_t Rgb(int r, int g, int b);
+// An RGB565 word of 8-bit channels: a constant where its channels are,
+// so the pictures' colours are fixed before any code runs.
+constexpr uint16_t Rgb(int red, int green, int blue) {
+  return static_cast<uint16_t>(((red & 255) >> 3) << 11 | ((green & 255) >> 2) << 5 | ((blue & 255) >> 3));
+}
 void FillRect(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t c);
 void FrameRect(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t,
                uint16_t c);

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "tools/pictures/pictures.h"
-#include "tools/wide_files.h"
+#include "tools/files/files.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 // No narrow file output: pictures leave as bytes, written by their wide names.
@@ -39,7 +39,7 @@ void Append(void* context, void* data, int size) {
 // code page cannot pass through.
 bool SavePng(const std::string& path, const uint16_t* pixels, int32_t width, int32_t height, int32_t zoom) {
   std::vector<uint8_t> png;
-  return EncodePng(pixels, width, height, zoom, &png) && WriteBytes(Wide(path), png.data(), png.size());
+  return EncodePng(pixels, width, height, zoom, &png) && WriteWhole(Wide(path), png.data(), png.size());
 }
 
 bool EncodePng(const uint16_t* pixels, int32_t width, int32_t height, int32_t zoom, std::vector<uint8_t>* png) {
