@@ -1,34 +1,73 @@
 # The plug-in's host-independent modules built for the build machine
-# (x86-64 Linux, clang) under AddressSanitizer and UndefinedBehaviorSanitizer,
-# with their unit tests, the inspector's checks, the libFuzzer targets
-# (fuzz/) and the explorer. The sources are the plug-in's own, unchanged;
-# only the host layer is the stand-in (host/host_posix.cpp,
-# platform_posix.cpp). Included by the top CMakeLists.txt when
-# PALRING_BUILD_MACHINE is on (scripts/configure.sh --native).
+# (x86-64 Linux, clang) under AddressSanitizer and UndefinedBehaviorSanitizer:
+# the libraries the native tests (tests/CMakeLists.txt lists them), the
+# libFuzzer targets (fuzz/) and the explorer link. The sources are the
+# plug-in's own, from cmake/sources.cmake, unchanged; only the host layer is
+# the stand-in (host/host_posix.cpp, platform_posix.cpp). Included by the top
+# CMakeLists.txt when PALRING_BUILD_MACHINE is on (scripts/configure.sh
+# --native).
+#
+# Each library is compiled once for each way it is instrumented: plainly
+# (tests, explorer), and with the fuzzer's coverage for the fuzz targets.
 set(CMAKE_CXX_STANDARD 17)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(ROOT "${PROJECT_SOURCE_DIR}")
+set(POSIX_EDGE_SOURCES ${ROOT}/host/host_posix.cpp ${ROOT}/host/platform_posix.cpp)
 
 option(PALRING_COVERAGE "instrument the core for llvm-cov" OFF)
-# PALRING_BENCH: only the drawing benchmark, optimised and without sanitizers
+# The flags for llvm-cov's line and branch counts, on the targets named;
+# whatever links them links the profile runtime too.
+function(palring_coverage)
+  if(PALRING_COVERAGE)
+    foreach(target ${ARGN})
+      target_compile_options(${target} PRIVATE -fprofile-instr-generate -fcoverage-mapping)
+      target_link_options(${target} PUBLIC -fprofile-instr-generate)
+    endforeach()
+  endif()
+endfunction()
+
+# PALRING_BENCH: only the benchmarks, optimised and without sanitizers
 # (scripts/bench.sh configures it in a folder of its own).
-option(PALRING_BENCH "build the native drawing benchmark" OFF)
+option(PALRING_BENCH "build the native benchmarks" OFF)
+# PALRING_BENCH_AGAINST: another checkout's tree, whose painter is timed
+# beside this one's in one program (scripts/bench-against.sh).
+set(PALRING_BENCH_AGAINST "" CACHE PATH "a tree whose painter bench_against times beside this one's")
 if(PALRING_BENCH)
   add_compile_options(-O2 -g -D__cdecl=)
-  add_executable(bench_overlay_native ${ROOT}/bench/bench_native_main.cpp ${ROOT}/bench/bench_overlay.cpp
-    ${ROOT}/overlay/glyphs.cpp ${ROOT}/overlay/ring_mask.cpp
-    ${ROOT}/overlay/painter.cpp)
+  add_executable(bench_overlay_native ${ROOT}/bench/bench_native_main.cpp ${BENCH_OVERLAY_SOURCES}
+    ${PALRING_PAINTING_SOURCES})
   target_include_directories(bench_overlay_native PRIVATE ${ROOT})
   # The inspector over a large roster, with the stand-in for the system.
-  add_executable(bench_roster_native ${ROOT}/bench/bench_roster.cpp
-    ${ROOT}/tools/inspect/checks.cpp ${ROOT}/tools/inspect/mend.cpp ${ROOT}/tools/inspect/text_diff.cpp
-    ${ROOT}/tools/inspect/problems.cpp ${ROOT}/tools/inspect/wording.cpp ${ROOT}/tests/inspect/system_posix.cpp
-    ${ROOT}/tools/palette_formats/palette_files.cpp ${ROOT}/tools/palette_formats/indexed_image.cpp
-    ${ROOT}/standin/memory_posix.cpp
-    ${ROOT}/palettes/definition.cpp ${ROOT}/palettes/library.cpp ${ROOT}/host/records.cpp
-    ${ROOT}/host/host_posix.cpp ${ROOT}/host/platform_posix.cpp)
+  add_executable(bench_roster_native ${ROOT}/bench/bench_roster.cpp ${INSPECT_CHECK_SOURCES} ${PALETTE_FORMAT_SOURCES}
+    ${INSPECT_SYSTEM_POSIX_SOURCES} ${NATIVE_MEMORY_SOURCES} ${PALRING_LIBRARY_SOURCES} ${POSIX_EDGE_SOURCES})
   target_include_directories(bench_roster_native PRIVATE ${ROOT})
   target_include_directories(bench_roster_native SYSTEM PRIVATE /usr/include/stb)
+  if(PALRING_BENCH_AGAINST)
+    # Each side's painter in a shared library that shows nothing but the
+    # side's entry point, so that the two live in one program. The other
+    # tree may be older than this list, so its painting sources are found as
+    # they lie: every overlay source but the surface views.
+    file(GLOB before_sources ${PALRING_BENCH_AGAINST}/overlay/*.cpp)
+    list(FILTER before_sources EXCLUDE REGEX "/surface\\.cpp$")
+    foreach(side before now)
+      if(side STREQUAL before)
+        set(tree ${PALRING_BENCH_AGAINST})
+        set(sources ${before_sources})
+        set(entry BenchBefore)
+      else()
+        set(tree ${ROOT})
+        set(sources ${PALRING_PAINTING_SOURCES})
+        set(entry BenchNow)
+      endif()
+      file(WRITE ${CMAKE_BINARY_DIR}/bench_${side}.map "{ global: ${entry}; local: *; };\n")
+      add_library(bench_${side} SHARED ${sources} ${ROOT}/bench/bench_frames_side.cpp)
+      target_include_directories(bench_${side} PRIVATE ${tree})
+      target_compile_definitions(bench_${side} PRIVATE BENCH_SIDE=${entry})
+      target_link_options(bench_${side} PRIVATE -Wl,--version-script=${CMAKE_BINARY_DIR}/bench_${side}.map)
+    endforeach()
+    add_executable(bench_against ${ROOT}/bench/bench_against_main.cpp)
+    target_link_libraries(bench_against PRIVATE bench_before bench_now)
+  endif()
   return()
 endif()
 set(SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all)
@@ -36,119 +75,51 @@ set(SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all)
 add_compile_options(-g -O1 -fno-omit-frame-pointer ${SANITIZE} -D__cdecl= -Wall -Wno-unused-function)
 add_link_options(${SANITIZE})
 
-set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-
-set(CORE_SOURCES ${PALRING_CORE_SOURCES} ${ROOT}/host/host_posix.cpp ${ROOT}/host/platform_posix.cpp)
-# The plug-in's own room: its one state record and the hooks' entry points.
-# Only whole-plug-in programs (the explorer) link it; the layers' tests and
-# the benchmark do not.
-set(PLUGIN_SOURCES
-  ${ROOT}/plugin/state.cpp
-  ${ROOT}/plugin/hooks.cpp
-  ${ROOT}/tests/support/plugin_state.cpp
-)
-add_library(core_native STATIC ${CORE_SOURCES})
+add_library(core_native STATIC ${PALRING_CORE_SOURCES} ${POSIX_EDGE_SOURCES})
 target_include_directories(core_native PUBLIC ${ROOT})
-if(PALRING_COVERAGE)
-  target_compile_options(core_native PRIVATE -fprofile-instr-generate -fcoverage-mapping)
-  add_link_options(-fprofile-instr-generate)
-endif()
 
-# The oracles and hostile memory, shared by the unit tests and the fuzz
-# targets. The clock and keyboard seams go into each program, after the core
-# that calls them.
-set(ORACLE_SOURCES
-  ${ROOT}/standin/memory_posix.cpp
-  ${ROOT}/tests/palettes/definition_model.cpp
-  ${ROOT}/tests/overlay/reference_ring_mask.cpp
-  ${ROOT}/tests/overlay/reference_painter.cpp
-)
-add_library(native_support STATIC ${ORACLE_SOURCES}
-  ${ROOT}/standin/host.cpp
-  ${ROOT}/standin/host_posix.cpp
-  ${ROOT}/tests/support/layer_state.cpp
-  ${ROOT}/tests/overlay/canvas.cpp
-)
-target_link_libraries(native_support PUBLIC core_native)
-target_include_directories(native_support SYSTEM PRIVATE /usr/include/stb)
-target_compile_definitions(native_support PRIVATE PALRING_GOLDEN_DIR="${ROOT}/tests/golden")
-target_compile_options(native_support PRIVATE -w)
+# Hostile memory, and the oracles, shared by the unit tests and the fuzz
+# targets; neither calls the core, so both link with either build of it.
+add_library(native_memory STATIC ${NATIVE_MEMORY_SOURCES})
+target_include_directories(native_memory PUBLIC ${ROOT})
+add_library(native_oracles STATIC ${TEST_ORACLE_SOURCES})
+target_include_directories(native_oracles PUBLIC ${ROOT})
+target_include_directories(native_oracles SYSTEM PRIVATE /usr/include/stb)
+target_compile_definitions(native_oracles PRIVATE PALRING_GOLDEN_DIR="${ROOT}/tests/golden")
+target_compile_options(native_oracles PRIVATE -w)
+# The clock and keyboard seams, as objects: each program that links them
+# has them whatever order its libraries come in.
+add_library(native_input OBJECT ${STANDIN_INPUT_SOURCES})
+target_include_directories(native_input PRIVATE ${ROOT})
+# The stand-in host and the layers' state record, for the unit tests and
+# the explorer.
+add_library(native_support STATIC ${STANDIN_HOST_SOURCES} ${ROOT}/standin/host_posix.cpp ${LAYER_STATE_SOURCES})
+target_link_libraries(native_support PUBLIC native_oracles native_memory core_native)
 
-# The tools' palette and image readers: what an author's folder may hold.
-set(PALETTE_FORMAT_SOURCES
-  ${ROOT}/tools/palette_formats/palette_files.cpp
-  ${ROOT}/tools/palette_formats/indexed_image.cpp
-)
 add_library(palette_formats STATIC ${PALETTE_FORMAT_SOURCES})
 target_include_directories(palette_formats PUBLIC ${ROOT})
 target_include_directories(palette_formats SYSTEM PRIVATE /usr/include/stb)
-if(PALRING_COVERAGE)
-  target_compile_options(palette_formats PRIVATE -fprofile-instr-generate -fcoverage-mapping)
-endif()
 
-# The inspector's checks, with the stand-in for the system they meet
-# (the code page, POSIX files): what palring-inspect finds in a character.
-set(INSPECT_CHECK_SOURCES
-  ${ROOT}/tools/inspect/checks.cpp
-  ${ROOT}/tools/inspect/mend.cpp
-  ${ROOT}/tools/inspect/text_diff.cpp
-  ${ROOT}/tools/inspect/problems.cpp
-  ${ROOT}/tools/inspect/wording.cpp
-  ${ROOT}/tests/inspect/system_posix.cpp
-)
+# The inspector's checks, with the stand-in for the system they meet:
+# what palring-inspect finds in a character.
+add_library(inspect_system_posix STATIC ${INSPECT_SYSTEM_POSIX_SOURCES})
+target_include_directories(inspect_system_posix PUBLIC ${ROOT})
 add_library(inspect_checks STATIC ${INSPECT_CHECK_SOURCES})
-target_link_libraries(inspect_checks PUBLIC palette_formats core_native)
-if(PALRING_COVERAGE)
-  target_compile_options(inspect_checks PRIVATE -fprofile-instr-generate -fcoverage-mapping)
-endif()
+target_link_libraries(inspect_checks PUBLIC palette_formats inspect_system_posix core_native)
+palring_coverage(core_native palette_formats inspect_checks)
 
-enable_testing()
-add_executable(native_tests
-  ${ROOT}/tests/support/test_main.cpp
-  ${ROOT}/tests/picker/select_hook_test.cpp
-  ${ROOT}/tests/picker/keyboard_test.cpp
-  ${ROOT}/tests/picker/placement_test.cpp
-  ${ROOT}/tests/palettes/definition_test.cpp
-  ${ROOT}/tests/overlay/glyphs_test.cpp
-  ${ROOT}/tests/overlay/ring_mask_test.cpp
-  ${ROOT}/tests/overlay/painter_test.cpp
-  ${ROOT}/tests/picker/navigation_test.cpp
-  ${ROOT}/tests/explore/directions.cpp
-  ${ROOT}/tests/explore/directions_test.cpp
-  ${ROOT}/standin/fake_input.cpp
-  ${ROOT}/tests/tools/indexed_image_test.cpp
-  ${ROOT}/tests/tools/palette_files_test.cpp
-  ${ROOT}/tests/bytes/bytes_test.cpp
-  ${ROOT}/tests/palettes/library_pages_test.cpp
-  ${ROOT}/tests/inspect/checks_test.cpp
-  ${ROOT}/tests/inspect/mend_test.cpp
-  ${ROOT}/tests/inspect/text_diff_test.cpp
-)
-target_link_libraries(native_tests PRIVATE native_support inspect_checks gtest)
-target_compile_definitions(native_tests PRIVATE PALRING_FIXTURES_DIR="${ROOT}/tests/tools/palettes")
-add_test(NAME native_tests COMMAND native_tests --gtest_brief=1)
-if(PALRING_COVERAGE)
-  # The tests' own files too: the byte cursor's inline reads are kept from
-  # whichever file the linker takes them, and that one must count them.
-  target_compile_options(native_tests PRIVATE -fprofile-instr-generate -fcoverage-mapping)
-endif()
-
-# libFuzzer targets: the core again, instrumented for the fuzzer's coverage.
-add_library(core_fuzz STATIC ${CORE_SOURCES})
+# libFuzzer targets: the core, the readers and the checks again, instrumented
+# for the fuzzer's coverage.
+add_library(core_fuzz STATIC ${PALRING_CORE_SOURCES} ${POSIX_EDGE_SOURCES})
 target_include_directories(core_fuzz PUBLIC ${ROOT})
 target_compile_options(core_fuzz PRIVATE -fsanitize=fuzzer-no-link -fno-sanitize-coverage=trace-cmp)
-add_library(fuzz_support STATIC ${ORACLE_SOURCES})
-target_link_libraries(fuzz_support PUBLIC core_fuzz)
-add_library(palette_formats_fuzz STATIC ${PALETTE_FORMAT_SOURCES} ${ROOT}/standin/memory_posix.cpp)
+add_library(palette_formats_fuzz STATIC ${PALETTE_FORMAT_SOURCES})
 target_include_directories(palette_formats_fuzz PUBLIC ${ROOT})
 target_include_directories(palette_formats_fuzz SYSTEM PRIVATE /usr/include/stb)
 target_compile_options(palette_formats_fuzz PRIVATE -fsanitize=fuzzer-no-link)
-# The inspector's checks and mends, over the stand-in for the system.
+target_link_libraries(palette_formats_fuzz PUBLIC native_memory)
 add_library(inspect_checks_fuzz STATIC ${INSPECT_CHECK_SOURCES})
-target_link_libraries(inspect_checks_fuzz PUBLIC palette_formats_fuzz core_fuzz)
+target_link_libraries(inspect_checks_fuzz PUBLIC palette_formats_fuzz inspect_system_posix core_fuzz)
 target_compile_options(inspect_checks_fuzz PRIVATE -fsanitize=fuzzer-no-link)
 file(STRINGS ${ROOT}/fuzz/targets FUZZ_LINES REGEX "^[a-z_]+ ")
 foreach(line ${FUZZ_LINES})
@@ -165,26 +136,11 @@ foreach(line ${FUZZ_LINES})
     target_link_libraries(${target} PRIVATE palette_formats_fuzz)
     target_include_directories(${target} SYSTEM PRIVATE /usr/include/stb)
   else()
-    target_sources(${target} PRIVATE ${ROOT}/standin/fake_input.cpp)
-    target_link_libraries(${target} PRIVATE fuzz_support)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:native_input>)
+    target_link_libraries(${target} PRIVATE native_oracles native_memory core_fuzz)
   endif()
 endforeach()
 
-# The picker's explorer: every situation the real hooks can reach from a clean
-# load, against a model of the rules (scripts/explore.sh).
-add_executable(explore
-  ${ROOT}/tests/explore/explore_main.cpp
-  ${ROOT}/tests/explore/explorer.cpp
-  ${ROOT}/tests/explore/configurations.cpp
-  ${ROOT}/tests/explore/situation.cpp
-  ${ROOT}/tests/explore/bridge.cpp
-  ${ROOT}/tests/explore/directions.cpp
-  ${ROOT}/tests/explore/inputs.cpp
-  ${ROOT}/tests/explore/picker_model.cpp
-  ${ROOT}/tests/explore/promises.cpp
-  ${ROOT}/standin/fake_input.cpp
-  ${PLUGIN_SOURCES}
-)
-target_link_libraries(explore PRIVATE native_support)
-# Its own code runs millions of times a minute: optimised, still sanitized.
-target_compile_options(explore PRIVATE -O2)
+# The tests, and the explorer, beside the others in tests/.
+enable_testing()
+add_subdirectory(${ROOT}/tests ${CMAKE_BINARY_DIR}/tests)

@@ -1,33 +1,20 @@
 #!/usr/bin/env bash
 # bench-against.sh REV
 # The painter of this tree and of revision REV side by side in one program
-# (bench/bench_against_main.cpp): each side's overlay built natively
+# (bench/bench_against_main.cpp): CMake builds each side's painter natively
 # (optimised, no sanitizers) with bench/bench_frames_side.cpp into a shared
 # library that shows nothing but the side's entry point, so that the two live
-# in one program, and each frame kind timed in turns. Exits non-zero when a frame
-# kind is slower than REV's or the two paint different pixels.
-source "$(dirname "$0")/prelude.sh"
+# in one program (cmake/build_machine.cmake, PALRING_BENCH_AGAINST), and each
+# frame kind is timed in turns. Exits non-zero when a frame kind is slower
+# than REV's or the two paint different pixels.
 set -euo pipefail
+source "$(dirname "$0")/prelude.sh"
 rev="${1:?usage: bench-against.sh REV}"
 set_up
 work="$here/build/bench-against"
-rm -rf "$work"
-mkdir -p "$work/tree"
-git -C "$here" archive --format=tar "$rev" | tar -C "$work/tree" -xf -
-flags=(-O2 -std=gnu++17 -D__cdecl=)
-side() {  # side NAME ENTRY TREE
-  local name="$1" entry="$2" tree="$3" sources=()
-  for source in "$tree"/overlay/*.cpp; do
-    # The surface edge reads the host's memory: not part of painting.
-    [ "$(basename "$source")" = surface.cpp ] || sources+=("$source")
-  done
-  printf '{ global: %s; local: *; };\n' "$entry" >"$work/$name.map"
-  clang++ "${flags[@]}" -fPIC -shared -I"$tree" -DBENCH_SIDE="$entry" "${sources[@]}" \
-    "$here/bench/bench_frames_side.cpp" -Wl,--version-script="$work/$name.map" -o "$work/lib$name.so"
-}
-side before BenchBefore "$work/tree"
-side now BenchNow "$here"
-clang++ "${flags[@]}" "$here/bench/bench_against_main.cpp" -L"$work" -lbefore -lnow -Wl,-rpath,"$work" \
-  -o "$work/bench_against"
+rm -rf "$work/tree"
+copy_tree "$work/tree" "$rev"
+"$here/scripts/configure.sh" --native "$here" "$work/build" -DPALRING_BENCH=ON -DPALRING_BENCH_AGAINST="$work/tree"
+cmake --build "$work/build" --target bench_against >"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log"; exit 2; }
 echo "painter of this tree against $(git -C "$here" rev-parse --short "$rev"), in one program:"
-"$work/bench_against"
+"$work/build/bench_against"

@@ -14,10 +14,9 @@ build="$here/build/native-coverage"
 cmake --build "$build"
 rm -f "$build"/*.profraw
 LLVM_PROFILE_FILE="$build/tests.profraw" "$build/native_tests" --gtest_brief=1 >/dev/null
-targets=$(grep -v '^#' "$here/fuzz/targets" | cut -d' ' -f1)
+targets=$(fuzz_targets)
 for target in $targets; do
-  LLVM_PROFILE_FILE="$build/$target.profraw" "$build/fuzz_$target" -runs=0 \
-    "$here/fuzz/corpus/$target" >/dev/null 2>&1
+  LLVM_PROFILE_FILE="$build/$target.profraw" fuzz_run "$build" "$target" replay /dev/null "$here/fuzz/corpus/$target"
 done
 llvm-profdata merge -o "$build/all.profdata" "$build"/*.profraw
 objects=(-object "$build/native_tests")

@@ -12,11 +12,10 @@ seconds="${1:-300}"
 set_up
 PALRING_SETUP_DONE=1 "$here/scripts/native.sh" --build-only >/dev/null
 build="$here/build/native"
-grep -v '^#' "$here/fuzz/targets" | while read -r target _ _ max; do
+for target in $(fuzz_targets); do
   log="$build/fuzz_$target.log"
   status=0
-  "$build/fuzz_$target" -max_total_time="$seconds" -max_len="$max" -artifact_prefix="$build/" \
-    -print_final_stats=1 "$here/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+  fuzz_run "$build" "$target" "$seconds" "$log" "$here/fuzz/corpus/$target" || status=$?
   stat() { sed -n "s/^stat::$1: *//p" "$log"; }
   if [ "$status" -ne 0 ]; then
     grep -E 'ERROR|SUMMARY|fuzz_' "$log" | head -n 20

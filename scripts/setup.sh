@@ -7,8 +7,7 @@
 # PALRING_RUN32=emulated (or native) forces the choice. Debian packages only;
 # needs root for apt-get and for building the emulated machine.
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-cache="${PALRING_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/palring}"
+source "$(dirname "$0")/prelude.sh"
 mkdir -p "$cache"
 
 install_missing() {
@@ -87,8 +86,8 @@ wine_runs_32bit() {
   [ "$rc" -eq 42 ]
 }
 
-choice="${PALRING_RUN32:-auto}"
-case "$choice" in
+choice=$(forced_run32)
+case "${choice:=auto}" in
   native)
     native_wine
     mode=native why="forced by PALRING_RUN32=native" ;;

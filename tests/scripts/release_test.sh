@@ -6,15 +6,14 @@
 # are left in build/release-check/ for the version test in ctest, which
 # reads each binary's version resource through the Windows version API.
 set -euo pipefail
-here="$(cd "$(dirname "$0")/../.." && pwd)"
+source "$(dirname "$0")/../../scripts/prelude.sh"
 check="$here/build/release-check"
 second="$(mktemp -d)"
 trap 'rm -rf "$second"' EXIT
 rm -rf "$check"
 mkdir -p "$check"
 # The tree as it stands, committed or not, at another path; one time for both.
-(cd "$here" && git ls-files -co --exclude-standard -z | xargs -0 cp --parents -t "$second" 2>/dev/null) ||
-  (cd "$here" && tar cf - --exclude=./build --exclude=./.git . | tar xf - -C "$second")
+copy_tree "$second"
 export SOURCE_DATE_EPOCH="$(git -C "$here" log -1 --format=%ct 2>/dev/null || echo 946684800)"
 version="$(tr -d '[:space:]' < "$here/VERSION")"
 zip="release/palring-$version.zip"

@@ -31,6 +31,12 @@ two"
 check "standard output alone on standard output" "$(cat "$here/build/run32 test/out.txt")" out
 check "standard error alone on standard error" "$(cat "$here/build/run32 test/err.txt")" err
 
+# A misspelt choice of where programs run is refused, not taken as one.
+out=$(PALRING_RUN32=emulate "$run32" true 2>&1)
+rc=$?
+check "a PALRING_RUN32 of neither native nor emulated exits with 2" "$rc" 2
+check "and says what it takes" "$out" "run32: PALRING_RUN32 is 'emulate'; use native, emulated or leave it unset"
+
 if "$run32" --mode | grep -q emulated; then
   out=$(cd / && "$run32" pwd 2>&1)
   check "a directory the guest cannot see runs at the tree's top" "$(echo "$out" | tail -n 1)" "$here"

@@ -8,7 +8,8 @@
 
 #include "standin/temp_tree.h"
 
-inline std::string Bin;  // the folder with the built programs
+inline std::string Bin;     // the folder with the built programs
+inline std::string Source;  // the source tree, where the fixtures are
 
 // Runs a command line (UTF-8) in `folder`, returns its exit code and what it
 // printed.
