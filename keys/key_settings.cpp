@@ -44,7 +44,7 @@ const NamedKey NamedKeys[] = {
     {"Backquote", 0xC0}, {"LBracket", 0xDB},   {"RBracket", 0xDD},  {"Backslash", 0xDC}, {"Quote", 0xDE},
 };
 
-uint8_t Lower(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c; }
+uint8_t Lower(uint8_t letter) { return letter >= 'A' && letter <= 'Z' ? static_cast<uint8_t>(letter + 32) : letter; }
 
 bool Same(const uint8_t* text, uint32_t length, const char* word) {
   uint32_t i = 0;
@@ -56,22 +56,22 @@ bool Same(const uint8_t* text, uint32_t length, const char* word) {
 
 // A decimal number of 1-2 digits after `prefix`, or -1.
 int32_t NumberAfter(const uint8_t* text, uint32_t length, const char* prefix) {
-  uint32_t p = 0;
-  while (prefix[p] != 0) {
-    if (p >= length || Lower(text[p]) != Lower(static_cast<uint8_t>(prefix[p]))) return -1;
-    ++p;
+  uint32_t digitsAt = 0;
+  while (prefix[digitsAt] != 0) {
+    if (digitsAt >= length || Lower(text[digitsAt]) != Lower(static_cast<uint8_t>(prefix[digitsAt]))) return -1;
+    ++digitsAt;
   }
-  if (length == p || length > p + 2) return -1;
-  int32_t n = 0;
-  for (uint32_t i = p; i < length; ++i) {
+  if (length == digitsAt || length > digitsAt + 2) return -1;
+  int32_t number = 0;
+  for (uint32_t i = digitsAt; i < length; ++i) {
     if (text[i] < '0' || text[i] > '9') return -1;
-    n = n * 10 + (text[i] - '0');
+    number = number * 10 + (text[i] - '0');
   }
-  if (length == p + 2 && text[p] == '0') return -1;
-  return n;
+  if (length == digitsAt + 2 && text[digitsAt] == '0') return -1;
+  return number;
 }
 
-bool Blank(uint8_t c) { return c == ' ' || c == '\t'; }
+bool Blank(uint8_t letter) { return letter == ' ' || letter == '\t'; }
 
 // One line of the file: where it lies in the text, and what it says (the
 // line without its comment and the blanks around what is left).
@@ -127,8 +127,8 @@ void Report(KeyFileReading& reading, const SettingsLine& line, KeyLineFault faul
 // The command or "enabled" that `name` is, else KeyLineNoCommand.
 int32_t CommandNamed(const uint8_t* name, uint32_t length) {
   if (Same(name, length, "enabled")) return KeyLineEnabled;
-  for (int32_t c = 0; c < KeyCommandCount; ++c) {
-    if (Same(name, length, KeyCommandNames[c])) return c;
+  for (int32_t command = 0; command < KeyCommandCount; ++command) {
+    if (Same(name, length, KeyCommandNames[command])) return command;
   }
   return KeyLineNoCommand;
 }
@@ -137,15 +137,15 @@ int32_t CommandNamed(const uint8_t* name, uint32_t length) {
 // read. An unclosed header opens no section, not even the one it names: its
 // lines are reported, not guessed at.
 void ReadHeaderLine(KeyFileReading& reading, const SettingsLine& line) {
-  const uint8_t* l = line.bytes;
+  const uint8_t* text = line.bytes;
   uint32_t close = line.from;
-  while (close < line.to && l[close] != ']') ++close;
+  while (close < line.to && text[close] != ']') ++close;
   uint32_t nameFrom = line.from + 1, nameTo = close;
-  while (nameFrom < nameTo && Blank(l[nameFrom])) ++nameFrom;
-  while (nameTo > nameFrom && Blank(l[nameTo - 1])) --nameTo;
+  while (nameFrom < nameTo && Blank(text[nameFrom])) ++nameFrom;
+  while (nameTo > nameFrom && Blank(text[nameTo - 1])) --nameTo;
   reading.sectionLine = line.number;
   const bool closed = close < line.to;
-  reading.inKeyboard = closed && Same(l + nameFrom, nameTo - nameFrom, "keyboard");
+  reading.inKeyboard = closed && Same(text + nameFrom, nameTo - nameFrom, "keyboard");
   if (!closed) {
     Report(reading, line, KeyLineFault::UnclosedHeader, line.from, line.to - line.from, KeyLineNoCommand);
   } else if (!reading.inKeyboard) {
@@ -155,14 +155,14 @@ void ReadHeaderLine(KeyFileReading& reading, const SettingsLine& line) {
 
 // "enabled = 0" or "= 1", once.
 void ReadEnabledLine(KeyFileReading& reading, const SettingsLine& line, uint32_t nameTo, uint32_t valueFrom) {
-  const uint8_t* l = line.bytes;
-  if (line.to - valueFrom != 1 || (l[valueFrom] != '0' && l[valueFrom] != '1')) {
+  const uint8_t* text = line.bytes;
+  if (line.to - valueFrom != 1 || (text[valueFrom] != '0' && text[valueFrom] != '1')) {
     Report(reading, line, KeyLineFault::BadEnabled, valueFrom, line.to - valueFrom, KeyLineEnabled);
   } else if (reading.enabledOn != 0) {
     Report(reading, line, KeyLineFault::Repeated, line.from, nameTo - line.from, KeyLineEnabled);
   } else {
     reading.enabledOn = line.number;
-    reading.settings->enabled = l[valueFrom] - '0';
+    reading.settings->enabled = text[valueFrom] - '0';
   }
 }
 
@@ -170,18 +170,18 @@ void ReadEnabledLine(KeyFileReading& reading, const SettingsLine& line, uint32_t
 // command. Nothing changes unless every key of the line has a name.
 void ReadCommandLine(KeyFileReading& reading, const SettingsLine& line, int32_t command, uint32_t nameTo,
                      uint32_t valueFrom) {
-  const uint8_t* l = line.bytes;
+  const uint8_t* text = line.bytes;
   int32_t keys[KeysPerCommand] = {0, 0};
   int32_t count = 0;
   KeyLineFault fault = KeyLineFault::None;
   uint32_t faultAt = valueFrom, faultLength = 0;
   uint32_t i = valueFrom;
   while (i < line.to && fault == KeyLineFault::None) {
-    while (i < line.to && (Blank(l[i]) || l[i] == ',')) ++i;
+    while (i < line.to && (Blank(text[i]) || text[i] == ',')) ++i;
     if (i == line.to) break;
     uint32_t wordTo = i;
-    while (wordTo < line.to && !Blank(l[wordTo]) && l[wordTo] != ',') ++wordTo;
-    const int32_t key = KeyByName(l + i, wordTo - i);
+    while (wordTo < line.to && !Blank(text[wordTo]) && text[wordTo] != ',') ++wordTo;
+    const int32_t key = KeyByName(text + i, wordTo - i);
     if (key == 0 || count == KeysPerCommand) {
       fault = key == 0 ? KeyLineFault::UnknownKey : KeyLineFault::TooManyKeys;
       faultAt = i;
@@ -208,17 +208,17 @@ void ReadCommandLine(KeyFileReading& reading, const SettingsLine& line, int32_t 
 
 // "name = value": read under [Keyboard], reported anywhere else.
 void ReadSettingLine(KeyFileReading& reading, const SettingsLine& line) {
-  const uint8_t* l = line.bytes;
+  const uint8_t* text = line.bytes;
   // The name: before '=', or the first word on a line without one; trimmed.
   uint32_t equals = line.from;
-  while (equals < line.to && l[equals] != '=') ++equals;
+  while (equals < line.to && text[equals] != '=') ++equals;
   uint32_t nameTo = equals;
   if (equals == line.to) {
     nameTo = line.from;
-    while (nameTo < line.to && !Blank(l[nameTo])) ++nameTo;
+    while (nameTo < line.to && !Blank(text[nameTo])) ++nameTo;
   }
-  while (nameTo > line.from && Blank(l[nameTo - 1])) --nameTo;
-  const int32_t named = CommandNamed(l + line.from, nameTo - line.from);
+  while (nameTo > line.from && Blank(text[nameTo - 1])) --nameTo;
+  const int32_t named = CommandNamed(text + line.from, nameTo - line.from);
   if (!reading.inKeyboard) {
     Report(reading, line, reading.sectionLine == 0 ? KeyLineFault::BeforeAnySection : KeyLineFault::UnderOtherSection,
            line.from, line.to - line.from, named, reading.sectionLine);
@@ -229,7 +229,7 @@ void ReadSettingLine(KeyFileReading& reading, const SettingsLine& line) {
     return;
   }
   uint32_t valueFrom = equals + 1;
-  while (valueFrom < line.to && Blank(l[valueFrom])) ++valueFrom;
+  while (valueFrom < line.to && Blank(text[valueFrom])) ++valueFrom;
   if (named == KeyLineEnabled) {
     ReadEnabledLine(reading, line, nameTo, valueFrom);
   } else if (named == KeyLineNoCommand) {
@@ -243,15 +243,15 @@ void ReadSettingLine(KeyFileReading& reading, const SettingsLine& line) {
 
 int32_t KeyByName(const uint8_t* name, uint32_t length) {
   if (length == 1) {
-    const uint8_t c = Lower(name[0]);
-    if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
-    if (c >= '0' && c <= '9') return c;
+    const uint8_t letter = Lower(name[0]);
+    if (letter >= 'a' && letter <= 'z') return letter - 'a' + 'A';
+    if (letter >= '0' && letter <= '9') return letter;
   }
-  for (const NamedKey& k : NamedKeys) {
-    if (Same(name, length, k.name)) return k.key;
+  for (const NamedKey& named : NamedKeys) {
+    if (Same(name, length, named.name)) return named.key;
   }
-  const int32_t f = NumberAfter(name, length, "F");
-  if (f >= 1 && f <= 24) return 0x70 + f - 1;
+  const int32_t functionKey = NumberAfter(name, length, "F");
+  if (functionKey >= 1 && functionKey <= 24) return 0x70 + functionKey - 1;
   const int32_t pad = NumberAfter(name, length, "Numpad");
   if (pad >= 0 && pad <= 9) return 0x60 + pad;
   return 0;
@@ -270,8 +270,8 @@ const char* KeyName(int32_t key) {
   if (key >= '0' && key <= '9') return Digits[key - '0'];
   if (key >= 0x70 && key < 0x70 + 24) return Functions[key - 0x70];
   if (key >= 0x60 && key <= 0x69) return Pad[key - 0x60];
-  for (const NamedKey& k : NamedKeys) {
-    if (k.key == key) return k.name;
+  for (const NamedKey& named : NamedKeys) {
+    if (named.key == key) return named.name;
   }
   return nullptr;
 }

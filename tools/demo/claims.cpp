@@ -34,13 +34,13 @@ PickerState ClaimedPicker(int32_t player, const RingClaim& ring, const StepClaim
   state.open = 1;
   state.character = ring.character;
   state.ringX = DefaultRingX, state.ringY = DefaultRingY, state.ringSize = DefaultRingSize;
-  const Player& p = shot.players[player];
-  const uint32_t cell = Addr(G.grid) + static_cast<uint32_t>(p.row * Columns + p.column) * GridField::CellSize;
-  PlaceRing(ClaimWorld.placements, state, cell, p.column, p.row);
+  const Player& seat = shot.players[player];
+  const uint32_t cell = Addr(G.grid) + static_cast<uint32_t>(seat.row * Columns + seat.column) * GridField::CellSize;
+  PlaceRing(ClaimWorld.placements, state, cell, seat.column, seat.row);
   LoadPaletteLibrary(ClaimScratch, state.library, ring.character);
   // A choice stands, and is taken from the other player, while its picker is
   // closed; opening again gives it up.
-  for (TakenPalette& t : ClaimWorld.taken) t.used = 0;
+  for (TakenPalette& taken : ClaimWorld.taken) taken.used = 0;
   for (int32_t q = 0; q < 2 && ring.showsTaken; ++q) {
     if (claim.choice[q].character >= 0 && claim.ring[q].character < 0) {
       ClaimWorld.taken[q] = TakenPalette{1, q, claim.choice[q].character, claim.choice[q].palette};
@@ -60,7 +60,8 @@ int32_t DifferingPixels(const PickerState* rings[2], const Shot& shot) {
   for (int32_t y = 0; y < BitmapHeight; ++y) rows[y] = &expected[size_t(y) * BitmapWidth];
   const SurfaceView view{rows.data(), BitmapWidth, BitmapHeight, 16};
   for (int32_t player = 0; player < 2; ++player) {
-    if (rings[player] != nullptr) PaintRing(ClaimPainter, view, RingPictureOf(*rings[player], player), GameWidth, GameHeight);
+    if (rings[player] != nullptr)
+      PaintRing(ClaimPainter, view, RingPictureOf(*rings[player], player), GameWidth, GameHeight);
   }
   int32_t differing = 0;
   for (size_t i = 0; i < expected.size(); ++i) differing += expected[i] != shot.pixels[i];
@@ -78,17 +79,18 @@ std::string Describe(const RingClaim& ring) {
 
 std::string CheckStep(const StepClaim& claim, const Shot& shot) {
   for (int32_t player = 0; player < 2; ++player) {
-    const Player& p = shot.players[player];
-    const int32_t over = CharacterAt(p.column, p.row);
+    const Player& seat = shot.players[player];
+    const int32_t over = CharacterAt(seat.column, seat.row);
     if (over != claim.over[player]) {
       return std::string(PlayerName[player]) + "'s cursor is on " + CharacterName(over) + ", not on " +
              CharacterName(claim.over[player]);
     }
     const ChoiceClaim& want = claim.choice[player];
-    if (p.chosenCharacter != want.character || (want.character >= 0 && p.chosenPalette != want.palette)) {
+    if (seat.chosenCharacter != want.character || (want.character >= 0 && seat.chosenPalette != want.palette)) {
       return std::string(PlayerName[player]) + " has " +
-             (p.chosenCharacter >= 0 ? CharacterName(p.chosenCharacter) + " palette " + std::to_string(p.chosenPalette + 1)
-                                     : std::string("no choice")) +
+             (seat.chosenCharacter >= 0
+                  ? CharacterName(seat.chosenCharacter) + " palette " + std::to_string(seat.chosenPalette + 1)
+                  : std::string("no choice")) +
              ", not " +
              (want.character >= 0 ? CharacterName(want.character) + " palette " + std::to_string(want.palette + 1)
                                   : std::string("no choice"));

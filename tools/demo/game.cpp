@@ -65,10 +65,10 @@ extern "C" int32_t __cdecl DemoSelectRoutine(uint32_t buttons, int32_t owner, in
                                              int32_t player) asm("_DemoSelectRoutine");
 extern "C" int32_t __cdecl DemoSelectRoutine(uint32_t buttons, int32_t owner, int32_t* column, int32_t* row,
                                              int32_t player) {
-  Player& p = G.players[player & 1];
+  Player& seat = G.players[player & 1];
   const uint32_t held = owner == player ? buttons : 0;
-  const uint32_t newly = held & ~p.previous;
-  p.previous = held;
+  const uint32_t newly = held & ~seat.previous;
+  seat.previous = held;
   if (newly & Left) *column = (*column + Columns - 1) % Columns;
   if (newly & Right) *column = (*column + 1) % Columns;
   if (newly & Up) *row = (*row + Rows - 1) % Rows;
@@ -92,7 +92,7 @@ extern "C" void __cdecl DemoPaletteRoutine(int32_t index) { G.lastHostPalette = 
 
 extern "C" void __attribute__((thiscall)) DemoResetRoutine(void*) asm("_DemoResetRoutine");
 extern "C" void __attribute__((thiscall)) DemoResetRoutine(void*) {
-  for (Player& p : G.players) p.chosenCharacter = -1;
+  for (Player& player : G.players) player.chosenCharacter = -1;
 }
 
 extern "C" void __cdecl DemoSoundRoutine(uint32_t, int32_t, uint32_t, uint32_t) asm("_DemoSoundRoutine");
@@ -211,8 +211,8 @@ void RunFrame() {
   DemoFrameSite();  // the plug-in paints its rings, then the game presents
 }
 
-void Frames(int n) {
-  for (int i = 0; i < n; ++i) {
+void Frames(int count) {
+  for (int i = 0; i < count; ++i) {
     RunFrame();
     Sleep(G.window ? 16 : 1);
   }

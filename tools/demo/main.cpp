@@ -35,7 +35,7 @@ bool HasSamples(const std::string& chars) {
   for (const SampleCharacter& sample : Samples) {
     if (*sample.folder == 0) continue;
     const std::string definition = chars + "/" + sample.folder + "/" + sample.definition;
-    if (KindOf(Wide(definition)) == PathKind::Missing) return false;
+    if (!Exists(Wide(definition))) return false;
   }
   return true;
 }
@@ -62,15 +62,15 @@ int wmain(int argc, wchar_t** wideArgv) {
   std::string presses;
   bool pressing = false, window = false, loadPlugin = true, expectPatched = false, actualSize = false;
   for (int i = 1; i < argc; ++i) {
-    const std::string& a = argv[i];
-    if (a == "--make-samples" && i + 1 < argc) return WriteSamples(argv[i + 1]) ? 0 : 1;
-    if (a == "--window") window = true;
-    else if (a == "--actual-size") actualSize = true;
-    else if (a == "--press" && i + 1 < argc) presses = argv[++i], pressing = true;
-    else if (a == "--out" && i + 1 < argc) out = argv[++i];
-    else if (a == "--chars" && i + 1 < argc) chars = argv[++i];
-    else if (a == "--expect-patched") expectPatched = true, loadPlugin = false;
-    else if (a == "--no-plugin") loadPlugin = false;
+    const std::string& argument = argv[i];
+    if (argument == "--make-samples" && i + 1 < argc) return WriteSamples(argv[i + 1]) ? 0 : 1;
+    if (argument == "--window") window = true;
+    else if (argument == "--actual-size") actualSize = true;
+    else if (argument == "--press" && i + 1 < argc) presses = argv[++i], pressing = true;
+    else if (argument == "--out" && i + 1 < argc) out = argv[++i];
+    else if (argument == "--chars" && i + 1 < argc) chars = argv[++i];
+    else if (argument == "--expect-patched") expectPatched = true, loadPlugin = false;
+    else if (argument == "--no-plugin") loadPlugin = false;
     else {
       std::fprintf(stderr, "usage: palring-demo [--window [--actual-size]] [--out DIR] [--press LIST] [--chars DIR]\n"
                            "                    [--no-plugin] [--expect-patched]\n"

@@ -28,8 +28,8 @@ bool ParsePresses(const std::string& list, std::vector<ButtonPress>* presses, st
     const size_t colon = item.find(':');
     const int player = item[0] - '1';
     uint32_t button = 0;
-    for (const Name& n : names) {
-      if (colon == 1 && item.substr(2) == n.text) button = n.button;
+    for (const Name& named : names) {
+      if (colon == 1 && item.substr(2) == named.text) button = named.button;
     }
     if ((player != 0 && player != 1) || button == 0) {
       *bad = item;
@@ -44,15 +44,16 @@ int RunPresses(const std::string& out, const std::string& list) {
   std::vector<ButtonPress> presses;
   std::string bad;
   if (!ParsePresses(list, &presses, &bad)) {
-    std::fprintf(stderr, "--press: '%s' is not PLAYER:BUTTON (1 or 2; up down left right a b c cancel pageback pageforward)\n",
+    std::fprintf(stderr,
+                 "--press: '%s' is not PLAYER:BUTTON (1 or 2; up down left right a b c cancel pageback pageforward)\n",
                  bad.c_str());
     return 2;
   }
   // Its writes below say whether the folder could be made.
   MakeFolders(Wide(out));
   Frames(2);
-  for (const ButtonPress& p : presses) {
-    Press(p.player, p.button);
+  for (const ButtonPress& press : presses) {
+    Press(press.player, press.button);
     Frames(1);
   }
   const std::string file = out + "/pressed.png";

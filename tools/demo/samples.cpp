@@ -13,15 +13,15 @@ const SampleCharacter Samples[SampleCount] = {
 
 namespace {
 
-void Hue(int degrees, int* r, int* g, int* b) {
-  const int h = ((degrees % 360) + 360) % 360, x = (h % 60) * 255 / 60;
-  switch (h / 60) {
-    case 0: *r = 255, *g = x, *b = 0; break;
-    case 1: *r = 255 - x, *g = 255, *b = 0; break;
-    case 2: *r = 0, *g = 255, *b = x; break;
-    case 3: *r = 0, *g = 255 - x, *b = 255; break;
-    case 4: *r = x, *g = 0, *b = 255; break;
-    default: *r = 255, *g = 0, *b = 255 - x; break;
+void Hue(int degrees, int* red, int* green, int* blue) {
+  const int hue = ((degrees % 360) + 360) % 360, x = (hue % 60) * 255 / 60;
+  switch (hue / 60) {
+    case 0: *red = 255, *green = x, *blue = 0; break;
+    case 1: *red = 255 - x, *green = 255, *blue = 0; break;
+    case 2: *red = 0, *green = 255, *blue = x; break;
+    case 3: *red = 0, *green = 255 - x, *blue = 255; break;
+    case 4: *red = x, *green = 0, *blue = 255; break;
+    default: *red = 255, *green = 0, *blue = 255 - x; break;
   }
 }
 
@@ -38,32 +38,36 @@ std::string PaletteName(int number) {
 }  // namespace
 
 std::string SamplePalette(int sample, int number) {
-  std::string p(768, '\0');
-  int r, g, b;
-  Hue(number * 37 + sample * 90, &r, &g, &b);
+  std::string palette(768, '\0');
+  int red, green, blue;
+  Hue(number * 37 + sample * 90, &red, &green, &blue);
   int cr, cg, cb;
   Hue(number * 37 + sample * 90 + 150, &cr, &cg, &cb);
   for (int i = 0; i < 256; ++i) {
     // A soft ramp of the main hue: never as vivid as the two swatch entries.
-    const int k = 40 + i * 150 / 255;
-    p[3 * i] = static_cast<char>((r * k / 255 + 60) / 2);
-    p[3 * i + 1] = static_cast<char>((g * k / 255 + 60) / 2);
-    p[3 * i + 2] = static_cast<char>((b * k / 255 + 60) / 2);
+    const int shade = 40 + i * 150 / 255;
+    palette[3 * i] = static_cast<char>((red * shade / 255 + 60) / 2);
+    palette[3 * i + 1] = static_cast<char>((green * shade / 255 + 60) / 2);
+    palette[3 * i + 2] = static_cast<char>((blue * shade / 255 + 60) / 2);
   }
-  p[3 * 200] = static_cast<char>(r), p[3 * 200 + 1] = static_cast<char>(g), p[3 * 200 + 2] = static_cast<char>(b);
-  p[3 * 120] = static_cast<char>(cr), p[3 * 120 + 1] = static_cast<char>(cg), p[3 * 120 + 2] = static_cast<char>(cb);
-  return p;
+  palette[3 * 200] = static_cast<char>(red), palette[3 * 200 + 1] = static_cast<char>(green),
+              palette[3 * 200 + 2] = static_cast<char>(blue);
+  palette[3 * 120] = static_cast<char>(cr), palette[3 * 120 + 1] = static_cast<char>(cg),
+              palette[3 * 120 + 2] = static_cast<char>(cb);
+  return palette;
 }
 
 bool WriteSamples(const std::string& folder) {
   bool ok = MakeFolders(Wide(folder));
   for (int s = 0; s < SampleCount; ++s) {
-    const SampleCharacter& c = Samples[s];
-    if (*c.folder == 0) continue;
-    const std::string dir = folder + "/" + c.folder;
+    const SampleCharacter& sample = Samples[s];
+    if (*sample.folder == 0) continue;
+    const std::string dir = folder + "/" + sample.folder;
     ok = ok && MakeFolders(Wide(dir + "/pal"));
-    std::string def = std::string("; sample character for the palette ring demo\n[Info]\nname = ") + c.name + "\n";
-    auto key = [](int n, const std::string& value) { return "pal" + std::to_string(n) + " = " + value + "\n"; };
+    std::string def = std::string("; sample character for the palette ring demo\n[Info]\nname = ") + sample.name + "\n";
+    auto key = [](int number, const std::string& value) {
+      return "pal" + std::to_string(number) + " = " + value + "\n";
+    };
     if (s == 0) {
       def += "\n[Files]\n";
       for (int n = 1; n <= 12; ++n) def += key(n, PaletteName(n));
@@ -74,7 +78,7 @@ bool WriteSamples(const std::string& folder) {
       def += "pal40 = pal/40.act   ; not in a files section: never read\n\n[Files]\n";
       for (int n = 1; n <= 12; ++n) def += key(n, PaletteName(n));
       const int extra[] = {14, 15, 16, 17, 20, 25, 30, 33};
-      for (int n : extra) def += key(n, PaletteName(n));
+      for (int number : extra) def += key(number, PaletteName(number));
       def += "pal14 = pal/other.act   ; the first pal14 wins\n";
       for (int n = 1; n <= 33; ++n) {
         if (n > 12 && n != 14 && n != 16 && n != 17 && n != 20 && n != 25 && n != 30 && n != 33) continue;
@@ -88,7 +92,7 @@ bool WriteSamples(const std::string& folder) {
       for (int n = 1; n <= 96; ++n) def += key(n, PaletteName(n));
       for (int n = 1; n <= 96; ++n) ok = ok && WriteSampleFile(dir + "/" + PaletteName(n), SamplePalette(s, n));
     }
-    ok = ok && WriteSampleFile(dir + "/" + c.definition, def);
+    ok = ok && WriteSampleFile(dir + "/" + sample.definition, def);
   }
   return ok;
 }

@@ -62,16 +62,17 @@ bool SaveContactSheet(const std::string& file, const std::vector<Shot>& shots) {
     const int32_t ox = 8 + static_cast<int32_t>(i % columns) * (tw + 8);
     const int32_t oy = 8 + static_cast<int32_t>(i / columns) * (th + pad + 8);
     for (int32_t y = 0; y < th; ++y) {
-      for (int32_t x = 0; x < tw; ++x) sheet.Set(ox + x, oy + pad + y, shots[i].pixels[size_t(2 * y) * BitmapWidth + 2 * x]);
+      for (int32_t x = 0; x < tw; ++x)
+        sheet.Set(ox + x, oy + pad + y, shots[i].pixels[size_t(2 * y) * BitmapWidth + 2 * x]);
     }
     PutText(sheet.pixels.data(), sheet.width, sheet.height, ox, oy + 4, std::to_string(i + 1), 3, Rgb(255, 230, 120));
   }
   return SavePng(file, sheet.pixels.data(), sheet.width, sheet.height, 1);
 }
 
-std::string ChoiceOf(const Player& p) {
-  return std::string(p.chosenCharacter >= 0 ? Samples[p.chosenCharacter].name : "-") + " palette " +
-         std::to_string(p.chosenPalette + 1);
+std::string ChoiceOf(const Player& player) {
+  return std::string(player.chosenCharacter >= 0 ? Samples[player.chosenCharacter].name : "-") + " palette " +
+         std::to_string(player.chosenPalette + 1);
 }
 
 }  // namespace
@@ -89,7 +90,7 @@ int RunSession(const std::string& out) {
       std::printf("!! the story's step '%s' presses '%s', which is no button\n", step.caption, bad.c_str());
       return 1;
     }
-    for (const ButtonPress& p : presses) Press(p.player, p.button);
+    for (const ButtonPress& press : presses) Press(press.player, press.button);
     Frames(step.thenFrames);
     char name[32];
     std::snprintf(name, sizeof name, "step%02d.png", static_cast<int>(shots.size()) + 1);
@@ -103,7 +104,8 @@ int RunSession(const std::string& out) {
     if (!why.empty()) failed = "step " + std::to_string(i + 1) + " (" + shots[i].file + "): " + why;
   }
   bool ok = true;
-  for (const Shot& s : shots) ok = ok && SavePng(out + "/" + s.file, s.pixels.data(), BitmapWidth, BitmapHeight, 1);
+  for (const Shot& shot : shots)
+    ok = ok && SavePng(out + "/" + shot.file, shot.pixels.data(), BitmapWidth, BitmapHeight, 1);
   ok = ok && SaveContactSheet(out + "/contact-sheet.png", shots);
   std::printf("screenshots: %s (step01.png ... step%02d.png, contact-sheet.png)\n", out.c_str(),
               static_cast<int>(shots.size()));

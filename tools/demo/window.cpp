@@ -25,23 +25,23 @@ uint32_t KeyboardButtons(int player) {
        {'Y', PageBack}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
   };
   if (GetForegroundWindow() != G.hwnd) return 0;
-  uint32_t b = 0;
-  for (const Key& k : keys[player]) {
-    if (k.vk != 0 && KeyDown(k.vk)) b |= k.button;
+  uint32_t buttons = 0;
+  for (const Key& key : keys[player]) {
+    if (key.vk != 0 && KeyDown(key.vk)) buttons |= key.button;
   }
-  if (player == 0 && KeyDown('Q')) b |= PageBack;
-  return b;
+  if (player == 0 && KeyDown('Q')) buttons |= PageBack;
+  return buttons;
 }
 
-LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     // 32-bit pixels for the screen: every display driver takes them.
     std::vector<uint32_t> screen(G.capture.size());
     for (size_t i = 0; i < G.capture.size(); ++i) {
-      const uint32_t p = G.capture[i], r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-      screen[i] = (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+      const uint32_t pixel = G.capture[i], red = pixel >> 11, green = (pixel >> 5) & 63, blue = pixel & 31;
+      screen[i] = (red << 3 | red >> 2) << 16 | (green << 2 | green >> 4) << 8 | (blue << 3 | blue >> 2);
     }
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -50,11 +50,11 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    RECT r;
-    GetClientRect(hwnd, &r);
+    RECT area;
+    GetClientRect(hwnd, &area);
     if (!screen.empty()) {
-      StretchDIBits(dc, 0, 0, r.right, r.bottom, 0, 0, BitmapWidth, BitmapHeight, screen.data(), &info, DIB_RGB_COLORS,
-                    SRCCOPY);
+      StretchDIBits(dc, 0, 0, area.right, area.bottom, 0, 0, BitmapWidth, BitmapHeight, screen.data(), &info,
+                    DIB_RGB_COLORS, SRCCOPY);
     }
     EndPaint(hwnd, &ps);
     return 0;
@@ -63,7 +63,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
     PostQuitMessage(0);
     return 0;
   }
-  return DefWindowProcA(hwnd, message, w, l);
+  return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
 }  // namespace
@@ -75,11 +75,12 @@ int RunWindow(int32_t zoomTimesTwo) {
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.lpszClassName = "PalringDemo";
   RegisterClassA(&wc);
-  RECT r{0, 0, BitmapWidth * zoomTimesTwo / 2, BitmapHeight * zoomTimesTwo / 2};
-  AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-  G.hwnd = CreateWindowA("PalringDemo", "Palette ring demo - P1: arrows/WASD, Return, Backspace, Q/E - P2: IJKL, U, O, Y/P",
-                         WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
-                         r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+  RECT area{0, 0, BitmapWidth * zoomTimesTwo / 2, BitmapHeight * zoomTimesTwo / 2};
+  AdjustWindowRect(&area, WS_OVERLAPPEDWINDOW, FALSE);
+  G.hwnd =
+      CreateWindowA("PalringDemo", "Palette ring demo - P1: arrows/WASD, Return, Backspace, Q/E - P2: IJKL, U, O, Y/P",
+                    WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, area.right - area.left,
+                    area.bottom - area.top, nullptr, nullptr, wc.hInstance, nullptr);
   if (G.hwnd == nullptr) {
     std::fprintf(stderr, "cannot open a window (no display?)\n");
     return 1;

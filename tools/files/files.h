@@ -70,6 +70,9 @@ std::wstring TemporaryFolder();
 
 enum class PathKind : int32_t { Missing, File, Folder };
 PathKind KindOf(const std::wstring& path);
+inline bool Exists(const std::wstring& path) { return KindOf(path) != PathKind::Missing; }
+inline bool IsFile(const std::wstring& path) { return KindOf(path) == PathKind::File; }
+inline bool IsFolder(const std::wstring& path) { return KindOf(path) == PathKind::Folder; }
 
 // --- reading ---------------------------------------------------------------
 

@@ -49,7 +49,7 @@ void RefuseCharacter(const Problem& problem, int exitCode, CharacterReport* repo
 }
 
 void CheckCharacter(const std::wstring& definition, CharacterReport* report, MendInput* forFix) {
-  CharacterReport& r = *report;
+  CharacterReport& character = *report;
   // The plug-in's load scratch alone is some 140 KB: the context lives on
   // the heap, one per character.
   const std::unique_ptr<CheckContext> context(new CheckContext());
@@ -58,7 +58,7 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report, Men
   // and the file name.
   const std::wstring folderW = FolderPart(definition);
   const std::wstring fileW = LastComponent(definition);
-  r.definition = OneSeparator(Utf8(definition));
+  character.definition = OneSeparator(Utf8(definition));
 
   const std::wstring fullPath = FullPath(definition);
   const std::wstring characterFolder = LastComponent(FolderPart(fullPath));
@@ -84,7 +84,7 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report, Men
   }
   if (directory.size() > static_cast<size_t>(MaxDirectoryBytes) ||
       fileName.size() > static_cast<size_t>(MaxFileNameBytes)) {
-    r.namesCut = true;
+    character.namesCut = true;
   }
   char built[MaxPalettePath + 1];
   const int builtLength = BuildDefinitionPath(directory.c_str(), fileName.c_str(), built);
@@ -95,34 +95,34 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report, Men
   std::vector<uint8_t>& text = read.bytes;
   const uint64_t size = read.size;
   if (read.outcome != ReadOutcome::Read || !PlatformPathExists(built)) {
-    r.checked = false;
-    CheckNames(facts, &r);
-    r.readFailed = true;
-    AddProblem(&r, ProblemKind::Unreadable, 0);
-    r.code = ExitUnreadable;
+    character.checked = false;
+    CheckNames(facts, &character);
+    character.readFailed = true;
+    AddProblem(&character, ProblemKind::Unreadable, 0);
+    character.code = ExitUnreadable;
     return;
   }
-  r.bytes = size;  // the file's own size, however little of it is read
+  character.bytes = size;  // the file's own size, however little of it is read
   const std::string kind = NotADefinition(text);
   if (!kind.empty()) {
     // Said once: its bytes read as lines would only be a screen of junk.
-    r.checked = false;
-    AddProblem(&r, ProblemKind::NotADefinition, 0).quoted = kind;
-    r.code = ExitUnreadable;
+    character.checked = false;
+    AddProblem(&character, ProblemKind::NotADefinition, 0).quoted = kind;
+    character.code = ExitUnreadable;
     return;
   }
-  r.checked = true;
+  character.checked = true;
   ReadDefinitionText(text, &facts);
   facts.base = std::string(built, BaseDirectoryLength(built, builtLength));
   facts.shownBase = enteredFolder ? Utf8(folderW) + "\\" : AnsiToUtf8(facts.base);
   if (forFix != nullptr) {
     // The mends name files by 8-bit paths: a folder the code page cannot
     // name, or names the game cuts, cannot be mended.
-    forFix->usable = !enteredFolder && !r.namesCut;
+    forFix->usable = !enteredFolder && !character.namesCut;
     forFix->text = std::move(text);
     forFix->base = facts.base;
     forFix->shownBase = facts.shownBase;
     context->read = forFix->files;
   }
-  CheckDefinition(*context, directory.c_str(), fileName.c_str(), &r);
+  CheckDefinition(*context, directory.c_str(), fileName.c_str(), &character);
 }

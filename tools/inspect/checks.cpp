@@ -20,14 +20,15 @@
 namespace {
 
 
-std::string Span(const DefinitionFacts& f, uint32_t offset, uint32_t length) {
-  return CodePageToUtf8(std::string(reinterpret_cast<const char*>(f.text.data()) + offset, length));
+std::string Span(const DefinitionFacts& facts, uint32_t offset, uint32_t length) {
+  return CodePageToUtf8(std::string(reinterpret_cast<const char*>(facts.text.data()) + offset, length));
 }
 
 std::string Letters(const std::string& text) {
   std::string letters;
-  for (const char c : text) {
-    if (c != ' ' && c != '\t') letters += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  for (const char letter : text) {
+    if (letter != ' ' && letter != '\t')
+      letters += static_cast<char>(letter >= 'A' && letter <= 'Z' ? letter + 32 : letter);
   }
   return letters;
 }
@@ -43,9 +44,9 @@ bool CertainlyFilesHeader(const std::string& header) {
 }
 
 // A line the game does not use: listed, and a problem of `code`.
-Problem& NotUsed(CharacterReport* r, const ListedLine& said, ProblemKind code) {
-  r->listing.push_back(said);
-  Problem& problem = AddProblem(r, code, said.line);
+Problem& NotUsed(CharacterReport* report, const ListedLine& said, ProblemKind code) {
+  report->listing.push_back(said);
+  Problem& problem = AddProblem(report, code, said.line);
   problem.about = said;
   return problem;
 }
@@ -72,12 +73,12 @@ ProblemFix NoFix(MendKind kind, const std::string& why) {
 
 // The game opens files through the 8-bit calls: a character whose own folder
 // or file name has no form in the system's code page cannot be loaded there.
-void CheckNames(const DefinitionFacts& f, CharacterReport* r) {
-  r->folderName = f.folderName;
-  r->fileName = f.fileName;
-  if (f.namesInCodePage) return;
-  r->namesOutsideCodePage = true;
-  AddProblem(r, ProblemKind::CodePage, 0);
+void CheckNames(const DefinitionFacts& facts, CharacterReport* report) {
+  report->folderName = facts.folderName;
+  report->fileName = facts.fileName;
+  if (facts.namesInCodePage) return;
+  report->namesOutsideCodePage = true;
+  AddProblem(report, ProblemKind::CodePage, 0);
 }
 
 namespace {
@@ -85,43 +86,44 @@ namespace {
 // A definition saved as UTF-16, or with a UTF-8 byte-order mark, reads
 // differently in the game than in the author's editor. UTF-16 is mended
 // when every character has a form in the code page; a mark, always.
-void CheckEncoding(CheckContext& c, CharacterReport* r) {
-  const DefinitionFacts& f = c.definition;
-  ByteCursor text(f.text.data(), f.gameLength);
+void CheckEncoding(CheckContext& context, CharacterReport* report) {
+  const DefinitionFacts& facts = context.definition;
+  ByteCursor text(facts.text.data(), facts.gameLength);
   const TextMark mark = TakeTextMark(text);
-  r->encoding = TextEncoding::EightBit;
-  if (IsUtf16(mark) || LooksLikeUnmarkedUtf16(f.text.data(), f.gameLength)) {
-    r->encoding = TextEncoding::Utf16;
-    c.utf16 = true;
-    const CodePageText converted = InCodePage(Utf16ToUtf8(f.text));
+  report->encoding = TextEncoding::EightBit;
+  if (IsUtf16(mark) || LooksLikeUnmarkedUtf16(facts.text.data(), facts.gameLength)) {
+    report->encoding = TextEncoding::Utf16;
+    context.utf16 = true;
+    const CodePageText converted = InCodePage(Utf16ToUtf8(facts.text));
     if (converted.whole) {
-      AddProblem(r, ProblemKind::Utf16, 0).fix = Edit(MendKind::Utf16ToCodePage, 0, 0, "", 0);
+      AddProblem(report, ProblemKind::Utf16, 0).fix = Edit(MendKind::Utf16ToCodePage, 0, 0, "", 0);
     } else {
-      r->notInCodePage = converted;
-      AddProblem(r, ProblemKind::Utf16, converted.line).fix = NoFix(MendKind::Utf16ToCodePage, converted.Why());
+      report->notInCodePage = converted;
+      AddProblem(report, ProblemKind::Utf16, converted.line).fix = NoFix(MendKind::Utf16ToCodePage, converted.Why());
     }
     return;
   }
   if (mark != TextMark::Utf8) return;
-  r->encoding = TextEncoding::Utf8Mark;
+  report->encoding = TextEncoding::Utf8Mark;
   // The game reads the UTF-8 as 8-bit text in its code page: the mend
   // converts it there, when every character has a form there.
-  const std::string utf8(f.text.begin() + 3, f.text.end());
-  r->beyondAscii = std::any_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  const std::string utf8(facts.text.begin() + 3, facts.text.end());
+  report->beyondAscii =
+      std::any_of(utf8.begin(), utf8.end(), [](char letter) { return static_cast<unsigned char>(letter) >= 0x80; });
   const CodePageText converted = InCodePage(utf8);
-  if (!converted.whole) r->notInCodePage = converted;
+  if (!converted.whole) report->notInCodePage = converted;
   while (text.Match(" ", 1) || text.Match("\t", 1)) {
   }
   if (text.Match("[", 1)) {
-    r->bomHidesHeader = true;
-    Problem& problem = AddProblem(r, ProblemKind::BomHeader, 1);
+    report->bomHidesHeader = true;
+    Problem& problem = AddProblem(report, ProblemKind::BomHeader, 1);
     problem.fix =
         converted.whole ? Edit(MendKind::ByteOrderMark, 0, 3, "", 1) : NoFix(MendKind::ByteOrderMark, converted.Why());
     // Which header it hides, and whether that one would open a files
     // section (else no palette line is affected).
-    const uint32_t start = static_cast<uint32_t>(text.bytes + text.at - 1 - f.text.data());
-    const uint32_t line = f.lineLengths.empty() ? 0 : f.lineStarts[0] + f.lineLengths[0];
-    problem.quoted = Span(f, start, line > start ? line - start : 0);
+    const uint32_t start = static_cast<uint32_t>(text.bytes + text.at - 1 - facts.text.data());
+    const uint32_t line = facts.lineLengths.empty() ? 0 : facts.lineStarts[0] + facts.lineLengths[0];
+    problem.quoted = Span(facts, start, line > start ? line - start : 0);
     problem.count = problem.quoted.size() >= 6 && LowerAscii(problem.quoted.substr(0, 6)) == "[files" ? 1 : 0;
   }
 }
@@ -136,58 +138,59 @@ struct LineWalk {
 
 // What the game makes of one line that lies past, or crosses, the bytes it
 // reads; false when the line lies within them.
-bool PastTheLimit(LineWalk& w, const DefinitionLine& line, const ListedLine& listed) {
-  const DefinitionFacts& f = w.context->definition;
+bool PastTheLimit(LineWalk& walk, const DefinitionLine& line, const ListedLine& listed) {
+  const DefinitionFacts& facts = walk.context->definition;
   const uint32_t end = line.offset + line.length;
-  if (end <= f.gameLength) return false;
+  if (end <= facts.gameLength) return false;
   ListedLine said = listed;
-  said.fate = line.offset >= f.gameLength ? LineFate::PastLimit : LineFate::CrossesLimit;
-  if (said.fate == LineFate::CrossesLimit && line.role == LineRole::PaletteKey && line.valueOffset < f.gameLength &&
+  said.fate = line.offset >= facts.gameLength ? LineFate::PastLimit : LineFate::CrossesLimit;
+  if (said.fate == LineFate::CrossesLimit && line.role == LineRole::PaletteKey && line.valueOffset < facts.gameLength &&
       line.valueLength > 0) {
     said.fate = LineFate::CutShort;
-    said.quoted = Span(f, line.offset, f.gameLength - line.offset);
+    said.quoted = Span(facts, line.offset, facts.gameLength - line.offset);
   }
   if (line.role != LineRole::Header || line.opensFiles) {
-    NotUsed(w.report, said, ProblemKind::PastLimit);
+    NotUsed(walk.report, said, ProblemKind::PastLimit);
   } else {
-    w.report->listing.push_back(said);
+    walk.report->listing.push_back(said);
   }
   return true;
 }
 
 void VisitLine(const DefinitionLine& line, void* context) {
-  LineWalk& w = *static_cast<LineWalk*>(context);
-  CheckContext& c = *w.context;
-  const DefinitionFacts& f = c.definition;
-  CharacterReport* r = w.report;
+  LineWalk& walk = *static_cast<LineWalk*>(context);
+  CheckContext& checkContext = *walk.context;
+  const DefinitionFacts& facts = checkContext.definition;
+  CharacterReport* report = walk.report;
   ListedLine said;
-  said.line = f.LineAt(line.offset);
-  said.text = Span(f, line.offset, line.length);
+  said.line = facts.LineAt(line.offset);
+  said.text = Span(facts, line.offset, line.length);
   const int32_t at = said.line;
-  if (static_cast<size_t>(at) < c.visited.size()) c.visited[at] = 1;
-  if (line.role == LineRole::PaletteKey && c.firstKeyLine[line.number - 1] == 0) c.firstKeyLine[line.number - 1] = at;
-  if (line.role == LineRole::Header && line.offset < f.gameLength) {
-    c.filesHeaders.push_back(line.opensFiles ? at : -at);
+  if (static_cast<size_t>(at) < checkContext.visited.size()) checkContext.visited[at] = 1;
+  if (line.role == LineRole::PaletteKey && checkContext.firstKeyLine[line.number - 1] == 0)
+    checkContext.firstKeyLine[line.number - 1] = at;
+  if (line.role == LineRole::Header && line.offset < facts.gameLength) {
+    checkContext.filesHeaders.push_back(line.opensFiles ? at : -at);
   }
-  if (PastTheLimit(w, line, said)) return;
+  if (PastTheLimit(walk, line, said)) return;
   if (line.role == LineRole::Header) {
-    c.anySection = c.anySection || line.opensFiles;
+    checkContext.anySection = checkContext.anySection || line.opensFiles;
     said.fate = line.opensFiles ? LineFate::OpensFiles : LineFate::ClosesFiles;
-    w.nearMissHeaderLine = 0;
+    walk.nearMissHeaderLine = 0;
     if (!line.opensFiles && LooksLikeFilesHeader(said.text)) {
       said.fate = LineFate::NotAFilesHeader;
-      w.nearMissHeaderLine = at;
-      w.nearMissHeader = said.text;
+      walk.nearMissHeaderLine = at;
+      walk.nearMissHeader = said.text;
       const size_t open = said.text.find('['), close = said.text.find(']');
       if (close != std::string::npos && CertainlyFilesHeader(said.text.substr(open, close + 1 - open))) {
-        w.headerFix = Edit(MendKind::FilesHeader, line.offset + static_cast<uint32_t>(open),
+        walk.headerFix = Edit(MendKind::FilesHeader, line.offset + static_cast<uint32_t>(open),
                            static_cast<uint32_t>(close + 1 - open), "[Files]", at);
-        if (!c.headerFix.certain) c.headerFix = w.headerFix;
+        if (!checkContext.headerFix.certain) checkContext.headerFix = walk.headerFix;
       } else {
-        w.headerFix = ProblemFix{};
+        walk.headerFix = ProblemFix{};
       }
     }
-    r->listing.push_back(said);
+    report->listing.push_back(said);
     return;
   }
   if (line.role == LineRole::NearMissKey) {
@@ -196,7 +199,7 @@ void VisitLine(const DefinitionLine& line, void* context) {
     said.fate = LineFate::NearMissKey;
     said.miss = line.miss;
     said.quoted = key.substr(0, key.find_last_not_of(" \t") + 1);
-    Problem& problem = NotUsed(r, said, ProblemKind::KeyNearMiss);
+    Problem& problem = NotUsed(report, said, ProblemKind::KeyNearMiss);
     // Certain or not is settled once every key is known (OfferKeyRenames).
     if (line.meant != 0) {
       problem.fix = NoFix(MendKind::KeyRenamed, "");
@@ -208,45 +211,45 @@ void VisitLine(const DefinitionLine& line, void* context) {
     return;
   }
   said.palette = line.number;
-  if (!line.inFiles && w.nearMissHeaderLine != 0) {
+  if (!line.inFiles && walk.nearMissHeaderLine != 0) {
     said.fate = LineFate::UnderNearMissHeader;
-    said.otherLine = w.nearMissHeaderLine;
-    said.quoted = w.nearMissHeader;
-    NotUsed(r, said, ProblemKind::HeaderNearMiss).fix = w.headerFix;
+    said.otherLine = walk.nearMissHeaderLine;
+    said.quoted = walk.nearMissHeader;
+    NotUsed(report, said, ProblemKind::HeaderNearMiss).fix = walk.headerFix;
   } else if (!line.inFiles) {
     said.fate = LineFate::OutsideFiles;
-    NotUsed(r, said, ProblemKind::OutsideFiles);
+    NotUsed(report, said, ProblemKind::OutsideFiles);
   } else if (line.verdict == KeyVerdict::NoEquals) {
     said.fate = LineFate::NoEquals;
-    NotUsed(r, said, ProblemKind::NoEquals);
+    NotUsed(report, said, ProblemKind::NoEquals);
   } else if (line.verdict == KeyVerdict::NoValue) {
     said.fate = LineFate::NoValue;
-    NotUsed(r, said, ProblemKind::NoValue);
+    NotUsed(report, said, ProblemKind::NoValue);
   } else if (line.verdict == KeyVerdict::TooLong) {
     said.fate = LineFate::ValueTooLong;
     said.valueBytes = static_cast<int32_t>(line.valueLength);
-    NotUsed(r, said, ProblemKind::ValueTooLong);
-  } else if (f.winners[line.number - 1].offset != line.valueOffset) {
+    NotUsed(report, said, ProblemKind::ValueTooLong);
+  } else if (facts.winners[line.number - 1].offset != line.valueOffset) {
     said.fate = LineFate::RepeatedKey;
-    said.otherLine = f.LineAt(f.winners[line.number - 1].offset);
-    NotUsed(r, said, ProblemKind::RepeatedKey);
+    said.otherLine = facts.LineAt(facts.winners[line.number - 1].offset);
+    NotUsed(report, said, ProblemKind::RepeatedKey);
   } else {
     PaletteEntry entry;
     entry.number = line.number;
     entry.line = at;
-    entry.value = Span(f, line.valueOffset, line.valueLength);
-    r->palettes.push_back(entry);
+    entry.value = Span(facts, line.valueOffset, line.valueLength);
+    report->palettes.push_back(entry);
     said.fate = LineFate::PaletteLine;
-    r->listing.push_back(said);
+    report->listing.push_back(said);
   }
 }
 
 // Every header and key line of the whole file, with the game's verdict.
-void CheckLines(CheckContext& c, CharacterReport* r) {
-  const DefinitionFacts& f = c.definition;
-  LineWalk walk{&c, r, 0, "", ProblemFix{}};
-  c.visited.assign(f.lineStarts.size() + 1, 0);
-  VisitDefinitionLines(f.text.data(), static_cast<uint32_t>(f.text.size()), VisitLine, &walk);
+void CheckLines(CheckContext& context, CharacterReport* report) {
+  const DefinitionFacts& facts = context.definition;
+  LineWalk walk{&context, report, 0, "", ProblemFix{}};
+  context.visited.assign(facts.lineStarts.size() + 1, 0);
+  VisitDefinitionLines(facts.text.data(), static_cast<uint32_t>(facts.text.size()), VisitLine, &walk);
 }
 
 // "pla19", "apl19", "pl19", "paal19": a key whose letters are "pal" with
@@ -267,23 +270,24 @@ bool LooksLikePaletteKey(const std::string& key, int32_t* nearest) {
 // The lines of a files section that the walk did not list, as they are: a
 // mistyped palette key is a problem, any other key is the character's own
 // business and only listed.
-void CheckOtherLines(CheckContext& c, CharacterReport* r) {
-  const DefinitionFacts& f = c.definition;
-  if (c.utf16) return;
+void CheckOtherLines(CheckContext& context, CharacterReport* report) {
+  const DefinitionFacts& facts = context.definition;
+  if (context.utf16) return;
   size_t header = 0;
   bool inFiles = false;
-  for (int32_t at = 1; at <= static_cast<int32_t>(f.lineStarts.size()); ++at) {
-    while (header < c.filesHeaders.size() && std::abs(c.filesHeaders[header]) <= at) {
-      inFiles = c.filesHeaders[header++] > 0;
+  for (int32_t at = 1; at <= static_cast<int32_t>(facts.lineStarts.size()); ++at) {
+    while (header < context.filesHeaders.size() && std::abs(context.filesHeaders[header]) <= at) {
+      inFiles = context.filesHeaders[header++] > 0;
     }
-    const uint32_t start = f.lineStarts[at - 1];
-    if (!inFiles || c.visited[at] || start >= f.gameLength) continue;
-    const std::string text = Span(f, start, f.lineLengths[at - 1]);
+    const uint32_t start = facts.lineStarts[at - 1];
+    if (!inFiles || context.visited[at] || start >= facts.gameLength) continue;
+    const std::string text = Span(facts, start, facts.lineLengths[at - 1]);
     const size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos || text[first] == ';') continue;
     // The key: from its first letter to the blanks before '=' or ';'.
     size_t keyEnd = std::min(text.find('='), text.find(';'));
-    keyEnd = keyEnd == first ? first : text.find_last_not_of(" \t", keyEnd == std::string::npos ? keyEnd : keyEnd - 1) + 1;
+    keyEnd =
+        keyEnd == first ? first : text.find_last_not_of(" \t", keyEnd == std::string::npos ? keyEnd : keyEnd - 1) + 1;
     ListedLine said;
     said.line = at;
     said.text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
@@ -291,58 +295,60 @@ void CheckOtherLines(CheckContext& c, CharacterReport* r) {
     if (LooksLikePaletteKey(key, &said.palette)) {
       said.fate = LineFate::TypoKey;
       said.quoted = key;
-      said.otherLine = c.firstKeyLine[said.palette - 1];
-      Problem& problem = NotUsed(r, said, ProblemKind::KeyTypo);
+      said.otherLine = context.firstKeyLine[said.palette - 1];
+      Problem& problem = NotUsed(report, said, ProblemKind::KeyTypo);
       problem.fix = NoFix(MendKind::KeyRenamed, "");
       problem.fix.offset = start + static_cast<uint32_t>(first);
       problem.fix.length = static_cast<uint32_t>(key.size());
       problem.fix.text = "pal" + std::to_string(said.palette);
       problem.fix.line = at;
     } else {
-      r->listing.push_back(said);  // another key: the character's own business
+      report->listing.push_back(said);  // another key: the character's own business
     }
   }
-  std::stable_sort(r->listing.begin(), r->listing.end(),
-                   [](const ListedLine& a, const ListedLine& b) { return a.line < b.line; });
+  std::stable_sort(report->listing.begin(), report->listing.end(),
+                   [](const ListedLine& left, const ListedLine& right) { return left.line < right.line; });
 }
 
 // A mistyped or near-miss key is renamed to the key it looks like only
 // when no line gives that key and no earlier line of this pass is renamed
 // to it: the line order decides, as an author reads the file.
-void OfferKeyRenames(CheckContext& c, CharacterReport* r) {
+void OfferKeyRenames(CheckContext& context, CharacterReport* report) {
   std::vector<Problem*> renames;
-  for (Problem& p : r->problems) {
-    if (p.fix.kind == MendKind::KeyRenamed) renames.push_back(&p);
+  for (Problem& problem : report->problems) {
+    if (problem.fix.kind == MendKind::KeyRenamed) renames.push_back(&problem);
   }
-  std::stable_sort(renames.begin(), renames.end(), [](const Problem* a, const Problem* b) { return a->line < b->line; });
+  std::stable_sort(renames.begin(), renames.end(),
+                   [](const Problem* left, const Problem* right) { return left->line < right->line; });
   int32_t claimedBy[MaxPalettes] = {};
-  for (Problem* p : renames) {
-    const int32_t number = std::atoi(p->fix.text.c_str() + 3);
-    const std::string key = p->fix.text;
-    if (c.firstKeyLine[number - 1] != 0) {
-      p->fix.why = key + " is given on line " + std::to_string(c.firstKeyLine[number - 1]) + " already";
+  for (Problem* problem : renames) {
+    const int32_t number = std::atoi(problem->fix.text.c_str() + 3);
+    const std::string key = problem->fix.text;
+    if (context.firstKeyLine[number - 1] != 0) {
+      problem->fix.why = key + " is given on line " + std::to_string(context.firstKeyLine[number - 1]) + " already";
     } else if (claimedBy[number - 1] != 0) {
-      p->fix.why = "line " + std::to_string(claimedBy[number - 1]) + " is renamed to " + key + " already";
+      problem->fix.why = "line " + std::to_string(claimedBy[number - 1]) + " is renamed to " + key + " already";
     } else {
-      claimedBy[number - 1] = p->line;
-      p->fix.certain = true;
+      claimedBy[number - 1] = problem->line;
+      problem->fix.certain = true;
     }
   }
 }
 
 // No files section anywhere: a header meant as [Files] is written so, or
 // else [Files] goes above the first palette line.
-void CheckFilesSection(CheckContext& c, CharacterReport* r) {
-  if (c.anySection || c.utf16) return;
-  Problem& problem = AddProblem(r, ProblemKind::NoFilesSection, 0);
-  if (c.headerFix.certain) {
-    problem.fix = c.headerFix;
+void CheckFilesSection(CheckContext& context, CharacterReport* report) {
+  if (context.anySection || context.utf16) return;
+  Problem& problem = AddProblem(report, ProblemKind::NoFilesSection, 0);
+  if (context.headerFix.certain) {
+    problem.fix = context.headerFix;
     return;
   }
-  const DefinitionFacts& f = c.definition;
-  for (const ListedLine& l : r->listing) {
-    if (l.fate != LineFate::OutsideFiles) continue;
-    problem.fix = Edit(MendKind::FilesHeaderAdded, f.lineStarts[l.line - 1], 0, "[Files]" + f.LineEnd(), l.line);
+  const DefinitionFacts& facts = context.definition;
+  for (const ListedLine& listed : report->listing) {
+    if (listed.fate != LineFate::OutsideFiles) continue;
+    problem.fix = Edit(MendKind::FilesHeaderAdded, facts.lineStarts[listed.line - 1], 0, "[Files]" + facts.LineEnd(),
+                       listed.line);
     return;
   }
 }
@@ -359,8 +365,8 @@ std::string RawName(const std::string& value) {
 // same name with ".act", beside it, and the line pointed there. An .act
 // that is there already (or about to be written) is used only when it
 // holds these very colours.
-ProblemFix ConversionFix(CheckContext& c, const PaletteEntry& e, const FileFacts& file) {
-  const DefinitionFacts& f = c.definition;
+ProblemFix ConversionFix(CheckContext& context, const PaletteEntry& entry, const FileFacts& file) {
+  const DefinitionFacts& facts = context.definition;
   PaletteConversion conversion{};
   ConvertPaletteFile(file.bytes.data(), file.bytes.size(), &conversion);
   if (conversion.result != ConversionResult::Converted) {
@@ -370,27 +376,28 @@ ProblemFix ConversionFix(CheckContext& c, const PaletteEntry& e, const FileFacts
     none.wayOut = "save it as an 8-bit indexed image first";
     return none;
   }
-  const std::string raw = f.RawValue(e.number);
+  const std::string raw = facts.RawValue(entry.number);
   const std::string value = RawName(raw);
-  const std::string path = f.base + value;
+  const std::string path = facts.base + value;
   if (SameFileName(CodePageToUtf8(value), CodePageToUtf8(raw))) {
     return NoFix(MendKind::Converted, "its raw colours would go under its own name");
   }
-  const DefinitionValue& v = f.winners[e.number - 1];
-  ProblemFix fix = Edit(MendKind::Converted, v.offset, v.length, value, e.line);
+  const DefinitionValue& given = facts.winners[entry.number - 1];
+  ProblemFix fix = Edit(MendKind::Converted, given.offset, given.length, value, entry.line);
   MendFile& made = fix.made;
   made.path = path;
-  made.shown = OneSeparator(f.shownBase + CodePageToUtf8(value));
-  made.from = e.file;
+  made.shown = OneSeparator(facts.shownBase + CodePageToUtf8(value));
+  made.from = entry.file;
   made.kind = conversion.kind;
   made.colours = conversion.colours;
   made.bytes.assign(conversion.palette, conversion.palette + PaletteBytes);
-  for (const auto& planned : c.planned) {
+  for (const auto& planned : context.planned) {
     if (!SameFileName(CodePageToUtf8(planned.first), CodePageToUtf8(path))) continue;
-    if (planned.second != made.bytes) return NoFix(MendKind::Converted, CodePageToUtf8(value) + " is made from another file already");
+    if (planned.second != made.bytes)
+      return NoFix(MendKind::Converted, CodePageToUtf8(value) + " is made from another file already");
     return fix;
   }
-  const FileFacts& there = c.read->Of(path);
+  const FileFacts& there = context.read->Of(path);
   if (there.exists && (there.folder || there.bytes != made.bytes)) {
     return NoFix(MendKind::Converted, CodePageToUtf8(value) + " is there already with other bytes");
   }
@@ -400,35 +407,38 @@ ProblemFix ConversionFix(CheckContext& c, const PaletteEntry& e, const FileFacts
 
 // What the game finds at each palette line's path, and whether the plug-in's
 // own load read it.
-void CheckPaletteFiles(CheckContext& c, CharacterReport* r) {
-  const DefinitionFacts& f = c.definition;
-  for (PaletteEntry& e : r->palettes) {
-    e.file = OneSeparator(f.shownBase + CodePageToUtf8(f.RawValue(e.number)));
+void CheckPaletteFiles(CheckContext& context, CharacterReport* report) {
+  const DefinitionFacts& facts = context.definition;
+  for (PaletteEntry& entry : report->palettes) {
+    entry.file = OneSeparator(facts.shownBase + CodePageToUtf8(facts.RawValue(entry.number)));
     // What the plug-in read, junk or not: the palette sheet shows it.
-    if (r->library.present[e.number - 1]) {
-      e.colours.assign(c.loaded.palettes[e.number - 1], c.loaded.palettes[e.number - 1] + PaletteBytes);
+    if (report->library.present[entry.number - 1]) {
+      entry.colours.assign(context.loaded.palettes[entry.number - 1],
+                           context.loaded.palettes[entry.number - 1] + PaletteBytes);
     }
     const auto fail = [&](PaletteState state, ProblemKind code) -> Problem& {
-      e.state = state;
-      Problem& problem = AddProblem(r, code, e.line);
-      problem.entry = e;
+      entry.state = state;
+      Problem& problem = AddProblem(report, code, entry.line);
+      problem.entry = entry;
       problem.entry.colours.clear();
       return problem;
     };
-    e.quoted = e.value.size() >= 2 && e.value.front() == '"';
-    const FileFacts& file = c.files[e.number - 1];
-    if (!c.pluginLoaded && file.bytes.size() >= PaletteBytes) {
-      e.colours.assign(file.bytes.begin(), file.bytes.begin() + PaletteBytes);  // what the load would read
+    entry.quoted = entry.value.size() >= 2 && entry.value.front() == '"';
+    const FileFacts& file = context.files[entry.number - 1];
+    if (!context.pluginLoaded && file.bytes.size() >= PaletteBytes) {
+      entry.colours.assign(file.bytes.begin(), file.bytes.begin() + PaletteBytes);  // what the load would read
     }
     if (!file.exists) {
-      Problem& problem = fail(PaletteState::Missing, e.quoted ? ProblemKind::QuotedValue : ProblemKind::FileMissing);
-      const std::string raw = f.RawValue(e.number);
-      if (!e.quoted || raw.size() < 2 || raw.back() != '"') continue;
+      Problem& problem =
+          fail(PaletteState::Missing, entry.quoted ? ProblemKind::QuotedValue : ProblemKind::FileMissing);
+      const std::string raw = facts.RawValue(entry.number);
+      if (!entry.quoted || raw.size() < 2 || raw.back() != '"') continue;
       // Without the quotes the value names a file that is there.
       const std::string inner = raw.substr(1, raw.size() - 2);
-      const FileFacts& there = c.read->Of(f.base + inner);
-      const DefinitionValue& v = f.winners[e.number - 1];
-      if (there.exists && !there.folder) problem.fix = Edit(MendKind::Unquoted, v.offset, v.length, inner, e.line);
+      const FileFacts& there = context.read->Of(facts.base + inner);
+      const DefinitionValue& value = facts.winners[entry.number - 1];
+      if (there.exists && !there.folder)
+        problem.fix = Edit(MendKind::Unquoted, value.offset, value.length, inner, entry.line);
       continue;
     }
     if (file.folder) {
@@ -439,23 +449,23 @@ void CheckPaletteFiles(CheckContext& c, CharacterReport* r) {
       fail(PaletteState::Unopenable, ProblemKind::FileUnopenable);
       continue;
     }
-    e.opened = true;
-    e.size = file.size;
-    e.kind = RecognisePaletteFile(file.bytes.data(), file.bytes.size());
-    if (e.kind != PaletteFileKind::Raw && e.kind != PaletteFileKind::RawWithCount) {
-      fail(PaletteState::WrongFormat, ProblemKind::WrongFormat).fix = ConversionFix(c, e, file);
+    entry.opened = true;
+    entry.size = file.size;
+    entry.kind = RecognisePaletteFile(file.bytes.data(), file.bytes.size());
+    if (entry.kind != PaletteFileKind::Raw && entry.kind != PaletteFileKind::RawWithCount) {
+      fail(PaletteState::WrongFormat, ProblemKind::WrongFormat).fix = ConversionFix(context, entry, file);
       continue;
     }
     if (file.size < PaletteBytes) {
       fail(PaletteState::TooShort, ProblemKind::FileTooShort);
       continue;
     }
-    if (!r->library.present[e.number - 1] && c.pluginLoaded) {
+    if (!report->library.present[entry.number - 1] && context.pluginLoaded) {
       fail(PaletteState::NotRead, ProblemKind::NotOpened);
       continue;
     }
-    e.loads = true;
-    e.state = PaletteState::Loaded;
+    entry.loads = true;
+    entry.state = PaletteState::Loaded;
   }
 }
 
@@ -463,7 +473,7 @@ void CheckPaletteFiles(CheckContext& c, CharacterReport* r) {
 // two files of the same colours. Each later line names the first one like
 // it. They count as problems (exit code 1): the player is offered two slots
 // that look the same, which is never what an author meant to ship.
-void CheckLookalikes(CheckContext&, CharacterReport* r) {
+void CheckLookalikes(CheckContext&, CharacterReport* report) {
   // Found by lookup, not by comparing every pair: a roster's character has
   // up to 96 lines. Names of ASCII letters only are the same file exactly
   // when they are the same without letter case; any other name is asked of
@@ -472,38 +482,39 @@ void CheckLookalikes(CheckContext&, CharacterReport* r) {
   std::map<std::vector<uint8_t>, size_t> firstOfColours;
   std::vector<size_t> otherNames;
   const auto ascii = [](const std::string& name) {
-    return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(name.begin(), name.end(), [](char letter) { return static_cast<unsigned char>(letter) < 0x80; });
   };
-  for (size_t i = 0; i < r->palettes.size(); ++i) {
-    const PaletteEntry& e = r->palettes[i];
-    size_t sameFile = r->palettes.size(), sameColours = r->palettes.size();
-    if (!e.file.empty()) {
-      const bool plain = ascii(e.file);
-      const std::string folded = LowerAscii(e.file);
+  for (size_t i = 0; i < report->palettes.size(); ++i) {
+    const PaletteEntry& entry = report->palettes[i];
+    size_t sameFile = report->palettes.size(), sameColours = report->palettes.size();
+    if (!entry.file.empty()) {
+      const bool plain = ascii(entry.file);
+      const std::string folded = LowerAscii(entry.file);
       if (plain) {
         const auto found = firstOfName.find(folded);
         if (found != firstOfName.end()) sameFile = found->second;
       }
       for (size_t j = 0; j < i && j < sameFile; ++j) {
         const bool asked = !plain || std::find(otherNames.begin(), otherNames.end(), j) != otherNames.end();
-        if (asked && SameFileName(e.file, r->palettes[j].file)) sameFile = j;
+        if (asked && SameFileName(entry.file, report->palettes[j].file)) sameFile = j;
       }
       if (plain) firstOfName.emplace(folded, i);
       else otherNames.push_back(i);
     }
-    if (e.loads) {
-      const auto found = firstOfColours.find(e.colours);
+    if (entry.loads) {
+      const auto found = firstOfColours.find(entry.colours);
       if (found != firstOfColours.end()) sameColours = found->second;
-      else firstOfColours.emplace(e.colours, i);
+      else firstOfColours.emplace(entry.colours, i);
     }
     // The first line like it: the same file, else the same colours.
     const size_t first = std::min(sameFile, sameColours);
-    if (first == r->palettes.size()) continue;
-    Problem& p = AddProblem(r, first == sameFile ? ProblemKind::SameFile : ProblemKind::SameColours, e.line);
-    p.entry = e;
-    p.entry.colours.clear();
-    p.otherPalette = r->palettes[first].number;
-    p.otherLine = r->palettes[first].line;
+    if (first == report->palettes.size()) continue;
+    Problem& problem =
+        AddProblem(report, first == sameFile ? ProblemKind::SameFile : ProblemKind::SameColours, entry.line);
+    problem.entry = entry;
+    problem.entry.colours.clear();
+    problem.otherPalette = report->palettes[first].number;
+    problem.otherLine = report->palettes[first].line;
   }
 }
 
@@ -514,21 +525,21 @@ void CheckLookalikes(CheckContext&, CharacterReport* r) {
 // --fix converts is judged by the colours it will hold. Two colours alike
 // but bright still tell the slot apart, so they are no problem.
 constexpr int DarkChannel = 48;  // at most this in red, green and blue: near black, or the empty slot's grey
-void CheckRingColours(CheckContext&, CharacterReport* r) {
+void CheckRingColours(CheckContext&, CharacterReport* report) {
   const PaletteEntry* first = nullptr;
-  for (const PaletteEntry& e : r->palettes) {
-    if (e.colours.size() == PaletteBytes && (first == nullptr || e.number < first->number)) first = &e;
+  for (const PaletteEntry& entry : report->palettes) {
+    if (entry.colours.size() == PaletteBytes && (first == nullptr || entry.number < first->number)) first = &entry;
   }
   if (first == nullptr) return;
   int32_t indices[2];
   ChooseSwatchIndices(first->colours.data(), &indices[0], &indices[1]);
   std::vector<Problem> found;
-  for (const PaletteEntry& e : r->palettes) {
-    const uint8_t* colours = e.colours.size() == PaletteBytes ? e.colours.data() : nullptr;
+  for (const PaletteEntry& entry : report->palettes) {
+    const uint8_t* colours = entry.colours.size() == PaletteBytes ? entry.colours.data() : nullptr;
     bool converted = false;
-    for (const Problem& p : r->problems) {
-      if (p.line != e.line || !p.fix.certain || p.fix.kind != MendKind::Converted) continue;
-      colours = p.fix.made.bytes.data();
+    for (const Problem& problem : report->problems) {
+      if (problem.line != entry.line || !problem.fix.certain || problem.fix.kind != MendKind::Converted) continue;
+      colours = problem.fix.made.bytes.data();
       converted = true;
     }
     if (colours == nullptr) continue;
@@ -542,52 +553,52 @@ void CheckRingColours(CheckContext&, CharacterReport* r) {
       }
     }
     if (!dark) continue;
-    Problem p;
-    p.count = converted ? 1 : 0;
-    p.code = ProblemKind::DarkRingColours;
-    p.line = e.line;
-    p.entry = e;
-    p.entry.colours.clear();
-    p.ring[0] = ring[0];
-    p.ring[1] = ring[1];
-    found.push_back(p);
+    Problem problem;
+    problem.count = converted ? 1 : 0;
+    problem.code = ProblemKind::DarkRingColours;
+    problem.line = entry.line;
+    problem.entry = entry;
+    problem.entry.colours.clear();
+    problem.ring[0] = ring[0];
+    problem.ring[1] = ring[1];
+    found.push_back(problem);
   }
-  r->problems.insert(r->problems.end(), found.begin(), found.end());
+  report->problems.insert(report->problems.end(), found.begin(), found.end());
 }
 
 // The ring as the plug-in paints it (the previews show the same), and the
 // counts every view gives.
-void DescribeRing(CheckContext& c, CharacterReport* r) {
-  const PaletteLibrary& lib = r->library;
-  r->listed = static_cast<int>(r->palettes.size());
-  for (const PaletteEntry& e : r->palettes) {
+void DescribeRing(CheckContext& context, CharacterReport* report) {
+  const PaletteLibrary& lib = report->library;
+  report->listed = static_cast<int>(report->palettes.size());
+  for (const PaletteEntry& entry : report->palettes) {
     // A file of another format is read all the same: the ring offers it in
     // the colours its first 768 bytes make.
-    if (e.loads) ++r->loaded;
-    else if (lib.present[e.number - 1]) ++r->junk;
+    if (entry.loads) ++report->loaded;
+    else if (lib.present[entry.number - 1]) ++report->junk;
   }
   int first = 0;
   for (int k = 0; k < MaxPalettes; ++k) {
     if (!lib.present[k]) continue;
-    r->highest = k + 1;
+    report->highest = k + 1;
     if (first == 0) first = k + 1;
   }
   if (first == 0) return;
   int32_t c0, c1;
-  ChooseSwatchIndices(c.loaded.palettes[first - 1], &c0, &c1);
-  r->swatchPalette = first;
-  const uint8_t* p = c.loaded.palettes[first - 1];
+  ChooseSwatchIndices(context.loaded.palettes[first - 1], &c0, &c1);
+  report->swatchPalette = first;
+  const uint8_t* colours = context.loaded.palettes[first - 1];
   for (int i = 0; i < 2; ++i) {
-    const int32_t k = i == 0 ? c0 : c1;
-    r->swatches[i].index = k;
-    for (int channel = 0; channel < 3; ++channel) r->swatches[i].rgb[channel] = p[3 * k + channel];
+    const int32_t colour = i == 0 ? c0 : c1;
+    report->swatches[i].index = colour;
+    for (int channel = 0; channel < 3; ++channel) report->swatches[i].rgb[channel] = colours[3 * colour + channel];
   }
   // Slots past the first page whose palette does not load are painted dark
   // and the cursor passes them by.
   for (int32_t page = 1; page < lib.pageCount; ++page) {
     const uint32_t slots = PageSlots(lib, page, 0);
     for (int32_t k = 0; k < SlotsPerPage; ++k) {
-      if (!((slots >> k) & 1)) r->darkSlots.push_back(page * SlotsPerPage + k + 1);
+      if (!((slots >> k) & 1)) report->darkSlots.push_back(page * SlotsPerPage + k + 1);
     }
   }
 }
@@ -596,17 +607,18 @@ void DescribeRing(CheckContext& c, CharacterReport* r) {
 // file's own first), and which follow from which (the kinds' table says
 // which can be a root cause and which can follow on). A follow-on problem
 // is mended with its cause, so it offers no fix of its own.
-void LinkCauses(CheckContext&, CharacterReport* r) {
-  std::stable_sort(r->problems.begin(), r->problems.end(),
-                   [](const Problem& a, const Problem& b) { return a.line < b.line; });
-  for (Problem& p : r->problems) {
-    if (!RowOf(p.code).followsOn) continue;
-    for (size_t i = 0; i < r->problems.size(); ++i) {
-      const Problem& cause = r->problems[i];
-      if (&cause == &p || RowOf(cause.code).because == nullptr) continue;
-      if (p.cause < 0 || cause.code < r->problems[size_t(p.cause)].code) p.cause = static_cast<int32_t>(i);
+void LinkCauses(CheckContext&, CharacterReport* report) {
+  std::stable_sort(report->problems.begin(), report->problems.end(),
+                   [](const Problem& left, const Problem& right) { return left.line < right.line; });
+  for (Problem& problem : report->problems) {
+    if (!RowOf(problem.code).followsOn) continue;
+    for (size_t i = 0; i < report->problems.size(); ++i) {
+      const Problem& cause = report->problems[i];
+      if (&cause == &problem || RowOf(cause.code).because == nullptr) continue;
+      if (problem.cause < 0 || cause.code < report->problems[size_t(problem.cause)].code)
+        problem.cause = static_cast<int32_t>(i);
     }
-    if (p.cause >= 0) p.fix = ProblemFix{};
+    if (problem.cause >= 0) problem.fix = ProblemFix{};
   }
 }
 
@@ -614,7 +626,7 @@ using CheckFunction = void (*)(CheckContext&, CharacterReport*);
 
 // A new check is one function above and one row here.
 const CheckFunction CharacterChecks[] = {
-    [](CheckContext& c, CharacterReport* r) { CheckNames(c.definition, r); },
+    [](CheckContext& context, CharacterReport* report) { CheckNames(context.definition, report); },
     CheckEncoding,
     CheckLines,
     CheckOtherLines,
@@ -640,8 +652,8 @@ std::string DefinitionFacts::LineEnd() const {
 }
 
 std::string DefinitionFacts::RawValue(int32_t number) const {
-  const DefinitionValue& v = winners[number - 1];
-  return std::string(reinterpret_cast<const char*>(text.data()) + v.offset, v.length);
+  const DefinitionValue& value = winners[number - 1];
+  return std::string(reinterpret_cast<const char*>(text.data()) + value.offset, value.length);
 }
 
 void ReadDefinitionText(std::vector<uint8_t> text, DefinitionFacts* facts) {
@@ -693,21 +705,21 @@ const FileFacts& FilesRead::Of(const std::string& path) {
 
 namespace {
 
-void AppendUtf8(uint32_t c, std::string* out) {
-  if (c < 0x80) {
-    *out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    *out += static_cast<char>(0xC0 | (c >> 6));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    *out += static_cast<char>(0xE0 | (c >> 12));
-    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
+void AppendUtf8(uint32_t codePoint, std::string* out) {
+  if (codePoint < 0x80) {
+    *out += static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    *out += static_cast<char>(0xC0 | (codePoint >> 6));
+    *out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    *out += static_cast<char>(0xE0 | (codePoint >> 12));
+    *out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (codePoint & 0x3F));
   } else {
-    *out += static_cast<char>(0xF0 | (c >> 18));
-    *out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
+    *out += static_cast<char>(0xF0 | (codePoint >> 18));
+    *out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    *out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (codePoint & 0x3F));
   }
 }
 

@@ -52,7 +52,7 @@ Said Convert(const std::wstring& in, const std::wstring& out, bool replace) {
   if (!unread.empty()) {
     return Said{ExitUnreadable, "not converted: " + unread};
   }
-  if (KindOf(out) != PathKind::Missing && !replace) {
+  if (Exists(out) && !replace) {
     return Said{ExitUsage, outName + " already exists; nothing written (add --force to replace it)"};
   }
   PaletteConversion conversion{};
@@ -64,17 +64,19 @@ Said Convert(const std::wstring& in, const std::wstring& out, bool replace) {
                                     " in true colour, with no colour table to take; save it as an 8-bit (indexed, 256 "
                                     "colours) image first"};
     case ConversionResult::NoColourTable:
-      return Said{ExitProblems, "not converted: " + inName + " is " + kind + " without a colour table (a grey image has none)"};
+      return Said{ExitProblems,
+                  "not converted: " + inName + " is " + kind + " without a colour table (a grey image has none)"};
     case ConversionResult::TooShort: {
       // A file that starts as one of the kinds but does not read as one is
       // named by that start, with the rule it breaks where it is a count.
       const PaletteFileKind claimed = ClaimedPaletteKind(bytes.data(), bytes.size());
       if (claimed != PaletteFileKind::Raw) {
-        return Said{ExitProblems, "not converted: " + inName + " starts as " + PaletteKindName(claimed) +
-                                      " but does not read as one (" + std::to_string(bytes.size()) + " bytes)" +
-                                      (claimed == PaletteFileKind::JascText
-                                           ? ": the number on its third line must be the number of colour lines after it"
-                                           : "")};
+        return Said{ExitProblems,
+                    "not converted: " + inName + " starts as " + PaletteKindName(claimed) +
+                        " but does not read as one (" + std::to_string(bytes.size()) + " bytes)" +
+                        (claimed == PaletteFileKind::JascText
+                             ? ": the number on its third line must be the number of colour lines after it"
+                             : "")};
       }
       return Said{ExitProblems, "not converted: " + inName + " is " + std::to_string(bytes.size()) +
                                     " bytes of no known kind; a raw palette is 768 bytes"};

@@ -16,10 +16,6 @@ namespace {
 
 std::wstring WideOf8Bit(const std::string& path) { return Wide(AnsiToUtf8(path)); }
 
-bool Exists(const std::wstring& path) { return KindOf(path) != PathKind::Missing; }
-
-bool IsFolder(const std::wstring& path) { return KindOf(path) == PathKind::Folder; }
-
 // The definition as it is now, to compare with what the check read.
 bool ReadNow(const std::wstring& path, std::vector<uint8_t>* bytes) {
   FileRead read = ReadWhole(path, MaxFileFactsBytes);
@@ -41,15 +37,15 @@ std::wstring FreeBackupName(const std::wstring& definition) {
 // The files a mend writes beside the definition, then the definition: false
 // (and everything this wrote taken back) when any step fails or the
 // definition is no longer what was read.
-bool Write(const std::wstring& definition, CharacterFix& fix) {
+bool WriteMend(const std::wstring& definition, CharacterFix& fix) {
   std::vector<std::wstring> made;
   const auto undo = [&] {
     for (const std::wstring& path : made) RemoveFile(path);
   };
-  for (const MendFile& f : fix.plan.files) {
-    if (f.exists) continue;
-    const std::wstring path = WideOf8Bit(f.path);
-    if (!WriteNew(path, f.bytes.data(), f.bytes.size(), false)) {
+  for (const MendFile& file : fix.plan.files) {
+    if (file.exists) continue;
+    const std::wstring path = WideOf8Bit(file.path);
+    if (!WriteNew(path, file.bytes.data(), file.bytes.size(), false)) {
       undo();
       fix.refusal = FixRefusal::NotWritten;
       return false;
@@ -137,7 +133,7 @@ void ListFiles(const std::wstring& folder, std::vector<std::string>* names, std:
   }
 }
 
-int Refused(CharacterFix& fix, FixRefusal why, int code) {
+int RefuseFix(CharacterFix& fix, FixRefusal why, int code) {
   fix.refusal = why;
   return code;
 }
@@ -154,31 +150,31 @@ int FixCharacter(const std::wstring& definition, bool dryRun, const std::wstring
   CharacterFix& fix = report->fix;
   fix.asked = true;
   fix.dryRun = dryRun;
-  if (!report->checked) return Refused(fix, FixRefusal::Unreadable, report->code);
-  if (!input.usable) return Refused(fix, FixRefusal::Names, ExitProblems);
+  if (!report->checked) return RefuseFix(fix, FixRefusal::Unreadable, report->code);
+  if (!input.usable) return RefuseFix(fix, FixRefusal::Names, ExitProblems);
   if (addFolder != nullptr) {
     std::string relative;
     const std::wstring folder = AddFolderPath(*addFolder, definition);
     fix.folder = OneSeparator(Utf8(folder));
-    if (!IsFolder(folder)) return Refused(fix, FixRefusal::NoFolder, ExitUsage);
-    if (!FolderInside(folder, definition, &relative)) return Refused(fix, FixRefusal::Outside, ExitUsage);
+    if (!IsFolder(folder)) return RefuseFix(fix, FixRefusal::NoFolder, ExitUsage);
+    if (!FolderInside(folder, definition, &relative)) return RefuseFix(fix, FixRefusal::Outside, ExitUsage);
     std::vector<std::string> names, unnamed;
     ListFiles(folder, &names, &unnamed);
     fix.plan = PlanAdd(input, relative, names);
-    for (const std::string& u : unnamed) fix.plan.notPalettes.push_back(u + " (a name the game cannot open)");
+    for (const std::string& name : unnamed) fix.plan.notPalettes.push_back(name + " (a name the game cannot open)");
   } else {
     fix.plan = PlanMends(input);
   }
   const std::string shown = report->definition;
   fix.diff = UnifiedDiff(TextAsUtf8(fix.plan.before), TextAsUtf8(fix.plan.after), shown, shown + " (fixed)");
   if (!dryRun && fix.plan.Changes()) {
-    if (!Write(definition, fix)) return ExitPreviewFailed;
+    if (!WriteMend(definition, fix)) return ExitPreviewFailed;
     fix.written = true;
     // What is left, as the full check (the plug-in's own load too) finds
     // it in the file as it now is; the files just written are read as
     // written.
-    for (const MendFile& f : fix.plan.files) {
-      if (!f.exists) read.byPath[f.path] = FileFacts{true, false, true, f.bytes.size(), f.bytes};
+    for (const MendFile& file : fix.plan.files) {
+      if (!file.exists) read.byPath[file.path] = FileFacts{true, false, true, file.bytes.size(), file.bytes};
     }
     CharacterFix done = fix;
     CharacterReport fresh;

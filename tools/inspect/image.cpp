@@ -16,8 +16,8 @@ constexpr uint64_t MaxImageBytes = 32u << 20;
 
 // An image that cannot be drawn: its state and its problem follow from
 // what keeps it from being drawn.
-void Refuse(CharacterReport* r, ImageTrouble trouble) {
-  CharacterImage& image = r->image;
+void RefuseImage(CharacterReport* report, ImageTrouble trouble) {
+  CharacterImage& image = report->image;
   image.trouble = trouble;
   image.state = trouble == ImageTrouble::NoFile           ? ImageState::Missing
                 : trouble == ImageTrouble::NotIndexed     ? ImageState::NotIndexed
@@ -26,25 +26,25 @@ void Refuse(CharacterReport* r, ImageTrouble trouble) {
   const ProblemKind code = trouble == ImageTrouble::NotIndexed       ? ProblemKind::ImageNotIndexed
                            : trouble == ImageTrouble::TooManyColours ? ProblemKind::ImageTooManyColours
                                                                      : ProblemKind::ImageUnreadable;
-  Problem& problem = AddProblem(r, code, 0);
+  Problem& problem = AddProblem(report, code, 0);
   problem.image = image;
   problem.image.indices.clear();
-  if (r->code < ExitProblems) r->code = ExitProblems;
+  if (report->code < ExitProblems) report->code = ExitProblems;
 }
 
-void ReadImage(const std::wstring& path, CharacterReport* r) {
-  CharacterImage& image = r->image;
+void ReadImage(const std::wstring& path, CharacterReport* report) {
+  CharacterImage& image = report->image;
   image.file = OneSeparator(Utf8(path));
   const FileRead read = ReadWhole(path, MaxImageBytes);
   switch (read.outcome) {
-    case ReadOutcome::Missing: return Refuse(r, ImageTrouble::NoFile);
-    case ReadOutcome::Folder: return Refuse(r, ImageTrouble::Folder);
+    case ReadOutcome::Missing: return RefuseImage(report, ImageTrouble::NoFile);
+    case ReadOutcome::Folder: return RefuseImage(report, ImageTrouble::Folder);
     case ReadOutcome::NotOpened:
-    case ReadOutcome::Device: return Refuse(r, ImageTrouble::CannotOpen);
-    case ReadOutcome::NotRead: return Refuse(r, ImageTrouble::CannotRead);
+    case ReadOutcome::Device: return RefuseImage(report, ImageTrouble::CannotOpen);
+    case ReadOutcome::NotRead: return RefuseImage(report, ImageTrouble::CannotRead);
     case ReadOutcome::Read: break;
   }
-  if (read.size > MaxImageBytes) return Refuse(r, ImageTrouble::TooBig);
+  if (read.size > MaxImageBytes) return RefuseImage(report, ImageTrouble::TooBig);
   const std::vector<uint8_t>& bytes = read.bytes;
   IndexedImage decoded;
   DecodeIndexedImage(bytes.data(), bytes.size(), &decoded);
@@ -60,30 +60,30 @@ void ReadImage(const std::wstring& path, CharacterReport* r) {
       image.indices.swap(decoded.indices);
       return;
     case IndexedImageResult::NotIndexed:
-      return Refuse(r, ImageTrouble::NotIndexed);
+      return RefuseImage(report, ImageTrouble::NotIndexed);
     case IndexedImageResult::TooManyColours:
-      return Refuse(r, ImageTrouble::TooManyColours);
+      return RefuseImage(report, ImageTrouble::TooManyColours);
     case IndexedImageResult::TooLarge:
       image.width = decoded.width;
       image.height = decoded.height;
-      return Refuse(r, ImageTrouble::TooLarge);
+      return RefuseImage(report, ImageTrouble::TooLarge);
     case IndexedImageResult::Unsupported:
-      return Refuse(r, ImageTrouble::Unsupported);
-    case IndexedImageResult::Damaged: return Refuse(r, ImageTrouble::Damaged);
-    default: return Refuse(r, ImageTrouble::NotAnImage);
+      return RefuseImage(report, ImageTrouble::Unsupported);
+    case IndexedImageResult::Damaged: return RefuseImage(report, ImageTrouble::Damaged);
+    default: return RefuseImage(report, ImageTrouble::NotAnImage);
   }
 }
 
 }  // namespace
 
 void FindCharacterImage(const std::wstring& definition, const std::wstring& named, bool namedIsPath,
-                        CharacterReport* r) {
-  r->image = CharacterImage{};
-  if (namedIsPath) return ReadImage(named, r);
+                        CharacterReport* report) {
+  report->image = CharacterImage{};
+  if (namedIsPath) return ReadImage(named, report);
   const std::wstring folder = FolderPrefix(definition);
-  if (!named.empty()) return ReadImage(folder + named, r);
+  if (!named.empty()) return ReadImage(folder + named, report);
   for (const char* name : DefaultImageNames) {
     const std::wstring path = folder + Wide(name);
-    if (KindOf(path) == PathKind::File) return ReadImage(path, r);
+    if (IsFile(path)) return ReadImage(path, report);
   }
 }

@@ -16,34 +16,34 @@ using Json = nlohmann::ordered_json;
 
 Json KeyOrNull(const char* key) { return *key == 0 ? Json() : Json(key); }
 
-Json ProblemJson(const Problem& p, const std::vector<Problem>& all) {
-  return Json{{"code", CodeOf(p.code)},
-              {"line", p.line > 0 ? Json(p.line) : Json()},
-              {"message", ProblemMessage(p)},
-              {"causedBy", p.cause >= 0 ? Json(p.cause) : Json()},
-              {"because", p.cause >= 0 ? Json(Because(all[size_t(p.cause)])) : Json()}};
+Json ProblemJson(const Problem& problem, const std::vector<Problem>& all) {
+  return Json{{"code", CodeOf(problem.code)},
+              {"line", problem.line > 0 ? Json(problem.line) : Json()},
+              {"message", ProblemMessage(problem)},
+              {"causedBy", problem.cause >= 0 ? Json(problem.cause) : Json()},
+              {"because", problem.cause >= 0 ? Json(Because(all[size_t(problem.cause)])) : Json()}};
 }
 
 // What --fix or --add did: each change with its line, the files written,
 // what is left; null fields where there is nothing to say.
-Json Fix(const CharacterReport& r) {
-  const CharacterFix& f = r.fix;
+Json FixJson(const CharacterReport& report) {
+  const CharacterFix& characterFix = report.fix;
   Json fix;
-  fix["dryRun"] = f.dryRun;
-  fix["written"] = f.written;
-  fix["refused"] = KeyOrNull(KeyOf(f.refusal));
-  fix["reason"] = f.Refused() ? Json(RefusalWords(r)) : Json();
-  fix["backup"] = f.backup.empty() ? Json() : Json(f.backup);
+  fix["dryRun"] = characterFix.dryRun;
+  fix["written"] = characterFix.written;
+  fix["refused"] = KeyOrNull(KeyOf(characterFix.refusal));
+  fix["reason"] = characterFix.Refused() ? Json(RefusalWords(report)) : Json();
+  fix["backup"] = characterFix.backup.empty() ? Json() : Json(characterFix.backup);
   fix["changes"] = Json::array();
-  for (const MendChange& c : f.plan.changes) {
-    fix["changes"].push_back(Json{{"change", KeyOf(c.kind)},
-                                  {"line", c.line > 0 ? Json(c.line) : Json()},
-                                  {"before", c.before.empty() ? Json() : Json(c.before)},
-                                  {"after", c.after},
-                                  {"message", MendWords(c)}});
+  for (const MendChange& change : characterFix.plan.changes) {
+    fix["changes"].push_back(Json{{"change", KeyOf(change.kind)},
+                                  {"line", change.line > 0 ? Json(change.line) : Json()},
+                                  {"before", change.before.empty() ? Json() : Json(change.before)},
+                                  {"after", change.after},
+                                  {"message", MendWords(change)}});
   }
   fix["files"] = Json::array();
-  for (const MendFile& file : f.plan.files) {
+  for (const MendFile& file : characterFix.plan.files) {
     fix["files"].push_back(Json{{"file", file.shown},
                                 {"from", file.from},
                                 {"format", PaletteKindKey(file.kind)},
@@ -51,78 +51,80 @@ Json Fix(const CharacterReport& r) {
                                 {"existing", file.exists}});
   }
   fix["left"] = Json::array();
-  for (const Problem& p : f.plan.left) {
-    Json left = ProblemJson(p, f.plan.left);
-    left["why"] = p.fix.why.empty() ? Json() : Json(p.fix.why);
+  for (const Problem& problem : characterFix.plan.left) {
+    Json left = ProblemJson(problem, characterFix.plan.left);
+    left["why"] = problem.fix.why.empty() ? Json() : Json(problem.fix.why);
     fix["left"].push_back(left);
   }
-  fix["notAdded"] = f.plan.notAdded;
-  fix["notPalettes"] = f.plan.notPalettes;
-  fix["diff"] = f.dryRun && !f.diff.empty() ? Json(f.diff) : Json();
+  fix["notAdded"] = characterFix.plan.notAdded;
+  fix["notPalettes"] = characterFix.plan.notPalettes;
+  fix["diff"] = characterFix.dryRun && !characterFix.diff.empty() ? Json(characterFix.diff) : Json();
   return fix;
 }
 
-Json Character(const CharacterReport& r) {
-  Json c;
-  c["name"] = r.name;
-  c["definition"] = r.definition;
-  c["verdict"] = Verdict(r);
-  c["exitCode"] = r.code;
-  c["encoding"] = KeyOrNull(KeyOf(r.encoding));
-  c["bytes"] = r.bytes;
-  c["notes"] = ReportNotes(r);
-  c["listing"] = Json::array();
+Json CharacterJson(const CharacterReport& report) {
+  Json character;
+  character["name"] = report.name;
+  character["definition"] = report.definition;
+  character["verdict"] = Verdict(report);
+  character["exitCode"] = report.code;
+  character["encoding"] = KeyOrNull(KeyOf(report.encoding));
+  character["bytes"] = report.bytes;
+  character["notes"] = ReportNotes(report);
+  character["listing"] = Json::array();
   // A line the game does not use carries its problem's code; its problem
   // is in "problems" with the same line.
-  for (const ListedLine& l : r.listing) {
+  for (const ListedLine& listed : report.listing) {
     Json code;
-    for (const Problem& p : r.problems) {
-      if (p.about.line == l.line && l.line > 0) code = CodeOf(p.code);
+    for (const Problem& problem : report.problems) {
+      if (problem.about.line == listed.line && listed.line > 0) code = CodeOf(problem.code);
     }
-    c["listing"].push_back(Json{{"line", l.line}, {"text", l.text}, {"verdict", LineVerdict(r, l)}, {"code", code}});
+    character["listing"].push_back(
+        Json{{"line", listed.line}, {"text", listed.text}, {"verdict", LineVerdict(report, listed)}, {"code", code}});
   }
-  c["palettesListed"] = r.listed;
-  c["palettesLoaded"] = r.loaded;
-  c["palettesInJunkColours"] = r.junk;
-  c["pages"] = r.checked ? r.library.pageCount : 0;
-  c["highestPalette"] = r.highest > 0 ? Json(r.highest) : Json();
-  c["darkSlots"] = r.darkSlots;
-  if (r.swatchPalette == 0) {
-    c["swatches"] = Json();
+  character["palettesListed"] = report.listed;
+  character["palettesLoaded"] = report.loaded;
+  character["palettesInJunkColours"] = report.junk;
+  character["pages"] = report.checked ? report.library.pageCount : 0;
+  character["highestPalette"] = report.highest > 0 ? Json(report.highest) : Json();
+  character["darkSlots"] = report.darkSlots;
+  if (report.swatchPalette == 0) {
+    character["swatches"] = Json();
   } else {
     Json colours = Json::array();
-    for (const SwatchColour& s : r.swatches) {
-      colours.push_back(Json{{"index", s.index}, {"rgb", {s.rgb[0], s.rgb[1], s.rgb[2]}}});
+    for (const SwatchColour& swatch : report.swatches) {
+      colours.push_back(Json{{"index", swatch.index}, {"rgb", {swatch.rgb[0], swatch.rgb[1], swatch.rgb[2]}}});
     }
-    c["swatches"] = Json{{"palette", r.swatchPalette}, {"colours", colours}};
+    character["swatches"] = Json{{"palette", report.swatchPalette}, {"colours", colours}};
   }
-  c["ring"] = r.checked ? Json(RingLines(r)) : Json::array();
-  c["palettes"] = Json::array();
-  for (const PaletteEntry& e : r.palettes) {
-    c["palettes"].push_back(Json{{"number", e.number},
-                                 {"line", e.line},
-                                 {"value", e.value},
-                                 {"file", e.file},
-                                 {"state", KeyOf(e.state)},
-                                 {"reason", EntryReason(e)},
-                                 {"format", e.opened ? Json(PaletteKindKey(e.kind)) : Json()},
-                                 {"loads", e.loads}});
+  character["ring"] = report.checked ? Json(RingLines(report)) : Json::array();
+  character["palettes"] = Json::array();
+  for (const PaletteEntry& entry : report.palettes) {
+    character["palettes"].push_back(Json{{"number", entry.number},
+                                 {"line", entry.line},
+                                 {"value", entry.value},
+                                 {"file", entry.file},
+                                 {"state", KeyOf(entry.state)},
+                                 {"reason", EntryReason(entry)},
+                                 {"format", entry.opened ? Json(PaletteKindKey(entry.kind)) : Json()},
+                                 {"loads", entry.loads}});
   }
-  const CharacterImage& image = r.image;
+  const CharacterImage& image = report.image;
   const bool drawn = image.state == ImageState::Drawn;
-  c["image"] = image.state == ImageState::None ? Json()
-                                               : Json{{"file", image.file},
-                                                      {"state", KeyOf(image.state)},
-                                                      {"reason", drawn ? Json() : Json(ImageReason(image))},
-                                                      {"format", image.isImage ? Json(PaletteKindKey(image.kind)) : Json()},
-                                                      {"width", drawn ? Json(image.width) : Json()},
-                                                      {"height", drawn ? Json(image.height) : Json()}};
-  c["pictures"] = r.pictureFiles;
-  c["sheet"] = r.checked ? Json{{"caption", SheetCaption(r)}, {"notes", SheetNotes(r)}} : Json();
-  c["problems"] = Json::array();
-  for (const Problem& p : r.problems) c["problems"].push_back(ProblemJson(p, r.problems));
-  if (r.fix.asked) c["fix"] = Fix(r);
-  return c;
+  character["image"] = image.state == ImageState::None
+                           ? Json()
+                           : Json{{"file", image.file},
+                                  {"state", KeyOf(image.state)},
+                                  {"reason", drawn ? Json() : Json(ImageReason(image))},
+                                  {"format", image.isImage ? Json(PaletteKindKey(image.kind)) : Json()},
+                                  {"width", drawn ? Json(image.width) : Json()},
+                                  {"height", drawn ? Json(image.height) : Json()}};
+  character["pictures"] = report.pictureFiles;
+  character["sheet"] = report.checked ? Json{{"caption", SheetCaption(report)}, {"notes", SheetNotes(report)}} : Json();
+  character["problems"] = Json::array();
+  for (const Problem& problem : report.problems) character["problems"].push_back(ProblemJson(problem, report.problems));
+  if (report.fix.asked) character["fix"] = FixJson(report);
+  return character;
 }
 
 }  // namespace
@@ -137,9 +139,9 @@ void PrintJson(const Run& run) {
   out["note"] = note.empty() ? Json() : Json(note);
   out["index"] = run.indexFile.empty() ? Json() : Json(run.indexFile);
   out["characters"] = Json::array();
-  for (const CharacterReport& r : run.characters) {
-    if (run.problemsOnly && std::string(Verdict(r)) == "ok") continue;
-    out["characters"].push_back(Character(r));
+  for (const CharacterReport& report : run.characters) {
+    if (run.problemsOnly && std::string(Verdict(report)) == "ok") continue;
+    out["characters"].push_back(CharacterJson(report));
   }
   const VerdictCount count = CountVerdicts(run);
   out["summary"] = Json{{"characters", run.characters.size()},

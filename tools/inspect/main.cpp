@@ -48,112 +48,116 @@ struct Options {
 };
 
 // Empty when the command line is fine; else the reason, for the usage error.
-std::string Parse(int argc, wchar_t** argv, Options* o) {
+std::string Parse(int argc, wchar_t** argv, Options* options) {
   for (int i = 1; i < argc; ++i) {
-    const std::wstring a = argv[i];
-    if (a == L"--png") {
-      if (i + 1 >= argc || !o->png.empty()) return "--png takes one folder";
-      o->png = argv[++i];
-    } else if (a == L"--image") {
-      if (i + 1 >= argc || !o->image.empty()) return "--image takes one file (in a roster: one file name)";
-      o->image = argv[++i];
-    } else if (a == L"--convert") {
-      if (i + 2 >= argc || o->convert) return "--convert takes an input and an output file";
-      o->convert = true;
-      o->convertIn = argv[++i];
-      o->convertOut = argv[++i];
-    } else if (a == L"--fix") {
-      o->fix = true;
-    } else if (a == L"--add") {
-      if (i + 2 >= argc || o->add) return "--add takes a folder and a definition file";
-      o->add = true;
-      o->addFolder = argv[++i];
-      o->inputs.push_back(argv[++i]);
-    } else if (a == L"--dry-run") {
-      o->dryRun = true;
-    } else if (a == L"--json") {
-      o->json = true;
-    } else if (a == L"--problems") {
-      o->problemsOnly = true;
-    } else if (a == L"--roster") {
-      o->roster = true;
-    } else if (a == L"--force") {
-      o->force = true;
-    } else if (!a.empty() && a[0] == L'-') {
-      return "unknown option " + Utf8(a);
+    const std::wstring argument = argv[i];
+    if (argument == L"--png") {
+      if (i + 1 >= argc || !options->png.empty()) return "--png takes one folder";
+      options->png = argv[++i];
+    } else if (argument == L"--image") {
+      if (i + 1 >= argc || !options->image.empty()) return "--image takes one file (in a roster: one file name)";
+      options->image = argv[++i];
+    } else if (argument == L"--convert") {
+      if (i + 2 >= argc || options->convert) return "--convert takes an input and an output file";
+      options->convert = true;
+      options->convertIn = argv[++i];
+      options->convertOut = argv[++i];
+    } else if (argument == L"--fix") {
+      options->fix = true;
+    } else if (argument == L"--add") {
+      if (i + 2 >= argc || options->add) return "--add takes a folder and a definition file";
+      options->add = true;
+      options->addFolder = argv[++i];
+      options->inputs.push_back(argv[++i]);
+    } else if (argument == L"--dry-run") {
+      options->dryRun = true;
+    } else if (argument == L"--json") {
+      options->json = true;
+    } else if (argument == L"--problems") {
+      options->problemsOnly = true;
+    } else if (argument == L"--roster") {
+      options->roster = true;
+    } else if (argument == L"--force") {
+      options->force = true;
+    } else if (!argument.empty() && argument[0] == L'-') {
+      return "unknown option " + Utf8(argument);
     } else {
-      o->inputs.push_back(a);
+      options->inputs.push_back(argument);
     }
   }
-  if (o->convert && (!o->inputs.empty() || o->roster || !o->png.empty() || o->problemsOnly || !o->image.empty())) {
+  if (options->convert && (!options->inputs.empty() || options->roster || !options->png.empty() ||
+                           options->problemsOnly || !options->image.empty())) {
     return "--convert takes just IN OUT (and --force, --json)";
   }
-  if (!o->convert && o->force) return "--force only goes with --convert";
-  if (o->fix && o->add) return "--fix and --add are two runs";
-  if ((o->fix || o->add) && (!o->png.empty() || o->problemsOnly || !o->image.empty() || o->convert)) {
+  if (!options->convert && options->force) return "--force only goes with --convert";
+  if (options->fix && options->add) return "--fix and --add are two runs";
+  if ((options->fix || options->add) &&
+      (!options->png.empty() || options->problemsOnly || !options->image.empty() || options->convert)) {
     return "--fix and --add take characters, --dry-run, --json (and --roster for --fix)";
   }
-  if (o->add && (o->inputs.size() != 1 || o->roster)) return "--add takes one folder and one definition file";
-  if (o->dryRun && !o->fix && !o->add) return "--dry-run goes with --fix or --add";
-  if (!o->convert && o->inputs.empty()) return "name a character's .def file or folder, or a roster folder";
-  if (o->roster && o->inputs.size() != 1) return "--roster takes one folder";
+  if (options->add && (options->inputs.size() != 1 || options->roster))
+    return "--add takes one folder and one definition file";
+  if (options->dryRun && !options->fix && !options->add) return "--dry-run goes with --fix or --add";
+  if (!options->convert && options->inputs.empty()) return "name a character's .def file or folder, or a roster folder";
+  if (options->roster && options->inputs.size() != 1) return "--roster takes one folder";
   return "";
 }
 
-int Worse(int a, int b) { return a > b ? a : b; }
+int Worse(int left, int right) { return left > right ? left : right; }
 
-int Inspect(const Options& o) {
+int RunCheck(const Options& options) {
   Run run;
-  run.plan = PlanTargets(o.inputs, o.roster);
-  run.problemsOnly = o.problemsOnly;
+  run.plan = PlanTargets(options.inputs, options.roster);
+  run.problemsOnly = options.problemsOnly;
   if (run.plan.targets.empty()) {
     std::printf("%s\n", PlanNoteText(run.plan).c_str());
     return ExitUnreadable;
   }
-  for (const Target& t : run.plan.targets) {
+  for (const Target& target : run.plan.targets) {
     run.characters.emplace_back();
-    CharacterReport& r = run.characters.back();
-    r.name = t.name;
-    r.pictures = t.pictures;
-    if (t.definition.empty()) {
-      r.definition = t.shown;
-      RefuseCharacter(t.refusal, t.refusalExit, &r);
+    CharacterReport& report = run.characters.back();
+    report.name = target.name;
+    report.pictures = target.pictures;
+    if (target.definition.empty()) {
+      report.definition = target.shown;
+      RefuseCharacter(target.refusal, target.refusalExit, &report);
     } else {
-      CheckCharacter(t.definition, &r);
-      if (r.checked) FindCharacterImage(t.definition, o.image, !run.plan.roster && !o.image.empty(), &r);
+      CheckCharacter(target.definition, &report);
+      if (report.checked)
+        FindCharacterImage(target.definition, options.image, !run.plan.roster && !options.image.empty(), &report);
     }
-    run.code = Worse(run.code, r.code);
-    if (o.png.empty() || !r.checked) continue;
-    const std::wstring folder = run.plan.roster ? o.png + L"\\" + Wide(r.pictures) : o.png;
-    if (!WritePictures(folder, r, &r.pictureFiles)) {
-      AddProblem(&r, ProblemKind::PicturesNotWritten, 0).quoted = OneSeparator(Utf8(folder));
-      r.code = ExitPreviewFailed;
+    run.code = Worse(run.code, report.code);
+    if (options.png.empty() || !report.checked) continue;
+    const std::wstring folder = run.plan.roster ? options.png + L"\\" + Wide(report.pictures) : options.png;
+    if (!WritePictures(folder, report, &report.pictureFiles)) {
+      AddProblem(&report, ProblemKind::PicturesNotWritten, 0).quoted = OneSeparator(Utf8(folder));
+      report.code = ExitPreviewFailed;
       run.code = ExitPreviewFailed;
     }
   }
   bool indexWritten = false;
-  if (!o.png.empty() && run.plan.roster) {
-    indexWritten = WriteIndex(o.png, run);
+  if (!options.png.empty() && run.plan.roster) {
+    indexWritten = WriteIndex(options.png, run);
     if (!indexWritten) run.code = ExitPreviewFailed;
-    if (indexWritten) run.indexFile = OneSeparator(Utf8(o.png)) + "\\index.html";
+    if (indexWritten) run.indexFile = OneSeparator(Utf8(options.png)) + "\\index.html";
   }
 
-  if (o.json) {
+  if (options.json) {
     PrintJson(run);
     return run.code;
   }
   if (!run.plan.roster) {
-    PrintCharacter(run.characters[0], o.problemsOnly);
+    PrintCharacter(run.characters[0], options.problemsOnly);
     for (const std::string& file : run.characters[0].pictureFiles) std::printf("preview: %s\n", file.c_str());
   } else {
     PrintRoster(run);
-    if (!o.png.empty()) {
+    if (!options.png.empty()) {
       size_t files = 0;
-      for (const CharacterReport& r : run.characters) files += r.pictureFiles.size();
+      for (const CharacterReport& report : run.characters) files += report.pictureFiles.size();
       if (indexWritten) {
         std::printf("previews: %zu pictures; open %s\n", files, run.indexFile.c_str());
       } else {
-        std::printf("could not write %s\\index.html\n", OneSeparator(Utf8(o.png)).c_str());
+        std::printf("could not write %s\\index.html\n", OneSeparator(Utf8(options.png)).c_str());
       }
     }
   }
@@ -163,39 +167,39 @@ int Inspect(const Options& o) {
 
 // --fix and --add: each character mended (or, with --dry-run, shown), then
 // what was done, as text or JSON.
-int Fix(const Options& o) {
+int RunFix(const Options& options) {
   Run run;
-  run.plan = PlanTargets(o.inputs, o.roster);
+  run.plan = PlanTargets(options.inputs, options.roster);
   if (run.plan.targets.empty()) {
     std::printf("%s\n", PlanNoteText(run.plan).c_str());
     return ExitUnreadable;
   }
-  for (const Target& t : run.plan.targets) {
+  for (const Target& target : run.plan.targets) {
     run.characters.emplace_back();
-    CharacterReport& r = run.characters.back();
-    r.name = t.name;
-    r.pictures = t.pictures;
+    CharacterReport& report = run.characters.back();
+    report.name = target.name;
+    report.pictures = target.pictures;
     int code;
-    if (t.definition.empty()) {
-      r.definition = t.shown;
-      RefuseCharacter(t.refusal, t.refusalExit, &r);
-      r.fix.asked = true;
-      r.fix.refusal = FixRefusal::Unreadable;
-      code = t.refusalExit;
+    if (target.definition.empty()) {
+      report.definition = target.shown;
+      RefuseCharacter(target.refusal, target.refusalExit, &report);
+      report.fix.asked = true;
+      report.fix.refusal = FixRefusal::Unreadable;
+      code = target.refusalExit;
     } else {
-      code = FixCharacter(t.definition, o.dryRun, o.add ? &o.addFolder : nullptr, &r);
+      code = FixCharacter(target.definition, options.dryRun, options.add ? &options.addFolder : nullptr, &report);
     }
-    r.code = code;
+    report.code = code;
     run.code = Worse(run.code, code);
   }
-  if (o.json) {
+  if (options.json) {
     PrintJson(run);
     return run.code;
   }
-  for (const CharacterReport& r : run.characters) {
-    if (!run.plan.roster || OutcomeOf(r) != FixOutcome::NothingToFix) PrintFix(r);
+  for (const CharacterReport& report : run.characters) {
+    if (!run.plan.roster || OutcomeOf(report) != FixOutcome::NothingToFix) PrintFix(report);
   }
-  if (run.plan.roster) PrintFixSummary(run, o.dryRun);
+  if (run.plan.roster) PrintFixSummary(run, options.dryRun);
   if (run.plan.note != PlanNote::None) std::printf("%s\n", PlanNoteText(run.plan).c_str());
   return run.code;
 }
@@ -219,12 +223,12 @@ int KeptOpenUntilRead(int code) {
 int wmain(int argc, wchar_t** argv) {
   if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR) SetConsoleOutputCP(CP_UTF8);
   for (int i = 1; i < argc; ++i) {
-    const std::wstring a = argv[i];
-    if (a == L"--help" || a == L"-h") {
+    const std::wstring argument = argv[i];
+    if (argument == L"--help" || argument == L"-h") {
       std::printf("%s", Usage);
       return ExitClean;
     }
-    if (a == L"--version") {
+    if (argument == L"--version") {
       std::printf("palring-inspect %s\n", PALRING_VERSION);
       return ExitClean;
     }
@@ -235,7 +239,8 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "palring-inspect: %s\n%s", wrong.c_str(), Usage);
     return KeptOpenUntilRead(ExitUsage);
   }
-  if (options.convert) return KeptOpenUntilRead(ConvertCommand(options.convertIn, options.convertOut, options.force, options.json));
-  if (options.fix || options.add) return KeptOpenUntilRead(Fix(options));
-  return KeptOpenUntilRead(Inspect(options));
+  if (options.convert)
+    return KeptOpenUntilRead(ConvertCommand(options.convertIn, options.convertOut, options.force, options.json));
+  if (options.fix || options.add) return KeptOpenUntilRead(RunFix(options));
+  return KeptOpenUntilRead(RunCheck(options));
 }

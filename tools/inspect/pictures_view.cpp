@@ -65,30 +65,31 @@ std::vector<std::pair<std::string, uint16_t>> WrappedAll(const std::vector<std::
 
 // The palettes that look like palette `number` (same-file or same-colours,
 // either way round): a player offered both could not tell them apart.
-std::vector<int32_t> TwinsOf(const CharacterReport& r, int32_t number) {
+std::vector<int32_t> TwinsOf(const CharacterReport& report, int32_t number) {
   std::vector<int32_t> twins;
-  for (const Problem& p : r.problems) {
-    if (p.code != ProblemKind::SameFile && p.code != ProblemKind::SameColours) continue;
-    if (p.entry.number == number) twins.push_back(p.otherPalette);
-    if (p.otherPalette == number) twins.push_back(p.entry.number);
+  for (const Problem& problem : report.problems) {
+    if (problem.code != ProblemKind::SameFile && problem.code != ProblemKind::SameColours) continue;
+    if (problem.entry.number == number) twins.push_back(problem.otherPalette);
+    if (problem.otherPalette == number) twins.push_back(problem.entry.number);
   }
   return twins;
 }
 
 // A file's state in a word or two on its tile: a file of another format
 // too short to be read is skipped by the game for its size.
-std::string StateWords(const PaletteEntry& e) {
-  std::string state = KeyOf(e.state);
+std::string StateWords(const PaletteEntry& entry) {
+  std::string state = KeyOf(entry.state);
   std::replace(state.begin(), state.end(), '-', ' ');
-  if (e.state == PaletteState::WrongFormat && e.size < PaletteBytes) state = "too short (" + std::string(PaletteKindKey(e.kind)) + ")";
+  if (entry.state == PaletteState::WrongFormat && entry.size < PaletteBytes)
+    state = "too short (" + std::string(PaletteKindKey(entry.kind)) + ")";
   return state;
 }
 
 // Whether the ring shows palette `number` in colours that look like an
 // empty slot (dark-ring-colours).
-bool DarkInRing(const CharacterReport& r, int32_t number) {
-  for (const Problem& p : r.problems) {
-    if (p.code == ProblemKind::DarkRingColours && p.entry.number == number) return true;
+bool DarkInRing(const CharacterReport& report, int32_t number) {
+  for (const Problem& problem : report.problems) {
+    if (problem.code == ProblemKind::DarkRingColours && problem.entry.number == number) return true;
   }
   return false;
 }
@@ -104,7 +105,8 @@ std::string TwinWords(const std::vector<int32_t>& twins) {
 
 bool WritePicture(const std::wstring& file, const Canvas16& canvas, std::vector<std::string>* written) {
   std::vector<uint8_t> png;
-  if (!EncodePng(canvas.pixels.data(), canvas.width, canvas.height, 1, &png) || !WriteWhole(file, png.data(), png.size())) {
+  if (!EncodePng(canvas.pixels.data(), canvas.width, canvas.height, 1, &png) ||
+      !WriteWhole(file, png.data(), png.size())) {
     return false;
   }
   written->push_back(OneSeparator(Utf8(file)));
@@ -113,8 +115,8 @@ bool WritePicture(const std::wstring& file, const Canvas16& canvas, std::vector<
 
 // One page of the ring on a 320 x 240 game screen drawn at 640 x 480. Page
 // 1 assumes the game offers all twelve of its own palettes.
-void PaintPage(const CharacterReport& r, int32_t page, PainterCaches& caches, Canvas16* canvas) {
-  const PaletteLibrary& library = r.library;
+void PaintPage(const CharacterReport& report, int32_t page, PainterCaches& caches, Canvas16* canvas) {
+  const PaletteLibrary& library = report.library;
   canvas->Resize(640, 480);
   std::fill(canvas->pixels.begin(), canvas->pixels.end(), Background);
   std::vector<uint16_t*> rows(canvas->height);
@@ -135,53 +137,54 @@ void PaintPage(const CharacterReport& r, int32_t page, PainterCaches& caches, Ca
     }
   }
   PaintRing(caches, view, ring, 320, 240);
-  uint16_t* px = canvas->pixels.data();
-  const int32_t w = canvas->width, h = canvas->height;
-  PutName(px, w, h, 16, 12, r.name, 3, Title);
-  PutName(px, w, h, 16, 36, "page " + std::to_string(page + 1) + " of " + std::to_string(library.pageCount), 3, Label);
+  uint16_t* pixels = canvas->pixels.data();
+  const int32_t width = canvas->width, height = canvas->height;
+  PutName(pixels, width, height, 16, 12, report.name, 3, Title);
+  PutName(pixels, width, height, 16, 36,
+          "page " + std::to_string(page + 1) + " of " + std::to_string(library.pageCount), 3, Label);
 
   // A slot whose file is of another format looks like any other on the
   // ring: a red square outside it says so.
-  const RingGeometry g = ComputeRingGeometry(ring, canvas->width, canvas->height, 320, 240);
+  const RingGeometry geometry = ComputeRingGeometry(ring, canvas->width, canvas->height, 320, 240);
   bool junkOnPage = false;
-  for (const PaletteEntry& e : r.palettes) {
-    const int32_t index = e.number - 1;
-    if (e.loads || e.colours.empty() || index / SlotsPerPage != page) continue;
-    const int32_t k = index % SlotsPerPage, radius = g.radii.cursorOuter + 12;
-    const int32_t x = static_cast<int32_t>(g.centerX) + RingSin[k] * radius / 1000;
-    const int32_t y = static_cast<int32_t>(g.centerY) - RingCos[k] * radius / 1000;
-    FillRect(px, w, h, x - 4, y - 4, 9, 9, Broken);
-    FrameRect(px, w, h, x - 5, y - 5, 11, 11, 1, 0xFFFF);
+  for (const PaletteEntry& entry : report.palettes) {
+    const int32_t index = entry.number - 1;
+    if (entry.loads || entry.colours.empty() || index / SlotsPerPage != page) continue;
+    const int32_t slot = index % SlotsPerPage, radius = geometry.radii.cursorOuter + 12;
+    const int32_t x = static_cast<int32_t>(geometry.centerX) + RingSin[slot] * radius / 1000;
+    const int32_t y = static_cast<int32_t>(geometry.centerY) - RingCos[slot] * radius / 1000;
+    FillRect(pixels, width, height, x - 4, y - 4, 9, 9, Broken);
+    FrameRect(pixels, width, height, x - 5, y - 5, 11, 11, 1, 0xFFFF);
     junkOnPage = true;
   }
   // A slot that looks like another: an amber tag outside it with the
   // other's number.
   bool twinOnPage = false;
-  for (const PaletteEntry& e : r.palettes) {
-    const int32_t index = e.number - 1;
-    const std::vector<int32_t> twins = TwinsOf(r, e.number);
+  for (const PaletteEntry& entry : report.palettes) {
+    const int32_t index = entry.number - 1;
+    const std::vector<int32_t> twins = TwinsOf(report, entry.number);
     if (twins.empty() || index / SlotsPerPage != page) continue;
-    const int32_t k = index % SlotsPerPage, radius = g.radii.cursorOuter + 30;
-    const int32_t x = static_cast<int32_t>(g.centerX) + RingSin[k] * radius / 1000;
-    const int32_t y = static_cast<int32_t>(g.centerY) - RingCos[k] * radius / 1000;
+    const int32_t slot = index % SlotsPerPage, radius = geometry.radii.cursorOuter + 30;
+    const int32_t x = static_cast<int32_t>(geometry.centerX) + RingSin[slot] * radius / 1000;
+    const int32_t y = static_cast<int32_t>(geometry.centerY) - RingCos[slot] * radius / 1000;
     std::string tag;
     for (const int32_t twin : twins) tag += (tag.empty() ? "=" : ",") + std::to_string(twin);
     const int32_t tagWidth = NameWidth(tag, 2);
-    FillRect(px, w, h, x - tagWidth / 2 - 3, y - 9, tagWidth + 6, 18, Twin);
-    PutName(px, w, h, x - tagWidth / 2, y - 7, tag, 2, 0x0000);
+    FillRect(pixels, width, height, x - tagWidth / 2 - 3, y - 9, tagWidth + 6, 18, Twin);
+    PutName(pixels, width, height, x - tagWidth / 2, y - 7, tag, 2, 0x0000);
     twinOnPage = true;
   }
   // A slot in colours that look empty: a red tag further out.
   bool darkOnPage = false;
-  for (const PaletteEntry& e : r.palettes) {
-    const int32_t index = e.number - 1;
-    if (!DarkInRing(r, e.number) || index / SlotsPerPage != page) continue;
-    const int32_t k = index % SlotsPerPage, radius = g.radii.cursorOuter + 52;
-    const int32_t x = static_cast<int32_t>(g.centerX) + RingSin[k] * radius / 1000;
-    const int32_t y = static_cast<int32_t>(g.centerY) - RingCos[k] * radius / 1000;
+  for (const PaletteEntry& entry : report.palettes) {
+    const int32_t index = entry.number - 1;
+    if (!DarkInRing(report, entry.number) || index / SlotsPerPage != page) continue;
+    const int32_t slot = index % SlotsPerPage, radius = geometry.radii.cursorOuter + 52;
+    const int32_t x = static_cast<int32_t>(geometry.centerX) + RingSin[slot] * radius / 1000;
+    const int32_t y = static_cast<int32_t>(geometry.centerY) - RingCos[slot] * radius / 1000;
     const int32_t tagWidth = NameWidth("dark", 2);
-    FillRect(px, w, h, x - tagWidth / 2 - 3, y - 9, tagWidth + 6, 18, Broken);
-    PutName(px, w, h, x - tagWidth / 2, y - 7, "dark", 2, 0xFFFF);
+    FillRect(pixels, width, height, x - tagWidth / 2 - 3, y - 9, tagWidth + 6, 18, Broken);
+    PutName(pixels, width, height, x - tagWidth / 2, y - 7, "dark", 2, 0xFFFF);
     darkOnPage = true;
   }
   std::vector<std::pair<std::string, uint16_t>> legend;
@@ -204,12 +207,12 @@ void PaintPage(const CharacterReport& r, int32_t page, PainterCaches& caches, Ca
   }
   if (darkOnPage) legend.push_back({DarkLegend, Broken});
   // Below the ring there is room for six lines: each says its piece in one.
-  const std::string zero = SwatchZeroPageNote(r);
+  const std::string zero = SwatchZeroPageNote(report);
   if (!zero.empty()) legend.push_back({zero, Label});
-  legend = WrappedAll(legend, w - 32, 2);
-  int32_t y = h - 12 - static_cast<int32_t>(legend.size()) * 16;
+  legend = WrappedAll(legend, width - 32, 2);
+  int32_t y = height - 12 - static_cast<int32_t>(legend.size()) * 16;
   for (const auto& line : legend) {
-    PutName(px, w, h, 16, y, line.first, 2, line.second);
+    PutName(pixels, width, height, 16, y, line.first, 2, line.second);
     y += 16;
   }
 }
@@ -226,76 +229,78 @@ constexpr int32_t TileWidth = 320, TileHeight = 136, TileColumns = 3, Cell = 6, 
 
 // One listed palette: its number and file, its 256 colours as a 16 x 16
 // grid with the two the ring uses framed, or what keeps it from loading.
-void PaintTile(const CharacterReport& r, const PaletteEntry& e, int32_t x, int32_t y, Canvas16* c) {
-  uint16_t* px = c->pixels.data();
-  const int32_t w = c->width, h = c->height;
-  std::string label = "pal" + std::to_string(e.number) + " " + e.value;
+void PaintTile(const CharacterReport& report, const PaletteEntry& entry, int32_t x, int32_t y, Canvas16* canvas) {
+  uint16_t* pixels = canvas->pixels.data();
+  const int32_t width = canvas->width, height = canvas->height;
+  std::string label = "pal" + std::to_string(entry.number) + " " + entry.value;
   if (NameWidth(label, 2) > TileWidth - 16) label = label.substr(0, (TileWidth - 16) / 8 - 3) + "...";
-  PutName(px, w, h, x + 8, y + 6, label, 2, Label);
+  PutName(pixels, width, height, x + 8, y + 6, label, 2, Label);
   const int32_t gx = x + 8, gy = y + 24;
-  const std::string state = StateWords(e);
-  if (e.colours.empty()) {
+  const std::string state = StateWords(entry);
+  if (entry.colours.empty()) {
     // Nothing the game reads: a crossed-out grid and why.
-    FillRect(px, w, h, gx, gy, 16 * Cell, 16 * Cell, Rgb(40, 40, 40));
+    FillRect(pixels, width, height, gx, gy, 16 * Cell, 16 * Cell, Rgb(40, 40, 40));
     for (int32_t i = 0; i < 16 * Cell; ++i) {
-      FillRect(px, w, h, gx + i, gy + i, 2, 2, Broken);
-      FillRect(px, w, h, gx + 16 * Cell - 2 - i, gy + i, 2, 2, Broken);
+      FillRect(pixels, width, height, gx + i, gy + i, 2, 2, Broken);
+      FillRect(pixels, width, height, gx + 16 * Cell - 2 - i, gy + i, 2, 2, Broken);
     }
-    PutName(px, w, h, gx + 16 * Cell + 12, gy + 4, state, 2, Broken);
+    PutName(pixels, width, height, gx + 16 * Cell + 12, gy + 4, state, 2, Broken);
     return;
   }
   for (int k = 0; k < 256; ++k) {
-    const uint8_t* rgb = &e.colours[size_t(3) * k];
-    FillRect(px, w, h, gx + (k % 16) * Cell, gy + (k / 16) * Cell, Cell, Cell, Rgb(rgb[0], rgb[1], rgb[2]));
+    const uint8_t* rgb = &entry.colours[size_t(3) * k];
+    FillRect(pixels, width, height, gx + (k % 16) * Cell, gy + (k / 16) * Cell, Cell, Cell,
+             Rgb(rgb[0], rgb[1], rgb[2]));
   }
   for (int i = 0; i < 2; ++i) {
-    const int k = r.swatches[i].index;
-    const int32_t cx = gx + (k % 16) * Cell, cy = gy + (k / 16) * Cell;
-    FrameRect(px, w, h, cx - 2, cy - 2, Cell + 4, Cell + 4, 1, 0xFFFF);
-    FrameRect(px, w, h, cx - 1, cy - 1, Cell + 2, Cell + 2, 1, 0x0000);
+    const int colour = report.swatches[i].index;
+    const int32_t cx = gx + (colour % 16) * Cell, cy = gy + (colour / 16) * Cell;
+    FrameRect(pixels, width, height, cx - 2, cy - 2, Cell + 4, Cell + 4, 1, 0xFFFF);
+    FrameRect(pixels, width, height, cx - 1, cy - 1, Cell + 2, Cell + 2, 1, 0x0000);
     // The ring's two halves: inner, then outer.
-    const uint8_t* rgb = &e.colours[size_t(3) * k];
+    const uint8_t* rgb = &entry.colours[size_t(3) * colour];
     const int32_t sx = gx + 16 * Cell + 12 + i * 44, sy = gy + 4;
-    FillRect(px, w, h, sx, sy, 36, 36, Rgb(rgb[0], rgb[1], rgb[2]));
-    FrameRect(px, w, h, sx, sy, 36, 36, 1, 0xFFFF);
-    PutName(px, w, h, sx, sy + 42, std::to_string(k), 2, Label);
+    FillRect(pixels, width, height, sx, sy, 36, 36, Rgb(rgb[0], rgb[1], rgb[2]));
+    FrameRect(pixels, width, height, sx, sy, 36, 36, 1, 0xFFFF);
+    PutName(pixels, width, height, sx, sy + 42, std::to_string(colour), 2, Label);
   }
-  const std::vector<int32_t> twins = TwinsOf(r, e.number);
+  const std::vector<int32_t> twins = TwinsOf(report, entry.number);
   if (!twins.empty()) {
-    FrameRect(px, w, h, x + 2, y + 2, TileWidth - 4, TileHeight - 4, 2, Twin);
-    PutName(px, w, h, gx + 16 * Cell + 12, gy + 60, TwinWords(twins), 2, Twin);
+    FrameRect(pixels, width, height, x + 2, y + 2, TileWidth - 4, TileHeight - 4, 2, Twin);
+    PutName(pixels, width, height, gx + 16 * Cell + 12, gy + 60, TwinWords(twins), 2, Twin);
   }
-  if (DarkInRing(r, e.number)) PutName(px, w, h, gx + 16 * Cell + 12, gy + 92, "ring: looks dark", 2, Broken);
+  if (DarkInRing(report, entry.number))
+    PutName(pixels, width, height, gx + 16 * Cell + 12, gy + 92, "ring: looks dark", 2, Broken);
   // The game reads a file of another format too, as junk colours: shown as
   // it would paint them, and marked.
-  if (e.loads) {
-    PutName(px, w, h, gx + 16 * Cell + 12, gy + 76, state, 2, Label);
+  if (entry.loads) {
+    PutName(pixels, width, height, gx + 16 * Cell + 12, gy + 76, state, 2, Label);
   } else {
-    PutName(px, w, h, gx + 16 * Cell + 12, gy + 76, state + ": junk", 2, Broken);
-    FrameRect(px, w, h, gx - 2, gy - 2, 16 * Cell + 4, 16 * Cell + 4, 2, Broken);
+    PutName(pixels, width, height, gx + 16 * Cell + 12, gy + 76, state + ": junk", 2, Broken);
+    FrameRect(pixels, width, height, gx - 2, gy - 2, 16 * Cell + 4, 16 * Cell + 4, 2, Broken);
   }
 }
 
 
 // Whether any listed palette looks like another.
-bool AnyTwins(const CharacterReport& r) {
-  for (const PaletteEntry& e : r.palettes) {
-    if (!TwinsOf(r, e.number).empty()) return true;
+bool AnyTwins(const CharacterReport& report) {
+  for (const PaletteEntry& entry : report.palettes) {
+    if (!TwinsOf(report, entry.number).empty()) return true;
   }
   return false;
 }
 
-void PaintPaletteSheet(const CharacterReport& r, Canvas16* canvas) {
-  const int32_t count = static_cast<int32_t>(r.palettes.size());
+void PaintPaletteSheet(const CharacterReport& report, Canvas16* canvas) {
+  const int32_t count = static_cast<int32_t>(report.palettes.size());
   std::vector<std::pair<std::string, uint16_t>> said;
-  for (const std::string& note : SheetNotes(r)) said.push_back({note, Broken});
-  if (AnyTwins(r)) said.push_back({TwinLegend, Twin});
-  if (HasProblem(r, ProblemKind::DarkRingColours)) {
+  for (const std::string& note : SheetNotes(report)) said.push_back({note, Broken});
+  if (AnyTwins(report)) said.push_back({TwinLegend, Twin});
+  if (HasProblem(report, ProblemKind::DarkRingColours)) {
     said.push_back({"\"ring: looks dark\": its two ring colours look like an empty slot (a file --fix converts: once "
                     "converted)",
                     Broken});
   }
-  const std::string zero = SwatchZeroNote(r);
+  const std::string zero = SwatchZeroNote(report);
   if (!zero.empty()) said.push_back({zero, Label});
   const std::vector<std::pair<std::string, uint16_t>> sheetNotes = WrappedAll(said, TileWidth * TileColumns - 16, 2);
   const int32_t notes = static_cast<int32_t>(sheetNotes.size());
@@ -303,15 +308,16 @@ void PaintPaletteSheet(const CharacterReport& r, Canvas16* canvas) {
   const int32_t rows = std::max<int32_t>(notes ? 0 : 1, (count + TileColumns - 1) / TileColumns);
   canvas->Resize(TileWidth * TileColumns, HeaderHeight + rows * TileHeight + (notes ? 8 + notes * NoteHeight : 0));
   std::fill(canvas->pixels.begin(), canvas->pixels.end(), Background);
-  PutName(canvas->pixels.data(), canvas->width, canvas->height, 8, 10, SheetCaption(r), 3, Title);
+  PutName(canvas->pixels.data(), canvas->width, canvas->height, 8, 10, SheetCaption(report), 3, Title);
   for (int32_t i = 0; i < count; ++i) {
-    PaintTile(r, r.palettes[size_t(i)], (i % TileColumns) * TileWidth, HeaderHeight + (i / TileColumns) * TileHeight,
-              canvas);
+    PaintTile(report, report.palettes[size_t(i)], (i % TileColumns) * TileWidth,
+              HeaderHeight + (i / TileColumns) * TileHeight, canvas);
   }
   // The lines that name no palette, so that a mistyped key shows here too.
   for (int32_t i = 0; i < notes; ++i) {
-    PutName(canvas->pixels.data(), canvas->width, canvas->height, 8, HeaderHeight + rows * TileHeight + 8 + i * NoteHeight,
-            sheetNotes[size_t(i)].first, 2, sheetNotes[size_t(i)].second);
+    PutName(canvas->pixels.data(), canvas->width, canvas->height, 8,
+            HeaderHeight + rows * TileHeight + 8 + i * NoteHeight, sheetNotes[size_t(i)].first, 2,
+            sheetNotes[size_t(i)].second);
   }
 }
 
@@ -321,34 +327,36 @@ constexpr uint16_t ClearLight = Rgb(70, 74, 96), ClearDark = Rgb(52, 56, 76);
 // The image in one palette, fitted to the box: small sprites enlarged by a
 // whole factor (up to 4), large ones sampled down. Colour 0 is drawn as the
 // clear checks, as the game leaves a sprite's colour 0 unpainted.
-void PaintImageIn(const CharacterImage& image, const uint8_t* colours, int32_t x, int32_t y, Canvas16* c) {
+void PaintImageIn(const CharacterImage& image, const uint8_t* colours, int32_t x, int32_t y, Canvas16* canvas) {
   const int32_t longest = std::max(image.width, image.height);
-  int32_t w, h;
+  int32_t drawnWidth, drawnHeight;
   if (longest <= ImageBox) {
     const int32_t zoom = std::min<int32_t>(4, ImageBox / longest);
-    w = image.width * zoom, h = image.height * zoom;
+    drawnWidth = image.width * zoom, drawnHeight = image.height * zoom;
   } else {
-    w = std::max<int32_t>(1, int32_t(int64_t(image.width) * ImageBox / longest));
-    h = std::max<int32_t>(1, int32_t(int64_t(image.height) * ImageBox / longest));
+    drawnWidth = std::max<int32_t>(1, int32_t(int64_t(image.width) * ImageBox / longest));
+    drawnHeight = std::max<int32_t>(1, int32_t(int64_t(image.height) * ImageBox / longest));
   }
-  const int32_t left = x + (ImageBox - w) / 2, top = y + (ImageBox - h) / 2;
-  for (int32_t py = 0; py < h; ++py) {
-    const size_t row = size_t(int64_t(py) * image.height / h) * size_t(image.width);
-    for (int32_t px = 0; px < w; ++px) {
-      const uint8_t k = image.indices[row + size_t(int64_t(px) * image.width / w)];
+  const int32_t left = x + (ImageBox - drawnWidth) / 2, top = y + (ImageBox - drawnHeight) / 2;
+  for (int32_t py = 0; py < drawnHeight; ++py) {
+    const size_t row = size_t(int64_t(py) * image.height / drawnHeight) * size_t(image.width);
+    for (int32_t px = 0; px < drawnWidth; ++px) {
+      const uint8_t colour = image.indices[row + size_t(int64_t(px) * image.width / drawnWidth)];
       const uint16_t clear = ((px / 8 + py / 8) & 1) ? ClearLight : ClearDark;
-      c->Set(left + px, top + py, k == 0 ? clear : Rgb(colours[3 * k], colours[3 * k + 1], colours[3 * k + 2]));
+      canvas->Set(left + px, top + py,
+                  colour == 0 ? clear : Rgb(colours[3 * colour], colours[3 * colour + 1], colours[3 * colour + 2]));
     }
   }
 }
 
 // One listed palette: its number and file, then the character in it, or
 // what keeps the palette from loading.
-void PaintCharacterCell(const CharacterReport& r, const PaletteEntry& e, int32_t x, int32_t y, Canvas16* c) {
-  uint16_t* px = c->pixels.data();
-  const int32_t w = c->width, h = c->height;
-  PutName(px, w, h, x + 8, y + 6, "pal" + std::to_string(e.number), 2, Title);
-  std::string file = e.value;
+void PaintCharacterCell(const CharacterReport& report, const PaletteEntry& entry, int32_t x, int32_t y,
+                        Canvas16* canvas) {
+  uint16_t* pixels = canvas->pixels.data();
+  const int32_t width = canvas->width, height = canvas->height;
+  PutName(pixels, width, height, x + 8, y + 6, "pal" + std::to_string(entry.number), 2, Title);
+  std::string file = entry.value;
   const size_t room = (CharacterCellWidth - 16) / 8;
   if (NameWidth(file, 2) > CharacterCellWidth - 16) {
     // Its end, which names the file, cut on a character's first byte.
@@ -356,27 +364,28 @@ void PaintCharacterCell(const CharacterReport& r, const PaletteEntry& e, int32_t
     while (from < file.size() && (static_cast<unsigned char>(file[from]) & 0xC0) == 0x80) ++from;
     file = "..." + file.substr(from);
   }
-  PutName(px, w, h, x + 8, y + 22, file, 2, Label);
+  PutName(pixels, width, height, x + 8, y + 22, file, 2, Label);
   const int32_t bx = x + (CharacterCellWidth - ImageBox) / 2, by = y + 40;
-  const std::string state = StateWords(e);
-  if (e.colours.empty()) {
-    FillRect(px, w, h, bx, by, ImageBox, ImageBox, Rgb(40, 40, 40));
+  const std::string state = StateWords(entry);
+  if (entry.colours.empty()) {
+    FillRect(pixels, width, height, bx, by, ImageBox, ImageBox, Rgb(40, 40, 40));
     for (int32_t i = 0; i + 2 <= ImageBox; ++i) {
-      FillRect(px, w, h, bx + i, by + i, 2, 2, Broken);
-      FillRect(px, w, h, bx + ImageBox - 2 - i, by + i, 2, 2, Broken);
+      FillRect(pixels, width, height, bx + i, by + i, 2, 2, Broken);
+      FillRect(pixels, width, height, bx + ImageBox - 2 - i, by + i, 2, 2, Broken);
     }
-    PutName(px, w, h, x + 8, by + ImageBox + 8, state, 2, Broken);
+    PutName(pixels, width, height, x + 8, by + ImageBox + 8, state, 2, Broken);
     return;
   }
-  PaintImageIn(r.image, e.colours.data(), bx, by, c);
-  const std::vector<int32_t> twins = TwinsOf(r, e.number);
+  PaintImageIn(report.image, entry.colours.data(), bx, by, canvas);
+  const std::vector<int32_t> twins = TwinsOf(report, entry.number);
   if (!twins.empty()) {
-    FrameRect(px, w, h, bx - 6, by - 6, ImageBox + 12, ImageBox + 12, 2, Twin);
-    PutName(px, w, h, x + 8, by + ImageBox + 8 + (e.loads ? 0 : 16), TwinWords(twins), 2, Twin);
+    FrameRect(pixels, width, height, bx - 6, by - 6, ImageBox + 12, ImageBox + 12, 2, Twin);
+    PutName(pixels, width, height, x + 8, by + ImageBox + 8 + (entry.loads ? 0 : 16), TwinWords(twins), 2, Twin);
   }
-  if (!e.loads) {
-    FrameRect(px, w, h, bx - 3, by - 3, ImageBox + 6, ImageBox + 6, 2, Broken);
-    PutName(px, w, h, x + 8, by + ImageBox + 8, std::string(PaletteKindKey(e.kind)) + ": junk", 2, Broken);
+  if (!entry.loads) {
+    FrameRect(pixels, width, height, bx - 3, by - 3, ImageBox + 6, ImageBox + 6, 2, Broken);
+    PutName(pixels, width, height, x + 8, by + ImageBox + 8, std::string(PaletteKindKey(entry.kind)) + ": junk", 2,
+            Broken);
   }
 }
 
@@ -386,48 +395,48 @@ const char* const CharacterLegend[] = {
     "crossed out: no colours the game reads (the word under it says why)",
 };
 
-void PaintCharacterSheet(const CharacterReport& r, Canvas16* canvas) {
-  const int32_t count = static_cast<int32_t>(r.palettes.size());
+void PaintCharacterSheet(const CharacterReport& report, Canvas16* canvas) {
+  const int32_t count = static_cast<int32_t>(report.palettes.size());
   const int32_t columns = std::max<int32_t>(1, std::min<int32_t>(count, CharacterColumns));
   const int32_t rows = std::max<int32_t>(1, (count + columns - 1) / columns);
   const int32_t width = std::max<int32_t>(columns * CharacterCellWidth, 720);
   std::vector<std::pair<std::string, uint16_t>> said;
   // Nothing listed: why, as palettes.png says it, where the cells would be.
-  if (count == 0) said.push_back({SheetNotes(r).front() + "; there is nothing to draw the image in", Broken});
+  if (count == 0) said.push_back({SheetNotes(report).front() + "; there is nothing to draw the image in", Broken});
   for (const char* line : CharacterLegend) said.push_back({line, Label});
-  if (AnyTwins(r)) said.push_back({TwinLegend, Twin});
-  const std::string zero = SwatchZeroNote(r);
+  if (AnyTwins(report)) said.push_back({TwinLegend, Twin});
+  const std::string zero = SwatchZeroNote(report);
   if (!zero.empty()) said.push_back({zero, Label});
   const std::vector<std::pair<std::string, uint16_t>> lines = WrappedAll(said, width - 16, 2);
   const int32_t legend = static_cast<int32_t>(lines.size());
   canvas->Resize(width, HeaderHeight + rows * CharacterCellHeight + 8 + (legend + 1) * NoteHeight);
   std::fill(canvas->pixels.begin(), canvas->pixels.end(), Background);
-  uint16_t* px = canvas->pixels.data();
-  const int32_t w = canvas->width, h = canvas->height;
-  PutName(px, w, h, 8, 10,
-          r.name + " in each palette: " + LastName(r.image.file) + " (" + std::to_string(r.image.width) + " x " +
-              std::to_string(r.image.height) + ")",
+  uint16_t* pixels = canvas->pixels.data();
+  const int32_t canvasWidth = canvas->width, height = canvas->height;
+  PutName(pixels, canvasWidth, height, 8, 10,
+          report.name + " in each palette: " + LastName(report.image.file) + " (" + std::to_string(report.image.width) +
+              " x " + std::to_string(report.image.height) + ")",
           3, Title);
   for (int32_t i = 0; i < count; ++i) {
-    PaintCharacterCell(r, r.palettes[size_t(i)], (i % columns) * CharacterCellWidth,
+    PaintCharacterCell(report, report.palettes[size_t(i)], (i % columns) * CharacterCellWidth,
                        HeaderHeight + (i / columns) * CharacterCellHeight, canvas);
   }
   int32_t y = count == 0 ? HeaderHeight + 8 : HeaderHeight + rows * CharacterCellHeight + 8;
   for (const auto& line : lines) {
-    PutName(px, w, h, 8, y, line.first, 2, line.second);
+    PutName(pixels, canvasWidth, height, 8, y, line.first, 2, line.second);
     y += NoteHeight;
   }
 }
 
 std::string Html(const std::string& text) {
   std::string out;
-  for (const char c : text) {
-    switch (c) {
+  for (const char letter : text) {
+    switch (letter) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
-      default: out += c;
+      default: out += letter;
     }
   }
   return out;
@@ -436,30 +445,30 @@ std::string Html(const std::string& text) {
 // A relative link to a file: each byte outside the unreserved set escaped.
 std::string Link(const std::string& folder, const std::string& file) {
   std::string out;
-  for (const char c : folder + "/" + file) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-' || b == '_' ||
-        b == '.' || b == '~' || b == '/') {
-      out += c;
+  for (const char letter : folder + "/" + file) {
+    const unsigned char byte = static_cast<unsigned char>(letter);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || byte == '-' ||
+        byte == '_' || byte == '.' || byte == '~' || byte == '/') {
+      out += letter;
     } else {
       char hex[4];
-      std::snprintf(hex, sizeof hex, "%%%02X", b);
+      std::snprintf(hex, sizeof hex, "%%%02X", byte);
       out += hex;
     }
   }
   return out;
 }
 
-int Rank(const CharacterReport& r) {
-  const std::string v = Verdict(r);
-  return v == "problems" ? 0 : v == "cannot be checked" ? 1 : 2;
+int Rank(const CharacterReport& report) {
+  const std::string verdict = Verdict(report);
+  return verdict == "problems" ? 0 : verdict == "cannot be checked" ? 1 : 2;
 }
 
 }  // namespace
 
-std::vector<std::string> PagePictureNames(const CharacterReport& r) {
+std::vector<std::string> PagePictureNames(const CharacterReport& report) {
   std::vector<std::string> names;
-  for (int32_t page = 0; r.checked && page < r.library.pageCount; ++page) {
+  for (int32_t page = 0; report.checked && page < report.library.pageCount; ++page) {
     names.push_back("page-" + std::to_string(page + 1) + ".png");
   }
   return names;
@@ -485,54 +494,56 @@ bool WritePictures(const std::wstring& folder, const CharacterReport& report, st
 bool WriteIndex(const std::wstring& folder, const Run& run) {
   if (!MakeFolders(folder)) return false;
   std::vector<const CharacterReport*> order;
-  for (const CharacterReport& r : run.characters) order.push_back(&r);
-  std::stable_sort(order.begin(), order.end(),
-                   [](const CharacterReport* a, const CharacterReport* b) { return Rank(*a) < Rank(*b); });
+  for (const CharacterReport& report : run.characters) order.push_back(&report);
+  std::stable_sort(order.begin(), order.end(), [](const CharacterReport* left, const CharacterReport* right) {
+    return Rank(*left) < Rank(*right);
+  });
   std::string html =
       "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>palring-inspect: roster</title>\n"
       "<style>body{font-family:sans-serif;background:#181c30;color:#ddd}a{color:#fe8}"
       "section{border-top:1px solid #445;padding:8px}img{margin:4px;max-width:100%}"
       ".pages{display:flex;overflow-x:auto}"
       ".problems{color:#f88}.ok{color:#8f8}</style></head><body>\n"
-      "<h1>Roster: " + std::to_string(run.characters.size()) + (run.characters.size() == 1 ? " character" : " characters") +
-      "</h1>\n";
+      "<h1>Roster: " +
+      std::to_string(run.characters.size()) + (run.characters.size() == 1 ? " character" : " characters") + "</h1>\n";
   // What the roster holds but was not checked, so the page is the whole
   // story.
   if (!run.plan.skipped.empty()) {
     html += "<p>Skipped, without a definition file:";
-    for (const std::string& s : run.plan.skipped) html += " " + Html(s) + (&s == &run.plan.skipped.back() ? "" : ",");
+    for (const std::string& skippedFolder : run.plan.skipped)
+      html += " " + Html(skippedFolder) + (&skippedFolder == &run.plan.skipped.back() ? "" : ",");
     html += "</p>\n";
   }
   const std::string note = PlanNoteText(run.plan);
   if (!note.empty()) html += "<p>" + Html(note) + "</p>\n";
-  for (const CharacterReport* r : order) {
-    const std::string verdict = Verdict(*r);
-    html += "<section class=\"character\"><h2>" + Html(r->name) + " <span class=\"" +
+  for (const CharacterReport* report : order) {
+    const std::string verdict = Verdict(*report);
+    html += "<section class=\"character\"><h2>" + Html(report->name) + " <span class=\"" +
             (verdict == "ok" ? "ok" : "problems") + "\">" + verdict + "</span></h2>\n";
-    if (!r->problems.empty()) {
+    if (!report->problems.empty()) {
       html += "<ul>\n";
-      for (const std::string& p : SummarisedProblems(*r)) html += "<li>" + Html(p) + "</li>\n";
+      for (const std::string& problemLine : SummarisedProblems(*report)) html += "<li>" + Html(problemLine) + "</li>\n";
       html += "</ul>\n";
     }
-    if (r->checked) {
+    if (report->checked) {
       // At their own size, where the ring's numbers can be read: the
       // character in every palette first, then the ring's pages side by side.
-      if (r->image.state == ImageState::Drawn) {
-        const std::string link = Link(r->pictures, CharacterSheetName);
-        html += "<p><a href=\"" + link + "\"><img src=\"" + link + "\" alt=\"" + Html(r->name + " in each palette") +
-                "\"></a></p>\n";
+      if (report->image.state == ImageState::Drawn) {
+        const std::string link = Link(report->pictures, CharacterSheetName);
+        html += "<p><a href=\"" + link + "\"><img src=\"" + link + "\" alt=\"" +
+                Html(report->name + " in each palette") + "\"></a></p>\n";
       } else {
-        html += "<p>" + Html(ImageLine(*r)) + "</p>\n";
+        html += "<p>" + Html(ImageLine(*report)) + "</p>\n";
       }
       html += "<div class=\"pages\">\n";
-      for (const std::string& page : PagePictureNames(*r)) {
-        const std::string link = Link(r->pictures, page);
+      for (const std::string& page : PagePictureNames(*report)) {
+        const std::string link = Link(report->pictures, page);
         html += "<a href=\"" + link + "\"><img src=\"" + link + "\" width=\"640\" height=\"480\" alt=\"" +
-                Html(r->name + " " + page) + "\"></a>\n";
+                Html(report->name + " " + page) + "\"></a>\n";
       }
       html += "</div>\n";
-      const std::string sheet = Link(r->pictures, "palettes.png");
-      html += "<p><a href=\"" + sheet + "\">every palette of " + Html(r->name) + "</a></p>\n";
+      const std::string sheet = Link(report->pictures, "palettes.png");
+      html += "<p><a href=\"" + sheet + "\">every palette of " + Html(report->name) + "</a></p>\n";
     }
     html += "</section>\n";
   }

@@ -20,84 +20,97 @@ std::string Advice(const ProblemFix& fix, const std::string& does, const std::st
   return wayOut;
 }
 
-std::string Rgb(const SwatchColour& c) {
-  return std::to_string(c.rgb[0]) + ", " + std::to_string(c.rgb[1]) + ", " + std::to_string(c.rgb[2]);
+std::string Rgb(const SwatchColour& swatch) {
+  return std::to_string(swatch.rgb[0]) + ", " + std::to_string(swatch.rgb[1]) + ", " + std::to_string(swatch.rgb[2]);
 }
 
 std::string InParentheses(const std::string& text) { return text.empty() ? "" : " (" + text + ")"; }
 
-std::string Line(const Problem& p) { return LineSubject(p.about) + " " + LineSentence(p.about); }
-std::string Entry(const Problem& p) { return Key(p.entry.number) + " " + EntryReason(p.entry); }
-std::string Image(const Problem& p) { return "the image " + p.image.file + " is not drawn: " + ImageReason(p.image); }
-
-std::string Renamed(const Problem& p, const std::string& certain) {
-  if (p.fix.kind != MendKind::KeyRenamed) return "";
-  if (p.fix.certain) return "; " + certain + " (palring-inspect --fix renames it)";
-  return "; --fix leaves it: " + p.fix.why + " (give this line a free number)";
+std::string Line(const Problem& problem) { return LineSubject(problem.about) + " " + LineSentence(problem.about); }
+std::string Entry(const Problem& problem) { return Key(problem.entry.number) + " " + EntryReason(problem.entry); }
+std::string Image(const Problem& problem) {
+  return "the image " + problem.image.file + " is not drawn: " + ImageReason(problem.image);
 }
 
-std::string Converted(const Problem& p) {
+std::string Renamed(const Problem& problem, const std::string& certain) {
+  if (problem.fix.kind != MendKind::KeyRenamed) return "";
+  if (problem.fix.certain) return "; " + certain + " (palring-inspect --fix renames it)";
+  return "; --fix leaves it: " + problem.fix.why + " (give this line a free number)";
+}
+
+std::string Converted(const Problem& problem) {
   const std::string convert =
-      "palring-inspect --convert \"" + p.entry.file + "\" OUT.act makes raw colours of it under another name";
-  return InParentheses(Advice(p.fix, "converts it", p.fix.wayOut.empty() ? convert : p.fix.wayOut));
+      "palring-inspect --convert \"" + problem.entry.file + "\" OUT.act makes raw colours of it under another name";
+  return InParentheses(Advice(problem.fix, "converts it", problem.fix.wayOut.empty() ? convert : problem.fix.wayOut));
 }
 
 }  // namespace
 
 const ProblemRow ProblemRows[] = {
-    {ProblemKind::NoDefinition, "no-definition", "the character's folder holds no definition file (.def)", nullptr, false,
-     [](const Problem&) -> std::string { return "no definition file (.def) in the folder"; }},
+    {ProblemKind::NoDefinition, "no-definition", "the character's folder holds no definition file (.def)", nullptr,
+     false, [](const Problem&) -> std::string { return "no definition file (.def) in the folder"; }},
     {ProblemKind::SeveralDefinitions, "several-definitions",
      "the folder holds several definition files; which one the game uses is not guessed", nullptr, false,
-     [](const Problem& p) {
-       return std::to_string(p.count) + " definition files (" + p.quoted + "): name the one the game uses";
+     [](const Problem& problem) {
+       return std::to_string(problem.count) + " definition files (" + problem.quoted + "): name the one the game uses";
      }},
     {ProblemKind::Unreadable, "unreadable", "the definition file cannot be found or read", nullptr, false,
-     [](const Problem& p) {
-       return p.quoted.empty() ? std::string("the definition file cannot be read") : "no such file or folder: " + p.quoted;
+     [](const Problem& problem) {
+       return problem.quoted.empty() ? std::string("the definition file cannot be read")
+                                     : "no such file or folder: " + problem.quoted;
      }},
     {ProblemKind::NotADefinition, "not-a-definition",
      "the file given as the definition is a palette, an image or other binary data, not text", nullptr, false,
-     [](const Problem& p) { return "not a definition file: " + p.quoted + " (name the character's .def)"; }},
+     [](const Problem& problem) {
+       return "not a definition file: " + problem.quoted + " (name the character's .def)";
+     }},
     {ProblemKind::CodePage, "code-page",
      "the folder or file name has letters outside the system's code page, which the game cannot open", nullptr, false,
      [](const Problem&) -> std::string { return "folder or file name outside the system's code page"; }},
-    {ProblemKind::Utf16, "utf16", "the definition file is saved as UTF-16; the game reads 8-bit text and finds no key in it",
-     nullptr, false,
-     [](const Problem& p) {
+    {ProblemKind::Utf16, "utf16",
+     "the definition file is saved as UTF-16; the game reads 8-bit text and finds no key in it", nullptr, false,
+     [](const Problem& problem) {
        return "saved as UTF-16 (save it as ANSI or UTF-8 without a byte-order mark" +
-              (p.fix.certain ? std::string("; palring-inspect --fix does)") : "; --fix leaves it: " + p.fix.why + ")");
+              (problem.fix.certain ? std::string("; palring-inspect --fix does)")
+                                   : "; --fix leaves it: " + problem.fix.why + ")");
      }},
     {ProblemKind::BomHeader, "bom-header",
      "a UTF-8 byte-order mark in front of the header on line 1 hides that header from the game",
      "the byte-order mark hides the header on line 1", false,
-     [](const Problem& p) {
-       return "UTF-8 byte-order mark hides the header on line 1 ('" + p.quoted + "'" +
-              (p.count ? "" : ", so no palette line is affected") + "; save without the mark" +
-              (p.fix.certain ? "; palring-inspect --fix removes it)" : "; --fix leaves it: " + p.fix.why + ")");
+     [](const Problem& problem) {
+       return "UTF-8 byte-order mark hides the header on line 1 ('" + problem.quoted + "'" +
+              (problem.count ? "" : ", so no palette line is affected") + "; save without the mark" +
+              (problem.fix.certain ? "; palring-inspect --fix removes it)"
+                                   : "; --fix leaves it: " + problem.fix.why + ")");
      }},
     {ProblemKind::NoFilesSection, "no-files-section",
-     "no header line opens a files section ([Files]), so no palette key is read", "no header opens a files section", true,
-     [](const Problem& p) {
-       const std::string line = std::to_string(p.fix.line);
+     "no header line opens a files section ([Files]), so no palette key is read", "no header opens a files section",
+     true,
+     [](const Problem& problem) {
+       const std::string line = std::to_string(problem.fix.line);
        return "no files section" +
-              InParentheses(Advice(p.fix, p.fix.kind == MendKind::FilesHeader ? "writes line " + line + " as [Files]"
-                                                                               : "adds [Files] above line " + line,
+              InParentheses(Advice(problem.fix,
+                                   problem.fix.kind == MendKind::FilesHeader ? "writes line " + line + " as [Files]"
+                                                                             : "adds [Files] above line " + line,
                                    ""));
      }},
     {ProblemKind::HeaderNearMiss, "header-near-miss",
      "a header looks like [Files] but does not open a files section, so the keys under it are not read", nullptr, false,
-     [](const Problem& p) { return Line(p) + InParentheses(Advice(p.fix, "writes it as [Files]", "write [Files]")); }},
+     [](const Problem& problem) {
+       return Line(problem) + InParentheses(Advice(problem.fix, "writes it as [Files]", "write [Files]"));
+     }},
     {ProblemKind::OutsideFiles, "outside-files", "a palN line stands outside any files section and is never read",
      nullptr, true, Line},
     {ProblemKind::KeyNearMiss, "key-near-miss",
      "a line starts with pal but names no palette (pal0, pal97, pal013, pal 14, palette16)", nullptr, false,
-     [](const Problem& p) { return Line(p) + Renamed(p, "write " + p.fix.text); }},
+     [](const Problem& problem) { return Line(problem) + Renamed(problem, "write " + problem.fix.text); }},
     {ProblemKind::KeyTypo, "key-typo",
      "a key in a files section looks like a mistyped palette key (pla19, apl19, pl19) and names none", nullptr, false,
-     [](const Problem& p) { return Line(p) + Renamed(p, "did you mean " + Key(p.about.palette) + "?"); }},
+     [](const Problem& problem) {
+       return Line(problem) + Renamed(problem, "did you mean " + Key(problem.about.palette) + "?");
+     }},
     {ProblemKind::NoEquals, "no-equals", "a palN line has no '=' after its key and is skipped", nullptr, false,
-     [](const Problem& p) { return Line(p) + " (write " + Key(p.about.palette) + " = file.act)"; }},
+     [](const Problem& problem) { return Line(problem) + " (write " + Key(problem.about.palette) + " = file.act)"; }},
     {ProblemKind::NoValue, "no-value", "a palN line has nothing after its '=' and is skipped", nullptr, false, Line},
     {ProblemKind::ValueTooLong, "value-too-long", "a value longer than 199 bytes is skipped", nullptr, false, Line},
     {ProblemKind::RepeatedKey, "repeated-key", "the same palN key further down is never read: the first one counts",
@@ -107,8 +120,8 @@ const ProblemRow ProblemRows[] = {
      false, Line},
     {ProblemKind::QuotedValue, "quoted-value",
      "a value in quotes names no file: the quotes become part of the file name", nullptr, false,
-     [](const Problem& p) {
-       return Entry(p) + InParentheses(Advice(p.fix, "takes them off", "write it without them"));
+     [](const Problem& problem) {
+       return Entry(problem) + InParentheses(Advice(problem.fix, "takes them off", "write it without them"));
      }},
     {ProblemKind::FileMissing, "file-missing", "the file a palN line names does not exist", nullptr, false, Entry},
     {ProblemKind::FileIsFolder, "file-is-folder", "the path a palN line names is a folder", nullptr, false, Entry},
@@ -118,42 +131,45 @@ const ProblemRow ProblemRows[] = {
      "the file has fewer than 768 bytes, so the game treats the palette as absent", nullptr, false, Entry},
     {ProblemKind::WrongFormat, "wrong-format",
      "the file is a text palette, a RIFF palette or an image, not raw colours: convert it", nullptr, false,
-     [](const Problem& p) { return Entry(p) + Converted(p); }},
+     [](const Problem& problem) { return Entry(problem) + Converted(problem); }},
     {ProblemKind::NotOpened, "not-opened",
      "the game does not open the file a line names (a value starting with two separators)", nullptr, false, Entry},
     {ProblemKind::SameFile, "same-file",
      "two palN lines name the same file, so two slots of the ring show the same palette", nullptr, false,
-     [](const Problem& p) {
-       return Key(p.entry.number) + " names the same file as " + Key(p.otherPalette) + " (line " +
-              std::to_string(p.otherLine) + ")";
+     [](const Problem& problem) {
+       return Key(problem.entry.number) + " names the same file as " + Key(problem.otherPalette) + " (line " +
+              std::to_string(problem.otherLine) + ")";
      }},
     {ProblemKind::SameColours, "same-colours",
      "two palN lines name files with the same 768 bytes of colours, so two slots look the same", nullptr, false,
-     [](const Problem& p) {
-       return Key(p.entry.number) + " has the same colours as " + Key(p.otherPalette) + " (line " +
-              std::to_string(p.otherLine) + "): the two slots look alike";
+     [](const Problem& problem) {
+       return Key(problem.entry.number) + " has the same colours as " + Key(problem.otherPalette) + " (line " +
+              std::to_string(problem.otherLine) + "): the two slots look alike";
      }},
     {ProblemKind::DarkRingColours, "dark-ring-colours",
      "the two colours the ring shows for a palette are both so near black that its slot looks like one with nothing "
-     "to choose", nullptr, false,
-     [](const Problem& p) {
-       const SwatchColour& a = p.ring[0];
-       const SwatchColour& b = p.ring[1];
-       return Key(p.entry.number) + (p.count ? " will show" : " shows") + " colours " + std::to_string(a.index) +
-              " and " + std::to_string(b.index) + " in the ring (" + Rgb(a) + " and " + Rgb(b) + ")" +
-              (p.count ? " once --fix converts it" : "") +
+     "to choose",
+     nullptr, false,
+     [](const Problem& problem) {
+       const SwatchColour& firstSwatch = problem.ring[0];
+       const SwatchColour& secondSwatch = problem.ring[1];
+       return Key(problem.entry.number) + (problem.count ? " will show" : " shows") + " colours " +
+              std::to_string(firstSwatch.index) + " and " + std::to_string(secondSwatch.index) + " in the ring (" +
+              Rgb(firstSwatch) + " and " + Rgb(secondSwatch) + ")" + (problem.count ? " once --fix converts it" : "") +
               ": its slot looks empty (give those colours brightness, or list a brighter palette first)";
      }},
     {ProblemKind::ImageUnreadable, "image-unreadable",
      "the image to draw in every palette is missing, damaged or of a kind the inspector does not read", nullptr, false,
      Image},
     {ProblemKind::ImageNotIndexed, "image-not-indexed",
-     "the image's pixels are colours, not colour numbers into a palette: save it as 8-bit indexed", nullptr, false, Image},
+     "the image's pixels are colours, not colour numbers into a palette: save it as 8-bit indexed", nullptr, false,
+     Image},
     {ProblemKind::ImageTooManyColours, "image-too-many-colours",
-     "the image holds more colours than the 256 of a palette: use one of the character's sprites", nullptr, false, Image},
+     "the image holds more colours than the 256 of a palette: use one of the character's sprites", nullptr, false,
+     Image},
     {ProblemKind::PicturesNotWritten, "pictures-not-written",
      "the pictures could not be written (the folder cannot be made, or the disk is full)", nullptr, false,
-     [](const Problem& p) { return "could not write the previews to " + p.quoted; }},
+     [](const Problem& problem) { return "could not write the previews to " + problem.quoted; }},
 };
 const int ProblemKindCount = sizeof ProblemRows / sizeof ProblemRows[0];
 

@@ -149,7 +149,7 @@ struct ProblemFix {
   std::string text;                 // what replaces them, 8-bit
   int32_t line = 0;                 // the line the edit changes (or adds a line above)
   std::string why;                  // not certain: why, UTF-8
-  std::string wayOut;               // not certain: what the author can do instead, when the kind's usual way does not serve
+  std::string wayOut;  // not certain: what the author can do instead, when the kind's usual way does not serve
   MendFile made;                    // Converted: the raw palette the line will name
 };
 

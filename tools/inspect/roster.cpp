@@ -12,17 +12,15 @@
 
 namespace {
 
-bool IsFolder(const std::wstring& path) { return KindOf(path) == PathKind::Folder; }
-
 bool EndsWithDef(const std::wstring& name) {
   return name.size() > 4 && CompareStringOrdinal(name.c_str() + name.size() - 4, 4, L".def", 4, TRUE) == CSTR_EQUAL;
 }
 
 // Sorted as a person expects: case does not count.
-bool PersonOrder(const std::wstring& a, const std::wstring& b) {
-  const int order = CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                         TRUE);
-  return order == CSTR_EQUAL ? a < b : order == CSTR_LESS_THAN;
+bool PersonOrder(const std::wstring& left, const std::wstring& right) {
+  const int order = CompareStringOrdinal(left.c_str(), static_cast<int>(left.size()), right.c_str(),
+                                         static_cast<int>(right.size()), TRUE);
+  return order == CSTR_EQUAL ? left < right : order == CSTR_LESS_THAN;
 }
 
 // The names in `folder` that are definition files, or subfolders, sorted.
@@ -37,7 +35,7 @@ std::vector<std::wstring> List(const std::wstring& folder, bool folders) {
 
 std::string Joined(const std::vector<std::wstring>& names) {
   std::string out;
-  for (const std::wstring& n : names) out += (out.empty() ? "" : ", ") + Utf8(n);
+  for (const std::wstring& name : names) out += (out.empty() ? "" : ", ") + Utf8(name);
   return out;
 }
 
@@ -59,22 +57,22 @@ std::string CharacterName(const std::wstring& path, bool isFolder) {
 
 Target FromFolder(const std::wstring& folder, const std::string& name) {
   const std::vector<std::wstring> defs = List(folder, false);
-  Target t;
-  t.name = name;
-  t.shown = OneSeparator(Utf8(folder));
+  Target target;
+  target.name = name;
+  target.shown = OneSeparator(Utf8(folder));
   if (defs.size() == 1) {
-    t.definition = folder + L"\\" + defs[0];
+    target.definition = folder + L"\\" + defs[0];
   } else if (defs.empty()) {
-    t.refusal.code = ProblemKind::NoDefinition;
-    t.refusalExit = ExitUnreadable;
+    target.refusal.code = ProblemKind::NoDefinition;
+    target.refusalExit = ExitUnreadable;
   } else {
     // Which one the game uses is in the game's roster, not here.
-    t.refusal.code = ProblemKind::SeveralDefinitions;
-    t.refusal.count = static_cast<int32_t>(defs.size());
-    t.refusal.quoted = Joined(defs);
-    t.refusalExit = ExitProblems;
+    target.refusal.code = ProblemKind::SeveralDefinitions;
+    target.refusal.count = static_cast<int32_t>(defs.size());
+    target.refusal.quoted = Joined(defs);
+    target.refusalExit = ExitProblems;
   }
-  return t;
+  return target;
 }
 
 // Subfolders of `folder` that hold a definition file, and those that do not.
@@ -92,12 +90,12 @@ bool Nameless(const std::wstring& name) { return name.empty() || name == L"." ||
 
 // The name a character's pictures folder starts from: its own folder's, or
 // its definition file's without ".def" when the path names no folder.
-std::wstring PictureBase(const Target& t) {
-  if (t.definition.empty()) return LastComponent(Wide(t.name));
-  const size_t cut = t.definition.find_last_of(L"\\/");
-  std::wstring base = cut == std::wstring::npos ? L"" : LastComponent(t.definition.substr(0, cut));
+std::wstring PictureBase(const Target& target) {
+  if (target.definition.empty()) return LastComponent(Wide(target.name));
+  const size_t cut = target.definition.find_last_of(L"\\/");
+  std::wstring base = cut == std::wstring::npos ? L"" : LastComponent(target.definition.substr(0, cut));
   if (Nameless(base)) {
-    base = LastComponent(t.definition);
+    base = LastComponent(target.definition);
     if (EndsWithDef(base)) base.resize(base.size() - 4);
   }
   return base;
@@ -105,8 +103,8 @@ std::wstring PictureBase(const Target& t) {
 
 void NamePictureFolders(std::vector<Target>* targets) {
   std::vector<std::wstring> taken;
-  for (Target& t : *targets) {
-    std::wstring base = PictureBase(t);
+  for (Target& target : *targets) {
+    std::wstring base = PictureBase(target);
     if (Nameless(base)) base = L"character";
     std::wstring name = base;
     for (int n = 2;; ++n) {
@@ -118,7 +116,7 @@ void NamePictureFolders(std::vector<Target>* targets) {
       name = base + L"-" + std::to_wstring(n);
     }
     taken.push_back(name);
-    t.pictures = Utf8(name);
+    target.pictures = Utf8(name);
   }
 }
 
@@ -157,18 +155,18 @@ Plan PlanTargets(const std::vector<std::wstring>& given, bool asRoster) {
       if (IsFolder(input)) {
         plan.targets.push_back(FromFolder(input, CharacterName(input, true)));
       } else {
-        Target t;
-        t.name = CharacterName(input, false);
-        t.shown = OneSeparator(Utf8(input));
-        if (KindOf(input) == PathKind::Missing) {
+        Target target;
+        target.name = CharacterName(input, false);
+        target.shown = OneSeparator(Utf8(input));
+        if (!Exists(input)) {
           // Named as the system names it, not as a file that cannot be read.
-          t.refusal.code = ProblemKind::Unreadable;
-          t.refusal.quoted = t.shown;
-          t.refusalExit = ExitUnreadable;
+          target.refusal.code = ProblemKind::Unreadable;
+          target.refusal.quoted = target.shown;
+          target.refusalExit = ExitUnreadable;
         } else {
-          t.definition = input;
+          target.definition = input;
         }
-        plan.targets.push_back(t);
+        plan.targets.push_back(target);
       }
     }
   }

@@ -12,17 +12,17 @@ bool Utf8ToCodePage(const std::string& text, std::string* out) {
   const std::wstring wide = Wide(text);
   if (wide.empty()) return true;
   BOOL lossy = FALSE;
-  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), static_cast<int>(wide.size()), nullptr,
-                                    0, nullptr, &lossy);
-  if (n <= 0 || lossy) return false;
-  out->resize(static_cast<size_t>(n));
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), static_cast<int>(wide.size()), &(*out)[0], n,
+  const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, &lossy);
+  if (length <= 0 || lossy) return false;
+  out->resize(static_cast<size_t>(length));
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), static_cast<int>(wide.size()), &(*out)[0], length,
                       nullptr, &lossy);
   return !lossy;
 }
 
-bool SameFileName(const std::string& a, const std::string& b) {
-  return CompareStringOrdinal(Wide(a).c_str(), -1, Wide(b).c_str(), -1, TRUE) == CSTR_EQUAL;
+bool SameFileName(const std::string& left, const std::string& right) {
+  return CompareStringOrdinal(Wide(left).c_str(), -1, Wide(right).c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
 FileFacts ReadFileFacts(const std::string& path) {

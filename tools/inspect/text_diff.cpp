@@ -25,22 +25,24 @@ std::vector<std::string> Lines(const std::string& text) {
 // index in a or b.
 struct Step {
   char op;
-  int a, b;
+  int beforeLine, afterLine;
 };
 
-std::vector<Step> ShortestEdit(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  const int n = static_cast<int>(a.size()), m = static_cast<int>(b.size()), max = n + m, offset = max + 1;
-  std::vector<int> v(static_cast<size_t>(2 * max + 3), 0);
+std::vector<Step> ShortestEdit(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+  const int beforeCount = static_cast<int>(before.size()), afterCount = static_cast<int>(after.size()),
+            max = beforeCount + afterCount, offset = max + 1;
+  std::vector<int> reach(static_cast<size_t>(2 * max + 3), 0);
   std::vector<std::vector<int>> trace;
   for (int d = 0; d <= max; ++d) {
-    trace.push_back(v);
+    trace.push_back(reach);
     bool done = false;
     for (int k = -d; k <= d; k += 2) {
-      int x = k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1]) ? v[offset + k + 1] : v[offset + k - 1] + 1;
+      int x = k == -d || (k != d && reach[offset + k - 1] < reach[offset + k + 1]) ? reach[offset + k + 1]
+                                                                                   : reach[offset + k - 1] + 1;
       int y = x - k;
-      while (x < n && y < m && a[x] == b[y]) ++x, ++y;
-      v[offset + k] = x;
-      if (x >= n && y >= m) {
+      while (x < beforeCount && y < afterCount && before[x] == after[y]) ++x, ++y;
+      reach[offset + k] = x;
+      if (x >= beforeCount && y >= afterCount) {
         done = true;
         break;
       }
@@ -49,12 +51,15 @@ std::vector<Step> ShortestEdit(const std::vector<std::string>& a, const std::vec
   }
   // Back from the end along the recorded diagonals.
   std::vector<Step> steps;
-  int x = n, y = m;
+  int x = beforeCount, y = afterCount;
   for (int d = static_cast<int>(trace.size()) - 1; d >= 0; --d) {
-    const std::vector<int>& w = trace[static_cast<size_t>(d)];
-    const int k = x - y;
-    const int previous = k == -d || (k != d && w[offset + k - 1] < w[offset + k + 1]) ? k + 1 : k - 1;
-    const int px = d == 0 ? 0 : w[offset + previous], py = px - previous;
+    const std::vector<int>& reached = trace[static_cast<size_t>(d)];
+    const int diagonal = x - y;
+    const int previous =
+        diagonal == -d || (diagonal != d && reached[offset + diagonal - 1] < reached[offset + diagonal + 1])
+            ? diagonal + 1
+            : diagonal - 1;
+    const int px = d == 0 ? 0 : reached[offset + previous], py = px - previous;
     while (x > px && y > py) steps.push_back(Step{' ', --x, --y});
     if (d == 0) break;
     if (x == px) steps.push_back(Step{'+', x, --y});
@@ -69,8 +74,8 @@ std::vector<Step> ShortestEdit(const std::vector<std::string>& a, const std::vec
 
 std::string UnifiedDiff(const std::string& before, const std::string& after, const std::string& beforeName,
                         const std::string& afterName) {
-  const std::vector<std::string> a = Lines(before), b = Lines(after);
-  const std::vector<Step> steps = ShortestEdit(a, b);
+  const std::vector<std::string> beforeLines = Lines(before), afterLines = Lines(after);
+  const std::vector<Step> steps = ShortestEdit(beforeLines, afterLines);
   std::string out;
   const int count = static_cast<int>(steps.size());
   for (int i = 0; i < count;) {
@@ -90,16 +95,17 @@ std::string UnifiedDiff(const std::string& before, const std::string& after, con
     bool first = true;
     std::string body;
     for (int j = from; j < to; ++j) {
-      const Step& s = steps[static_cast<size_t>(j)];
+      const Step& step = steps[static_cast<size_t>(j)];
       if (first) {
-        aStart = s.a + 1;
-        bStart = s.b + 1;
+        aStart = step.beforeLine + 1;
+        bStart = step.afterLine + 1;
         first = false;
       }
-      aCount += s.op != '+' ? 1 : 0;
-      bCount += s.op != '-' ? 1 : 0;
-      body += s.op;
-      body += s.op == '+' ? b[static_cast<size_t>(s.b)] : a[static_cast<size_t>(s.a)];
+      aCount += step.op != '+' ? 1 : 0;
+      bCount += step.op != '-' ? 1 : 0;
+      body += step.op;
+      body += step.op == '+' ? afterLines[static_cast<size_t>(step.afterLine)]
+                             : beforeLines[static_cast<size_t>(step.beforeLine)];
       body += '\n';
     }
     if (aCount == 0) aStart -= 1;  // diff -u names the line before an empty range

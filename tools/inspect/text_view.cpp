@@ -9,9 +9,9 @@ namespace {
 
 // Characters of UTF-8 text, for columns.
 size_t Cells(const std::string& text) {
-  size_t n = 0;
-  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-  return n;
+  size_t cells = 0;
+  for (const char letter : text) cells += (static_cast<unsigned char>(letter) & 0xC0) != 0x80 ? 1 : 0;
+  return cells;
 }
 
 constexpr size_t ListingColumn = 40;
@@ -30,7 +30,9 @@ std::string Fitted(const std::string& name, size_t width) {
 }
 
 // "1 change", "2 changes".
-std::string Counted(size_t n, const char* thing) { return std::to_string(n) + " " + thing + (n == 1 ? "" : "s"); }
+std::string Counted(size_t count, const char* thing) {
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
 
 constexpr size_t MaxNameColumn = 40;
 constexpr size_t MaxProblemsOnALine = 6;
@@ -39,66 +41,67 @@ constexpr int MaxLinesNamed = 6;
 // More problems of one kind than this on a roster's line are one entry.
 constexpr int GroupedFrom = 6;
 
-std::string Located(const Problem& p) {
-  return (p.line > 0 ? "line " + std::to_string(p.line) + " " : std::string()) + ProblemMessage(p);
+std::string Located(const Problem& problem) {
+  return (problem.line > 0 ? "line " + std::to_string(problem.line) + " " : std::string()) + ProblemMessage(problem);
 }
 
 // "path:line: code" as compilers print it, so that an editor can jump there.
-std::string Where(const CharacterReport& r, const Problem& p) {
-  return r.definition + ":" + (p.line > 0 ? std::to_string(p.line) + ":" : "") + " " + CodeOf(p.code);
+std::string Where(const CharacterReport& report, const Problem& problem) {
+  return report.definition + ":" + (problem.line > 0 ? std::to_string(problem.line) + ":" : "") + " " +
+         CodeOf(problem.code);
 }
 
 }  // namespace
 
-std::string ImageLine(const CharacterReport& r) {
-  const CharacterImage& i = r.image;
-  if (i.state == ImageState::None) {
+std::string ImageLine(const CharacterReport& report) {
+  const CharacterImage& image = report.image;
+  if (image.state == ImageState::None) {
     return std::string("image: none (a sprite saved as ") + DefaultImageNames[0] +
            " beside the definition file, or named with --image, is drawn in every palette)";
   }
-  if (i.state != ImageState::Drawn) return "image: " + i.file + " is not drawn: " + ImageReason(i);
-  return "image: " + i.file + " (" + std::to_string(i.width) + " x " + std::to_string(i.height) + ", " +
-         PaletteKindKey(i.kind) +
+  if (image.state != ImageState::Drawn) return "image: " + image.file + " is not drawn: " + ImageReason(image);
+  return "image: " + image.file + " (" + std::to_string(image.width) + " x " + std::to_string(image.height) + ", " +
+         PaletteKindKey(image.kind) +
          "), drawn in every palette in " + CharacterSheetName + " with --png";
 }
 
-const char* Verdict(const CharacterReport& r) {
-  if (r.code == ExitUnreadable || (!r.checked && r.code != ExitProblems)) return "cannot be checked";
-  if (r.fix.Refused()) return "not fixed";
-  return r.code == ExitClean ? "ok" : "problems";
+const char* Verdict(const CharacterReport& report) {
+  if (report.code == ExitUnreadable || (!report.checked && report.code != ExitProblems)) return "cannot be checked";
+  if (report.fix.Refused()) return "not fixed";
+  return report.code == ExitClean ? "ok" : "problems";
 }
 
 VerdictCount CountVerdicts(const Run& run) {
   VerdictCount count;
-  for (const CharacterReport& r : run.characters) {
-    const std::string verdict = Verdict(r);
+  for (const CharacterReport& report : run.characters) {
+    const std::string verdict = Verdict(report);
     ++(verdict == "ok" ? count.ok : verdict == "problems" ? count.problems : verdict == "not fixed" ? count.notFixed
                                                                                                      : count.unchecked);
   }
   return count;
 }
 
-std::vector<std::string> SummarisedProblems(const CharacterReport& r) {
+std::vector<std::string> SummarisedProblems(const CharacterReport& report) {
   std::map<ProblemKind, int> count;
   int converted = 0;
-  for (const Problem& p : r.problems) {
-    ++count[p.code];
-    if (p.code == ProblemKind::WrongFormat && p.fix.certain) ++converted;
+  for (const Problem& problem : report.problems) {
+    ++count[problem.code];
+    if (problem.code == ProblemKind::WrongFormat && problem.fix.certain) ++converted;
   }
   std::vector<std::string> out;
   bool outsideSaid = false, nearMissSaid = false, formatsSaid = false, darkSaid = false;
-  for (const Problem& p : r.problems) {
-    const ProblemKind code = p.code;
+  for (const Problem& problem : report.problems) {
+    const ProblemKind code = problem.code;
     // The files --fix converts, counted in one entry (each one's command is
     // in the character's own report); one it leaves says why on its own.
-    if (code == ProblemKind::WrongFormat && p.fix.certain) {
+    if (code == ProblemKind::WrongFormat && problem.fix.certain) {
       if (formatsSaid) continue;
       formatsSaid = true;
       std::string lines;
       int listed = 0;
-      for (const Problem& q : r.problems) {
-        if (q.code != ProblemKind::WrongFormat || !q.fix.certain || listed == MaxLinesNamed) continue;
-        lines += (lines.empty() ? "" : ", ") + std::to_string(q.line);
+      for (const Problem& other : report.problems) {
+        if (other.code != ProblemKind::WrongFormat || !other.fix.certain || listed == MaxLinesNamed) continue;
+        lines += (lines.empty() ? "" : ", ") + std::to_string(other.line);
         ++listed;
       }
       if (converted > listed) lines += " and " + std::to_string(converted - listed) + " more";
@@ -110,106 +113,110 @@ std::vector<std::string> SummarisedProblems(const CharacterReport& r) {
     if (code == ProblemKind::WrongFormat) {
       // The way out is in the character's own report: here, why --fix
       // leaves it.
-      out.push_back("line " + std::to_string(p.line) + " pal" + std::to_string(p.entry.number) + " " +
-                    EntryReason(p.entry) + (p.fix.why.empty() ? "" : " (--fix leaves it: " + p.fix.why + ")"));
+      out.push_back("line " + std::to_string(problem.line) + " pal" + std::to_string(problem.entry.number) + " " +
+                    EntryReason(problem.entry) +
+                    (problem.fix.why.empty() ? "" : " (--fix leaves it: " + problem.fix.why + ")"));
       continue;
     }
-    const std::string because = p.cause >= 0 ? ", because " + Because(r.problems[size_t(p.cause)]) : "";
+    const std::string because =
+        problem.cause >= 0 ? ", because " + Because(report.problems[size_t(problem.cause)]) : "";
     if (code == ProblemKind::OutsideFiles && count[code] > 1) {
       if (outsideSaid) continue;
       outsideSaid = true;
-      out.push_back(std::to_string(count[code]) + " palette lines outside a files section" + because + " (first: line " +
-                    std::to_string(p.line) + ")");
+      out.push_back(std::to_string(count[code]) + " palette lines outside a files section" + because +
+                    " (first: line " + std::to_string(problem.line) + ")");
       continue;
     }
-    if (p.cause >= 0) {
-      out.push_back(Located(p) + because);
+    if (problem.cause >= 0) {
+      out.push_back(Located(problem) + because);
       continue;
     }
     if (code == ProblemKind::DarkRingColours && count[code] > 1) {
       if (darkSaid) continue;
       darkSaid = true;
       std::string lines;
-      for (const Problem& q : r.problems) {
-        if (q.code == code) lines += (lines.empty() ? "" : ", ") + std::to_string(q.line);
+      for (const Problem& other : report.problems) {
+        if (other.code == code) lines += (lines.empty() ? "" : ", ") + std::to_string(other.line);
       }
-      out.push_back(std::to_string(count[code]) + " palettes whose ring colours look empty, near black (lines " + lines +
-                    ")");
+      out.push_back(std::to_string(count[code]) + " palettes whose ring colours look empty, near black (lines " +
+                    lines + ")");
       continue;
     }
     if (code == ProblemKind::HeaderNearMiss && count[code] > 1) {
       if (nearMissSaid) continue;
       nearMissSaid = true;
-      out.push_back(std::to_string(count[code]) + " palette lines never read, the first: " + Located(p));
+      out.push_back(std::to_string(count[code]) + " palette lines never read, the first: " + Located(problem));
       continue;
     }
     if (count[code] < 0) continue;  // said with the first of its kind
     if (count[code] >= GroupedFrom) {
       // Many of one kind: one entry with the kind's sentence.
-      out.push_back(std::to_string(count[code]) + " lines (first: line " + std::to_string(p.line) +
+      out.push_back(std::to_string(count[code]) + " lines (first: line " + std::to_string(problem.line) +
                     "): " + RowOf(code).meaning);
       count[code] = -1;
       continue;
     }
-    out.push_back(Located(p));
+    out.push_back(Located(problem));
   }
   return out;
 }
 
-void PrintCharacter(const CharacterReport& r, bool problemsOnly) {
+void PrintCharacter(const CharacterReport& report, bool problemsOnly) {
   if (!problemsOnly) {
-    std::printf("definition file: %s\n", r.definition.c_str());
-    for (const std::string& n : ReportNotes(r)) std::printf("%s\n", n.c_str());
-    if (r.checked) {
+    std::printf("definition file: %s\n", report.definition.c_str());
+    for (const std::string& note : ReportNotes(report)) std::printf("%s\n", note.c_str());
+    if (report.checked) {
       std::printf("\n");
-      for (const ListedLine& l : r.listing) {
+      for (const ListedLine& listed : report.listing) {
         // Padded to a column by characters, not bytes; a longer line (a
         // comment after its value) is cut, so every verdict starts there.
-        std::printf("line %4d  %s %s\n", l.line, Fitted(l.text, ListingColumn).c_str(), LineVerdict(r, l).c_str());
+        std::printf("line %4d  %s %s\n", listed.line, Fitted(listed.text, ListingColumn).c_str(),
+                    LineVerdict(report, listed).c_str());
       }
       std::printf("\n");
-      for (const std::string& c : RingLines(r)) std::printf("%s\n", c.c_str());
-      std::printf("%s\n", ImageLine(r).c_str());
+      for (const std::string& ringLine : RingLines(report)) std::printf("%s\n", ringLine.c_str());
+      std::printf("%s\n", ImageLine(report).c_str());
     }
     std::printf("\n");
-    if (r.problems.empty()) {
+    if (report.problems.empty()) {
       std::printf("problems: none; every palette that is listed loads\n");
       return;
     }
-    std::printf("problems: %zu\n", r.problems.size());
+    std::printf("problems: %zu\n", report.problems.size());
   }
-  PrintProblemLines(r);
+  PrintProblemLines(report);
 }
 
-void PrintProblemLines(const CharacterReport& r) {
+void PrintProblemLines(const CharacterReport& report) {
   // As a compiler prints them, so that an editor can jump to the line; a
   // follow-on problem says what it follows from.
-  for (const Problem& p : r.problems) {
-    const std::string because = p.cause >= 0 ? " (because " + Because(r.problems[size_t(p.cause)]) + ")" : "";
-    std::printf("%s %s%s\n", Where(r, p).c_str(), ProblemMessage(p).c_str(), because.c_str());
+  for (const Problem& problem : report.problems) {
+    const std::string because =
+        problem.cause >= 0 ? " (because " + Because(report.problems[size_t(problem.cause)]) + ")" : "";
+    std::printf("%s %s%s\n", Where(report, problem).c_str(), ProblemMessage(problem).c_str(), because.c_str());
   }
 }
 
 void PrintRoster(const Run& run) {
   size_t width = 8;
-  for (const CharacterReport& r : run.characters) width = std::max(width, Cells(r.name));
+  for (const CharacterReport& report : run.characters) width = std::max(width, Cells(report.name));
   width = std::min(width, MaxNameColumn);
-  for (const CharacterReport& r : run.characters) {
-    const std::string verdict = Verdict(r);
+  for (const CharacterReport& report : run.characters) {
+    const std::string verdict = Verdict(report);
     if (run.problemsOnly && verdict == "ok") continue;
-    const std::string name = Fitted(r.name, width);
-    if (!r.checked) {
+    const std::string name = Fitted(report.name, width);
+    if (!report.checked) {
       std::string why;
-      for (const Problem& p : r.problems) why += (why.empty() ? "" : "; ") + ProblemMessage(p);
+      for (const Problem& problem : report.problems) why += (why.empty() ? "" : "; ") + ProblemMessage(problem);
       std::printf("%s  %s: %s\n", name.c_str(), verdict.c_str(), why.c_str());
       continue;
     }
-    std::printf("%s  palettes %2d  pages %d  ", name.c_str(), r.loaded, r.library.pageCount);
-    if (r.problems.empty()) {
+    std::printf("%s  palettes %2d  pages %d  ", name.c_str(), report.loaded, report.library.pageCount);
+    if (report.problems.empty()) {
       std::printf("ok\n");
       continue;
     }
-    const std::vector<std::string> items = SummarisedProblems(r);
+    const std::vector<std::string> items = SummarisedProblems(report);
     std::string line;
     // --problems is asked for the whole list: every entry, then every
     // problem as path:line: code message below the character's line.
@@ -218,75 +225,78 @@ void PrintRoster(const Run& run) {
     if (items.size() > shown) {
       line += "; and " + std::to_string(items.size() - shown) + " more (--problems lists them all)";
     }
-    if (r.junk > 0) line += "; " + std::to_string(r.junk) + " in junk colours";
+    if (report.junk > 0) line += "; " + std::to_string(report.junk) + " in junk colours";
     std::printf("problems: %s\n", line.c_str());
-    if (run.problemsOnly) PrintProblemLines(r);
+    if (run.problemsOnly) PrintProblemLines(report);
   }
   const VerdictCount count = CountVerdicts(run);
-  std::printf("\n%s: %d ok, %d with problems, %d cannot be checked\n", Counted(run.characters.size(), "character").c_str(),
-              count.ok, count.problems, count.unchecked);
+  std::printf("\n%s: %d ok, %d with problems, %d cannot be checked\n",
+              Counted(run.characters.size(), "character").c_str(), count.ok, count.problems, count.unchecked);
   if (!run.plan.skipped.empty()) {
     std::string names;
-    for (const std::string& s : run.plan.skipped) names += (names.empty() ? "" : ", ") + s;
+    for (const std::string& skipped : run.plan.skipped) names += (names.empty() ? "" : ", ") + skipped;
     std::printf("skipped %s without a definition file: %s\n", Counted(run.plan.skipped.size(), "folder").c_str(),
                 names.c_str());
   }
 }
 
-FixOutcome OutcomeOf(const CharacterReport& r) {
-  if (r.fix.Refused()) return FixOutcome::NotFixed;
-  if (r.fix.plan.Changes()) return r.fix.plan.left.empty() ? FixOutcome::Fixed : FixOutcome::FixedWithProblemsLeft;
-  return r.fix.plan.left.empty() ? FixOutcome::NothingToFix : FixOutcome::NothingItCanMend;
+FixOutcome OutcomeOf(const CharacterReport& report) {
+  if (report.fix.Refused()) return FixOutcome::NotFixed;
+  if (report.fix.plan.Changes())
+    return report.fix.plan.left.empty() ? FixOutcome::Fixed : FixOutcome::FixedWithProblemsLeft;
+  return report.fix.plan.left.empty() ? FixOutcome::NothingToFix : FixOutcome::NothingItCanMend;
 }
 
-void PrintFix(const CharacterReport& r) {
-  const CharacterFix& f = r.fix;
-  const MendPlan& plan = f.plan;
-  switch (OutcomeOf(r)) {
+void PrintFix(const CharacterReport& report) {
+  const CharacterFix& fix = report.fix;
+  const MendPlan& plan = fix.plan;
+  switch (OutcomeOf(report)) {
     case FixOutcome::NotFixed:
-      std::printf("not fixed: %s: %s\n", r.definition.c_str(), RefusalWords(r).c_str());
-      if (f.refusal != FixRefusal::NotWritten && f.refusal != FixRefusal::Changed) return;
+      std::printf("not fixed: %s: %s\n", report.definition.c_str(), RefusalWords(report).c_str());
+      if (fix.refusal != FixRefusal::NotWritten && fix.refusal != FixRefusal::Changed) return;
       break;
-    case FixOutcome::NothingToFix: std::printf("nothing to fix: %s (no problems)\n", r.definition.c_str()); break;
+    case FixOutcome::NothingToFix: std::printf("nothing to fix: %s (no problems)\n", report.definition.c_str()); break;
     case FixOutcome::NothingItCanMend:
-      std::printf("nothing --fix can mend: %s (what is left needs you)\n", r.definition.c_str());
+      std::printf("nothing --fix can mend: %s (what is left needs you)\n", report.definition.c_str());
       break;
     case FixOutcome::Fixed:
     case FixOutcome::FixedWithProblemsLeft:
-      if (f.dryRun) {
-        std::printf("would fix: %s (%s; nothing written)\n", r.definition.c_str(), Counted(plan.changes.size(), "change").c_str());
+      if (fix.dryRun) {
+        std::printf("would fix: %s (%s; nothing written)\n", report.definition.c_str(),
+                    Counted(plan.changes.size(), "change").c_str());
       } else {
-        std::printf("fixed: %s (%s; the old file is %s)\n", r.definition.c_str(),
-                    Counted(plan.changes.size(), "change").c_str(), f.backup.c_str());
+        std::printf("fixed: %s (%s; the old file is %s)\n", report.definition.c_str(),
+                    Counted(plan.changes.size(), "change").c_str(), fix.backup.c_str());
       }
       break;
   }
   if (plan.Changes()) {
-    for (const MendChange& c : plan.changes) std::printf("  %s\n", MendWords(c).c_str());
+    for (const MendChange& change : plan.changes) std::printf("  %s\n", MendWords(change).c_str());
     for (const MendFile& file : plan.files) {
       if (file.exists) continue;
-      std::printf("  %s %s\n", f.written ? "wrote" : "would write", MendFileWords(file).c_str());
+      std::printf("  %s %s\n", fix.written ? "wrote" : "would write", MendFileWords(file).c_str());
     }
-    if (f.dryRun) std::printf("%s", f.diff.c_str());
+    if (fix.dryRun) std::printf("%s", fix.diff.c_str());
   }
   if (!plan.notAdded.empty()) {
     std::string names;
-    for (const std::string& n : plan.notAdded) names += (names.empty() ? "" : ", ") + n;
+    for (const std::string& name : plan.notAdded) names += (names.empty() ? "" : ", ") + name;
     std::printf("  not added (pal96 is the last palette): %s\n", names.c_str());
   }
   if (!plan.notPalettes.empty()) {
     std::string names;
-    for (const std::string& n : plan.notPalettes) names += (names.empty() ? "" : ", ") + n;
+    for (const std::string& name : plan.notPalettes) names += (names.empty() ? "" : ", ") + name;
     std::printf("  not palettes, left out: %s\n", names.c_str());
   }
   if (plan.left.empty()) return;
   std::printf("  left for you (%zu):\n", plan.left.size());
-  for (const Problem& p : plan.left) std::printf("  %s %s\n", Where(r, p).c_str(), ProblemMessage(p).c_str());
+  for (const Problem& problem : plan.left)
+    std::printf("  %s %s\n", Where(report, problem).c_str(), ProblemMessage(problem).c_str());
 }
 
 void PrintFixSummary(const Run& run, bool dryRun) {
   int count[5] = {};
-  for (const CharacterReport& r : run.characters) ++count[static_cast<int>(OutcomeOf(r))];
+  for (const CharacterReport& report : run.characters) ++count[static_cast<int>(OutcomeOf(report))];
   const std::string fixed = dryRun ? "would be fixed" : "fixed";
   const std::pair<FixOutcome, std::string> parts[] = {
       {FixOutcome::Fixed, fixed},
@@ -297,8 +307,8 @@ void PrintFixSummary(const Run& run, bool dryRun) {
   };
   std::string line;
   for (const auto& part : parts) {
-    const int n = count[static_cast<int>(part.first)];
-    if (n > 0) line += (line.empty() ? ": " : ", ") + std::to_string(n) + " " + part.second;
+    const int inPart = count[static_cast<int>(part.first)];
+    if (inPart > 0) line += (line.empty() ? ": " : ", ") + std::to_string(inPart) + " " + part.second;
   }
   std::printf("\n%s%s\n", Counted(run.characters.size(), "character").c_str(), line.c_str());
 }

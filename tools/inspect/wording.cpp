@@ -23,10 +23,10 @@ std::string Numbers(const std::vector<int32_t>& numbers) {
 
 // The palettes that load, and the files of another format the ring still
 // offers in the colours their first bytes make.
-void LoadsAndJunk(const CharacterReport& r, std::vector<int32_t>* loads, std::vector<int32_t>* junk) {
-  for (const PaletteEntry& e : r.palettes) {
-    if (e.loads) loads->push_back(e.number);
-    else if (r.library.present[e.number - 1]) junk->push_back(e.number);
+void LoadsAndJunk(const CharacterReport& report, std::vector<int32_t>* loads, std::vector<int32_t>* junk) {
+  for (const PaletteEntry& entry : report.palettes) {
+    if (entry.loads) loads->push_back(entry.number);
+    else if (report.library.present[entry.number - 1]) junk->push_back(entry.number);
   }
   std::sort(loads->begin(), loads->end());
   std::sort(junk->begin(), junk->end());
@@ -44,158 +44,167 @@ const char* MissReason(KeyMiss miss) {
   return "";
 }
 
-const PaletteEntry* EntryOf(const CharacterReport& r, int32_t palette) {
-  for (const PaletteEntry& e : r.palettes) {
-    if (e.number == palette) return &e;
+const PaletteEntry* EntryOf(const CharacterReport& report, int32_t palette) {
+  for (const PaletteEntry& entry : report.palettes) {
+    if (entry.number == palette) return &entry;
   }
   return nullptr;
 }
 
 }  // namespace
 
-std::vector<std::string> ReportNotes(const CharacterReport& r) {
+std::vector<std::string> ReportNotes(const CharacterReport& report) {
   std::vector<std::string> notes;
-  if (r.namesCut) {
+  if (report.namesCut) {
     notes.push_back("warning: the game keeps only the first " + std::to_string(MaxDirectoryBytes) +
                     " bytes of the folder and " + std::to_string(MaxFileNameBytes) + " of the file name");
   }
-  for (const Problem& p : r.problems) {
-    if (p.code != ProblemKind::NotADefinition) continue;
-    notes.push_back("not a definition file: " + p.quoted);
+  for (const Problem& problem : report.problems) {
+    if (problem.code != ProblemKind::NotADefinition) continue;
+    notes.push_back("not a definition file: " + problem.quoted);
     return notes;
   }
-  if (r.namesOutsideCodePage) {
-    notes.push_back("names: the folder '" + r.folderName + "' or the file '" + r.fileName +
+  if (report.namesOutsideCodePage) {
+    notes.push_back("names: the folder '" + report.folderName + "' or the file '" + report.fileName +
                     "' has characters outside this system's code page: the game cannot open these files. Rename "
                     "them with letters the system's language uses");
   }
-  if (r.readFailed) {
+  if (report.readFailed) {
     notes.push_back("cannot be read: no palette beyond the game's own would be offered");
     return notes;
   }
-  if (r.encoding == TextEncoding::Utf16) {
+  if (report.encoding == TextEncoding::Utf16) {
     notes.push_back("encoding: UTF-16 text; the game reads 8-bit text and finds no key in it. Save the file as "
                     "ANSI or as UTF-8 without a byte-order mark");
-  } else if (r.encoding == TextEncoding::Utf8Mark && r.bomHidesHeader) {
+  } else if (report.encoding == TextEncoding::Utf8Mark && report.bomHidesHeader) {
     notes.push_back("encoding: the file starts with a UTF-8 byte-order mark, so the game does not see the header "
                     "on line 1. Save it without the mark (UTF-8 without BOM, or ANSI), or start the file with a "
                     "comment line");
-  } else if (r.encoding == TextEncoding::Utf8Mark && r.beyondAscii) {
+  } else if (report.encoding == TextEncoding::Utf8Mark && report.beyondAscii) {
     notes.push_back("encoding: UTF-8 with a byte-order mark; the game reads 8-bit text in the system's code page, so "
                     "its letters beyond ASCII read differently there" +
-                    (r.notInCodePage.line == 0 ? std::string(" (palring-inspect --fix converts it)")
-                                               : " (" + r.notInCodePage.Why() + ")"));
-  } else if (r.encoding == TextEncoding::Utf8Mark) {
+                    (report.notInCodePage.line == 0 ? std::string(" (palring-inspect --fix converts it)")
+                                               : " (" + report.notInCodePage.Why() + ")"));
+  } else if (report.encoding == TextEncoding::Utf8Mark) {
     notes.push_back("encoding: UTF-8 with a byte-order mark; harmless here, since line 1 is no header");
   }
-  if (r.bytes == 0) notes.push_back("empty: the definition file holds no bytes at all");
-  if (r.bytes > MaxDefinitionBytes) {
-    notes.push_back("size: " + std::to_string(r.bytes) +
+  if (report.bytes == 0) notes.push_back("empty: the definition file holds no bytes at all");
+  if (report.bytes > MaxDefinitionBytes) {
+    notes.push_back("size: " + std::to_string(report.bytes) +
                     " bytes; the game reads only the first 65,535, so every key after them is never read (each is "
                     "named below)");
   }
-  if (HasProblem(r, ProblemKind::NoFilesSection)) {
+  if (HasProblem(report, ProblemKind::NoFilesSection)) {
     notes.push_back("no files section: a header line starting with [Files] is needed");
   }
   return notes;
 }
 
-std::vector<std::string> RingLines(const CharacterReport& r) {
+std::vector<std::string> RingLines(const CharacterReport& report) {
   std::vector<std::string> lines;
   std::vector<int32_t> loads, junk;
-  LoadsAndJunk(r, &loads, &junk);
-  lines.push_back("palettes loaded: " + std::to_string(r.loaded) + (r.loaded ? " (" + Numbers(loads) + ")" : ""));
-  if (r.junk > 0) {
-    lines.push_back("files of another format the ring still offers, in junk colours: " + std::to_string(r.junk) +
+  LoadsAndJunk(report, &loads, &junk);
+  lines.push_back("palettes loaded: " + std::to_string(report.loaded) +
+                  (report.loaded ? " (" + Numbers(loads) + ")" : ""));
+  if (report.junk > 0) {
+    lines.push_back("files of another format the ring still offers, in junk colours: " + std::to_string(report.junk) +
                     " (" + Numbers(junk) + ")");
   }
-  if (r.swatchPalette == 0) {
+  if (report.swatchPalette == 0) {
     lines.push_back("no palette file loads: the ring shows one page, the game's own twelve palettes, each slot "
                     "in the ring's default colour (no swatches of this character)");
   } else {
     char swatches[160];
-    const SwatchColour& a = r.swatches[0];
-    const SwatchColour& b = r.swatches[1];
+    const SwatchColour& firstSwatch = report.swatches[0];
+    const SwatchColour& secondSwatch = report.swatches[1];
     std::snprintf(swatches, sizeof swatches,
                   "swatch colours: chosen on palette %d: colour %d (%d, %d, %d) and colour %d (%d, %d, %d)",
-                  r.swatchPalette, a.index, a.rgb[0], a.rgb[1], a.rgb[2], b.index, b.rgb[0], b.rgb[1], b.rgb[2]);
+                  report.swatchPalette, firstSwatch.index, firstSwatch.rgb[0], firstSwatch.rgb[1], firstSwatch.rgb[2],
+                  secondSwatch.index, secondSwatch.rgb[0], secondSwatch.rgb[1], secondSwatch.rgb[2]);
     lines.push_back(swatches);
-    const std::string zero = SwatchZeroNote(r);
+    const std::string zero = SwatchZeroNote(report);
     if (!zero.empty()) lines.push_back(zero);
-    lines.push_back("pages: " + std::to_string(r.library.pageCount) + " (highest palette read: " +
-                    std::to_string(r.highest) + ")");
-    if (!r.darkSlots.empty()) lines.push_back("dark slots (nothing to choose there): " + Numbers(r.darkSlots));
+    lines.push_back("pages: " + std::to_string(report.library.pageCount) + " (highest palette read: " +
+                    std::to_string(report.highest) + ")");
+    if (!report.darkSlots.empty())
+      lines.push_back("dark slots (nothing to choose there): " + Numbers(report.darkSlots));
   }
   lines.push_back("palettes 1-12 are offered when the game itself has them; their files only give their swatches");
   return lines;
 }
 
-std::string SwatchZeroNote(const CharacterReport& r) {
-  if (r.swatchPalette == 0 || (r.swatches[0].index != 0 && r.swatches[1].index != 0)) return "";
+std::string SwatchZeroNote(const CharacterReport& report) {
+  if (report.swatchPalette == 0 || (report.swatches[0].index != 0 && report.swatches[1].index != 0)) return "";
   return "ring colour 0: the slots show each palette's colour 0, which the game leaves clear on the character "
          "(character.png draws it as checks); the plug-in took it as the colour that stands out most on palette " +
-         std::to_string(r.swatchPalette) + " - give another colour there more brightness or saturation to change it";
+         std::to_string(report.swatchPalette) +
+         " - give another colour there more brightness or saturation to change it";
 }
 
-std::string SwatchZeroPageNote(const CharacterReport& r) {
-  if (SwatchZeroNote(r).empty()) return "";
+std::string SwatchZeroPageNote(const CharacterReport& report) {
+  if (SwatchZeroNote(report).empty()) return "";
   return "ring colour 0: the character's clear colour (palettes.png says why)";
 }
 
-std::string SheetCaption(const CharacterReport& r) {
-  std::string caption = r.name + ": " + std::to_string(r.listed) + " palettes listed, " + std::to_string(r.loaded) +
-                        " load" + (r.junk ? ", " + std::to_string(r.junk) + " in junk colours" : "");
-  if (r.swatchPalette != 0) {
-    caption += "; ring colours " + std::to_string(r.swatches[0].index) + " and " + std::to_string(r.swatches[1].index);
+std::string SheetCaption(const CharacterReport& report) {
+  std::string caption = report.name + ": " + std::to_string(report.listed) + " palettes listed, " +
+                        std::to_string(report.loaded) + " load" +
+                        (report.junk ? ", " + std::to_string(report.junk) + " in junk colours" : "");
+  if (report.swatchPalette != 0) {
+    caption += "; ring colours " + std::to_string(report.swatches[0].index) + " and " +
+               std::to_string(report.swatches[1].index);
   }
   return caption;
 }
 
-std::vector<std::string> SheetNotes(const CharacterReport& r) {
+std::vector<std::string> SheetNotes(const CharacterReport& report) {
   std::vector<std::string> notes;
-  if (r.palettes.empty()) {
+  if (report.palettes.empty()) {
     // An empty sheet says why, with the first problem that is a cause and
     // not a consequence: the byte-order mark, the missing header, ...
     std::string why = "the definition file names no palette (pal13 = file.act) in a [Files] section";
-    for (const Problem& p : r.problems) {
-      if (p.cause >= 0) continue;
-      why = (p.line > 0 ? "line " + std::to_string(p.line) + ": " : std::string()) + ProblemMessage(p);
+    for (const Problem& problem : report.problems) {
+      if (problem.cause >= 0) continue;
+      why =
+          (problem.line > 0 ? "line " + std::to_string(problem.line) + ": " : std::string()) + ProblemMessage(problem);
       break;
     }
     notes.push_back("no palette is listed: " + why);
   }
   // Each line the game does not use, with its problem's sentence.
-  for (const Problem& p : r.problems) {
-    if (p.about.line == 0) continue;
-    notes.push_back("line " + std::to_string(p.about.line) + ": " + p.about.text + " - " + LineSentence(p.about));
+  for (const Problem& problem : report.problems) {
+    if (problem.about.line == 0) continue;
+    notes.push_back("line " + std::to_string(problem.about.line) + ": " + problem.about.text + " - " +
+                    LineSentence(problem.about));
   }
   return notes;
 }
 
-std::string LineVerdict(const CharacterReport& r, const ListedLine& l) {
-  if (l.fate != LineFate::PaletteLine) return LineSentence(l);
-  const PaletteEntry* e = EntryOf(r, l.palette);
-  return e == nullptr ? std::string() : e->file + "  " + EntryReason(*e);
+std::string LineVerdict(const CharacterReport& report, const ListedLine& listed) {
+  if (listed.fate != LineFate::PaletteLine) return LineSentence(listed);
+  const PaletteEntry* entry = EntryOf(report, listed.palette);
+  return entry == nullptr ? std::string() : entry->file + "  " + EntryReason(*entry);
 }
 
-std::string LineSentence(const ListedLine& l) {
-  switch (l.fate) {
+std::string LineSentence(const ListedLine& listed) {
+  switch (listed.fate) {
     case LineFate::OpensFiles: return "opens a files section";
     case LineFate::ClosesFiles: return "closes any files section";
     case LineFate::NotAFilesHeader:
       return "closes any files section (not a files header: it must start with [files, no blank after '[')";
     case LineFate::PastLimit: return "never read: past byte 65,535";
     case LineFate::CrossesLimit: return "never read whole: crosses byte 65,535";
-    case LineFate::CutShort: return "cut short: crosses byte 65,535, the game reads only '" + l.quoted + "'";
-    case LineFate::NearMissKey: return std::string("never read: ") + MissReason(l.miss);
+    case LineFate::CutShort: return "cut short: crosses byte 65,535, the game reads only '" + listed.quoted + "'";
+    case LineFate::NearMissKey: return std::string("never read: ") + MissReason(listed.miss);
     case LineFate::UnderNearMissHeader:
-      return "never read: line " + std::to_string(l.otherLine) + " '" + l.quoted + "' opens no files section";
+      return "never read: line " + std::to_string(listed.otherLine) + " '" + listed.quoted + "' opens no files section";
     case LineFate::OutsideFiles: return "never read: outside a files section";
     case LineFate::NoEquals: return "skipped: no '=' after the key";
     case LineFate::NoValue: return "skipped: no value";
-    case LineFate::ValueTooLong: return "skipped: value of " + std::to_string(l.valueBytes) + " bytes (199 at most)";
+    case LineFate::ValueTooLong:
+      return "skipped: value of " + std::to_string(listed.valueBytes) + " bytes (199 at most)";
     case LineFate::RepeatedKey:
-      return "never read: line " + std::to_string(l.otherLine) + " gives " + Key(l.palette) + " first";
+      return "never read: line " + std::to_string(listed.otherLine) + " gives " + Key(listed.palette) + " first";
     case LineFate::TypoKey: return "never read: not a key the game reads";
     case LineFate::OtherKey: return "not a palette key";
     case LineFate::PaletteLine: return "";
@@ -203,42 +212,42 @@ std::string LineSentence(const ListedLine& l) {
   return "";
 }
 
-std::string LineSubject(const ListedLine& l) {
-  switch (l.fate) {
+std::string LineSubject(const ListedLine& listed) {
+  switch (listed.fate) {
     case LineFate::PastLimit:
     case LineFate::CrossesLimit:
-    case LineFate::CutShort: return "'" + l.text.substr(0, 40) + "'";
+    case LineFate::CutShort: return "'" + listed.text.substr(0, 40) + "'";
     case LineFate::NearMissKey:
-    case LineFate::TypoKey: return "'" + l.quoted + "'";
-    default: return Key(l.palette);
+    case LineFate::TypoKey: return "'" + listed.quoted + "'";
+    default: return Key(listed.palette);
   }
 }
 
-std::string EntryReason(const PaletteEntry& e) {
-  switch (e.state) {
+std::string EntryReason(const PaletteEntry& entry) {
+  switch (entry.state) {
     case PaletteState::Missing:
-      return e.quoted ? "file missing: the quotes become part of the file name" : "file missing";
+      return entry.quoted ? "file missing: the quotes become part of the file name" : "file missing";
     case PaletteState::Folder: return "names a folder, not a file";
     case PaletteState::Unopenable: return "file cannot be opened";
     case PaletteState::WrongFormat:
-      if (e.size < PaletteBytes) {
-        return std::string(PaletteKindName(e.kind)) + ", not raw colours, and only " + std::to_string(e.size) +
+      if (entry.size < PaletteBytes) {
+        return std::string(PaletteKindName(entry.kind)) + ", not raw colours, and only " + std::to_string(entry.size) +
                " bytes: the game skips it as too short";
       }
-      return std::string(PaletteKindName(e.kind)) + ", not raw colours";
+      return std::string(PaletteKindName(entry.kind)) + ", not raw colours";
     case PaletteState::TooShort:
-      return "only " + std::to_string(e.size) + " bytes (768 needed): the game treats it as absent";
+      return "only " + std::to_string(entry.size) + " bytes (768 needed): the game treats it as absent";
     case PaletteState::NotRead: return "names a file the game does not open";
     case PaletteState::Loaded: break;
   }
-  if (e.kind == PaletteFileKind::RawWithCount) {
+  if (entry.kind == PaletteFileKind::RawWithCount) {
     return "loaded: 768 bytes of colours, then a colour count and a transparent index, as some editors write (fine)";
   }
-  return e.size == PaletteBytes ? "loaded" : "loaded (first 768 of " + std::to_string(e.size) + " bytes)";
+  return entry.size == PaletteBytes ? "loaded" : "loaded (first 768 of " + std::to_string(entry.size) + " bytes)";
 }
 
-std::string ImageReason(const CharacterImage& i) {
-  switch (i.trouble) {
+std::string ImageReason(const CharacterImage& image) {
+  switch (image.trouble) {
     case ImageTrouble::None: return "";
     case ImageTrouble::NoFile: return "no such file";
     case ImageTrouble::Folder: return "it is a folder";
@@ -246,17 +255,18 @@ std::string ImageReason(const CharacterImage& i) {
     case ImageTrouble::TooBig: return "it is larger than any sprite (over 32 MiB)";
     case ImageTrouble::CannotRead: return "it cannot be read";
     case ImageTrouble::NotIndexed:
-      return "its pixels are colours" + (i.colours >= 0 ? " (" + std::to_string(i.colours) + " of them)" : std::string()) +
+      return "its pixels are colours" +
+             (image.colours >= 0 ? " (" + std::to_string(image.colours) + " of them)" : std::string()) +
              ", not palette indices; save it as an 8-bit indexed image in the character's palette";
     case ImageTrouble::TooManyColours:
-      return "it holds " + std::to_string(i.colours) +
+      return "it holds " + std::to_string(image.colours) +
              " colours, more than the 256 of a palette; use one of the character's sprites, saved as 8-bit indexed";
     case ImageTrouble::NotAnImage: return "it is not a PNG, BMP, GIF or PCX image";
     case ImageTrouble::TooLarge:
-      return "it is " + std::to_string(i.width) + " x " + std::to_string(i.height) +
+      return "it is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
              " pixels; the inspector draws images up to " + std::to_string(MaxIndexedImageSide) + " on a side";
-    case ImageTrouble::Unsupported: return "it is " + i.detail + ", which the inspector does not read";
-    case ImageTrouble::Damaged: return "it is damaged: " + i.detail;
+    case ImageTrouble::Unsupported: return "it is " + image.detail + ", which the inspector does not read";
+    case ImageTrouble::Damaged: return "it is damaged: " + image.detail;
   }
   return "";
 }
@@ -266,11 +276,11 @@ std::string Because(const Problem& cause) {
   return because == nullptr ? "" : because;
 }
 
-std::string ProblemMessage(const Problem& p) { return RowOf(p.code).words(p); }
+std::string ProblemMessage(const Problem& problem) { return RowOf(problem.code).words(problem); }
 
-bool HasProblem(const CharacterReport& r, ProblemKind kind) {
-  for (const Problem& p : r.problems) {
-    if (p.code == kind) return true;
+bool HasProblem(const CharacterReport& report, ProblemKind kind) {
+  for (const Problem& problem : report.problems) {
+    if (problem.code == kind) return true;
   }
   return false;
 }
@@ -291,38 +301,40 @@ std::string PlanNoteText(const Plan& plan) {
   return "";
 }
 
-std::string MendWords(const MendChange& c) {
-  const std::string line = c.line > 0 ? "line " + std::to_string(c.line) + ": " : "";
-  switch (c.kind) {
+std::string MendWords(const MendChange& change) {
+  const std::string line = change.line > 0 ? "line " + std::to_string(change.line) + ": " : "";
+  switch (change.kind) {
     case MendKind::None: break;
     case MendKind::Utf16ToCodePage: return "saved as UTF-16: now 8-bit text, as the game reads it";
     case MendKind::ByteOrderMark: return "line 1: UTF-8 byte-order mark removed";
     case MendKind::Utf8ToCodePage:
       return "saved as UTF-8 with a byte-order mark: now 8-bit text in the system's code page, as the game reads it";
-    case MendKind::FilesHeader: return line + "'" + c.before + "' written as '" + c.after + "'";
+    case MendKind::FilesHeader: return line + "'" + change.before + "' written as '" + change.after + "'";
     case MendKind::FilesHeaderAdded: return line + "[Files] added above the palette lines";
-    case MendKind::KeyRenamed: return line + "key renamed: '" + c.before + "' is now '" + c.after + "'";
-    case MendKind::Unquoted: return line + "quotes taken off: '" + c.after + "'";
-    case MendKind::Converted: return line + "points at raw colours: '" + c.after + "'";
-    case MendKind::Added: return line + "added '" + c.after + "'";
+    case MendKind::KeyRenamed: return line + "key renamed: '" + change.before + "' is now '" + change.after + "'";
+    case MendKind::Unquoted: return line + "quotes taken off: '" + change.after + "'";
+    case MendKind::Converted: return line + "points at raw colours: '" + change.after + "'";
+    case MendKind::Added: return line + "added '" + change.after + "'";
   }
   return line;
 }
 
-std::string RefusalWords(const CharacterReport& r) {
-  switch (r.fix.refusal) {
+std::string RefusalWords(const CharacterReport& report) {
+  switch (report.fix.refusal) {
     case FixRefusal::None: return "";
     case FixRefusal::Unreadable: {
       // In the check's own words: what the file is, or why it cannot be read.
       std::string words;
-      for (const Problem& p : r.problems) words += (words.empty() ? "" : "; ") + ProblemMessage(p);
+      for (const Problem& problem : report.problems) words += (words.empty() ? "" : "; ") + ProblemMessage(problem);
       return words.empty() ? "the definition file cannot be read" : words;
     }
     case FixRefusal::Names: return "its folder or file name has no form the game can open; rename it first";
     case FixRefusal::Changed: return "the file changed while it was being fixed; nothing written, run --fix again";
-    case FixRefusal::NotWritten: return "it could not be written (the folder may be read-only); the original is untouched";
-    case FixRefusal::Outside: return "the folder to add from, " + r.fix.folder + ", is not inside the character's folder";
-    case FixRefusal::NoFolder: return "the folder to add from is not there: " + r.fix.folder;
+    case FixRefusal::NotWritten:
+      return "it could not be written (the folder may be read-only); the original is untouched";
+    case FixRefusal::Outside:
+      return "the folder to add from, " + report.fix.folder + ", is not inside the character's folder";
+    case FixRefusal::NoFolder: return "the folder to add from is not there: " + report.fix.folder;
   }
   return "";
 }

@@ -19,11 +19,11 @@ bool NearKeyboard(std::string word) {
   return word.size() <= 16 && EditDistance(word, "keyboard") <= 2;
 }
 
-std::string Keys(const KeySettings& s, int command) {
+std::string Keys(const KeySettings& settings, int command) {
   std::string out;
   for (int k = 0; k < KeysPerCommand; ++k) {
-    const char* name = KeyName(s.keys[command][k]);
-    if (s.keys[command][k] != 0 && name != nullptr) out += (out.empty() ? "" : ", ") + std::string(name);
+    const char* name = KeyName(settings.keys[command][k]);
+    if (settings.keys[command][k] != 0 && name != nullptr) out += (out.empty() ? "" : ", ") + std::string(name);
   }
   return out.empty() ? "none" : out;
 }
@@ -48,12 +48,13 @@ const char* Why(KeyLineFault fault) {
 }
 
 // What the plug-in does instead of what the line asks.
-std::string Instead(const KeyLineReport& r, const KeySettings& settings) {
-  if (r.command == KeyLineEnabled) {
+std::string Instead(const KeyLineReport& reported, const KeySettings& settings) {
+  if (reported.command == KeyLineEnabled) {
     return settings.enabled ? "the keyboard stays on" : "the keyboard is off, as another line says";
   }
-  if (r.command >= 0 && r.command < KeyCommandCount) {
-    return std::string(KeyCommandNames[r.command]) + " keeps its keys (" + Keys(settings, r.command) + ")";
+  if (reported.command >= 0 && reported.command < KeyCommandCount) {
+    return std::string(KeyCommandNames[reported.command]) + " keeps its keys (" + Keys(settings, reported.command) +
+           ")";
   }
   return "nothing changes";
 }
@@ -71,26 +72,29 @@ std::vector<std::string> CheckKeySettings(std::string bytes, const std::string& 
   ParseKeySettings(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()), &settings,
                    &report);
   const int kept = report.count < MaxKeyLineReports ? report.count : MaxKeyLineReports;
-  const auto word = [&](const KeyLineReport& r) { return text.substr(r.lineStart + r.column, r.length); };
+  const auto word = [&](const KeyLineReport& reported) {
+    return text.substr(reported.lineStart + reported.column, reported.length);
+  };
   for (int i = 0; i < kept; ++i) {
-    const KeyLineReport& r = report.lines[i];
-    std::string why = Why(r.fault);
-    if (r.fault == KeyLineFault::UnderOtherSection) {
+    const KeyLineReport& reported = report.lines[i];
+    std::string why = Why(reported.fault);
+    if (reported.fault == KeyLineFault::UnderOtherSection) {
       std::string header = "the header";
       for (int h = 0; h < kept; ++h) {
         const KeyLineReport& above = report.lines[h];
-        if (above.line != r.sectionLine) continue;
+        if (above.line != reported.sectionLine) continue;
         header = above.fault == KeyLineFault::OtherSection ? "[" + word(above) + "]" : "'" + word(above) + "'";
       }
-      why = "under " + header + " (line " + std::to_string(r.sectionLine) + "), " + why;
+      why = "under " + header + " (line " + std::to_string(reported.sectionLine) + "), " + why;
     }
-    const bool header = r.fault == KeyLineFault::OtherSection || r.fault == KeyLineFault::UnclosedHeader;
-    if (header && NearKeyboard(word(r))) {
-      if (r.fault == KeyLineFault::OtherSection) why = "a misspelt [Keyboard]? the plug-in reads only [Keyboard]";
-      if (r.fault == KeyLineFault::UnclosedHeader) why += " (write [Keyboard])";
+    const bool header = reported.fault == KeyLineFault::OtherSection || reported.fault == KeyLineFault::UnclosedHeader;
+    if (header && NearKeyboard(word(reported))) {
+      if (reported.fault == KeyLineFault::OtherSection)
+        why = "a misspelt [Keyboard]? the plug-in reads only [Keyboard]";
+      if (reported.fault == KeyLineFault::UnclosedHeader) why += " (write [Keyboard])";
     }
-    out.push_back(shown + ": line " + std::to_string(r.line) + " not used: '" + word(r) + "': " + why + "; " +
-                  Instead(r, settings));
+    out.push_back(shown + ": line " + std::to_string(reported.line) + " not used: '" + word(reported) + "': " + why +
+                  "; " + Instead(reported, settings));
   }
   if (report.count > MaxKeyLineReports) {
     out.push_back(shown + ": and " + std::to_string(report.count - MaxKeyLineReports) + " more lines not used");

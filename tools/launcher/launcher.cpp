@@ -47,7 +47,7 @@ const char Usage[] =
 
 // A refusal is printed, and shown in a message box where no console would
 // keep it on the screen.
-void Refuse(const std::string& message, const std::string& detail = std::string()) {
+void SayRefusal(const std::string& message, const std::string& detail = std::string()) {
   std::fprintf(stderr, "palring-launch: %s\n%s", message.c_str(), detail.c_str());
   std::fflush(stderr);
   if (ConsoleClosesWithUs()) {
@@ -56,11 +56,9 @@ void Refuse(const std::string& message, const std::string& detail = std::string(
 }
 
 int Fail(int code, const std::string& message) {
-  Refuse(message);
+  SayRefusal(message);
   return code;
 }
-
-bool IsFile(const std::wstring& path) { return KindOf(path) == PathKind::File; }
 
 // The game as Windows finds a program: the name as given, or with ".exe"
 // added when the name has no extension.
@@ -244,7 +242,7 @@ void PrintVerdict(const SiteVerdict& verdict, const std::string& loaded = std::s
     std::printf("palring-launch: %s%s\n%s", loaded.c_str(), verdict.line.c_str(), detail.c_str());
     std::fflush(stdout);
   } else {
-    Refuse(loaded + verdict.line, detail);
+    SayRefusal(loaded + verdict.line, detail);
   }
 }
 
@@ -346,7 +344,8 @@ int Check(const std::wstring& game, const GameFile& headers) {
     std::printf("this game imports none of %s: use the launcher\n", DropInName);
   } else if (ours) {
     const std::string& version = loaderVersion;
-    const std::string other = version == PALRING_VERSION ? "" : std::string(" (this launcher is ") + PALRING_VERSION + ")";
+    const std::string other =
+        version == PALRING_VERSION ? "" : std::string(" (this launcher is ") + PALRING_VERSION + ")";
     std::printf("drop-in: in place: %s in the game's folder is palring's loader %s%s\n", DropInName, version.c_str(),
                 other.c_str());
   } else if (present) {
@@ -448,8 +447,9 @@ int wmain(int argc, wchar_t** argv) {
   if (!IsFile(game)) return Fail(ExitNotFound, "game not found: " + Utf8(game));
   GameFile file;
   if (!ReadGameFile(game, &file)) {
-    return file.read.outcome == ReadOutcome::Read ? Fail(ExitNotWindows32, "not a 32-bit Windows program: " + Utf8(game))
-                                                   : Fail(ExitNotFound, "cannot read " + Utf8(game));
+    return file.read.outcome == ReadOutcome::Read
+               ? Fail(ExitNotWindows32, "not a 32-bit Windows program: " + Utf8(game))
+               : Fail(ExitNotFound, "cannot read " + Utf8(game));
   }
   return check ? Check(game, file) : Launch(game, argc, argv, gameArgument + 1);
 }

@@ -85,16 +85,17 @@ SiteVerdict JudgeLoadedGame(const SiteReading sites[HostPatchSiteCount], const P
                             const std::string& game) {
   int redirected = 0;
   for (int i = 0; i < HostPatchSiteCount; ++i) {
-    const SiteReading& s = sites[i];
-    if (!s.readable) continue;
+    const SiteReading& site = sites[i];
+    if (!site.readable) continue;
     if (HostPatchSites[i].target == 0) {
-      redirected += s.bytes[0] == CompareLimitBytes[0] && s.bytes[1] == CompareLimitBytes[1] &&
-                    s.bytes[2] == RaisedCompareLimit;
+      redirected += site.bytes[0] == CompareLimitBytes[0] && site.bytes[1] == CompareLimitBytes[1] &&
+                    site.bytes[2] == RaisedCompareLimit;
       continue;
     }
-    const uint32_t rel = s.bytes[1] | s.bytes[2] << 8 | s.bytes[3] << 16 | static_cast<uint32_t>(s.bytes[4]) << 24;
+    const uint32_t rel =
+        site.bytes[1] | site.bytes[2] << 8 | site.bytes[3] << 16 | static_cast<uint32_t>(site.bytes[4]) << 24;
     const uint32_t target = HostPatchSites[i].site + CallLength + rel;
-    redirected += s.bytes[0] == CallOpcode && target - plugin.base < plugin.size;
+    redirected += site.bytes[0] == CallOpcode && target - plugin.base < plugin.size;
   }
   SiteVerdict verdict{false, "", {}};
   if (redirected == HostPatchSiteCount) {

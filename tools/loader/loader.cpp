@@ -29,21 +29,21 @@ wchar_t LogPath[PathChars];
 // `what` appended at `at`; false, and `to` left as it was, when it does not
 // fit: a path is whole or not used.
 bool Append(wchar_t* to, DWORD at, const wchar_t* what, DWORD capacity) {
-  DWORD n = 0;
-  while (what[n] != 0) ++n;
-  if (at + n + 1 > capacity) return false;
-  for (DWORD i = 0; i < n; ++i) to[at + i] = what[i];
-  to[at + n] = 0;
+  DWORD length = 0;
+  while (what[length] != 0) ++length;
+  if (at + length + 1 > capacity) return false;
+  for (DWORD i = 0; i < length; ++i) to[at + i] = what[i];
+  to[at + length] = 0;
   return true;
 }
 
 // The folder of this file, with its separator; 0 when it cannot be known.
 DWORD OwnFolder(HMODULE self, wchar_t* path) {
-  DWORD n = GetModuleFileNameW(self, path, PathChars);
-  if (n == 0 || n >= PathChars) return 0;
-  while (n > 0 && path[n - 1] != L'\\' && path[n - 1] != L'/') --n;
-  path[n] = 0;
-  return n;
+  DWORD length = GetModuleFileNameW(self, path, PathChars);
+  if (length == 0 || length >= PathChars) return 0;
+  while (length > 0 && path[length - 1] != L'\\' && path[length - 1] != L'/') --length;
+  path[length] = 0;
+  return length;
 }
 
 // One line for the player, beside the game: why the picker is not there.
@@ -51,18 +51,18 @@ DWORD OwnFolder(HMODULE self, wchar_t* path) {
 // (a debugger or a debug viewer shows it) rather than nowhere.
 void Log(HMODULE self, const char* line) {
   const DWORD folder = OwnFolder(self, LogPath);
-  HANDLE f = INVALID_HANDLE_VALUE;
+  HANDLE log = INVALID_HANDLE_VALUE;
   if (folder != 0 && Append(LogPath, folder, LogFile, PathChars)) {
-    f = CreateFileW(LogPath, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    log = CreateFileW(LogPath, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
-  if (f == INVALID_HANDLE_VALUE) {
+  if (log == INVALID_HANDLE_VALUE) {
     OutputDebugStringA(line);
     return;
   }
   DWORD length = 0, written = 0;
   while (line[length] != 0) ++length;
-  WriteFile(f, line, length, &written, nullptr);
-  CloseHandle(f);
+  WriteFile(log, line, length, &written, nullptr);
+  CloseHandle(log);
 }
 
 }  // namespace

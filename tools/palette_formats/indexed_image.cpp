@@ -42,14 +42,15 @@ bool Size(IndexedImage* image, int64_t width, int64_t height) {
 // the file (PNG and BMP), so that the message can say whether saving it as
 // indexed would keep every colour.
 void CountColours(ByteCursor file, IndexedImage* image) {
-  int w = 0, h = 0, channels = 0;
-  if (file.size > INT32_MAX || !stbi_info_from_memory(file.bytes, static_cast<int>(file.size), &w, &h, &channels) ||
-      w > MaxIndexedImageSide || h > MaxIndexedImageSide) {
+  int width = 0, height = 0, channels = 0;
+  if (file.size > INT32_MAX ||
+      !stbi_info_from_memory(file.bytes, static_cast<int>(file.size), &width, &height, &channels) ||
+      width > MaxIndexedImageSide || height > MaxIndexedImageSide) {
     return;
   }
-  stbi_uc* rgb = stbi_load_from_memory(file.bytes, static_cast<int>(file.size), &w, &h, &channels, 3);
+  stbi_uc* rgb = stbi_load_from_memory(file.bytes, static_cast<int>(file.size), &width, &height, &channels, 3);
   if (rgb == nullptr) return;
-  std::vector<uint32_t> colours(size_t(w) * size_t(h));
+  std::vector<uint32_t> colours(size_t(width) * size_t(height));
   for (size_t i = 0; i < colours.size(); ++i) {
     colours[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
   }
@@ -67,9 +68,10 @@ bool NotIndexed(ByteCursor file, IndexedImage* image) {
 
 // --- PNG -----------------------------------------------------------------------
 
-uint8_t Paeth(int a, int b, int c) {
-  const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+uint8_t Paeth(int left, int above, int upperLeft) {
+  const int estimate = left + above - upperLeft, pa = std::abs(estimate - left), pb = std::abs(estimate - above),
+            pc = std::abs(estimate - upperLeft);
+  return static_cast<uint8_t>(pa <= pb && pa <= pc ? left : pb <= pc ? above : upperLeft);
 }
 
 bool DecodePng(ByteCursor file, IndexedImage* image) {
@@ -78,12 +80,13 @@ bool DecodePng(ByteCursor file, IndexedImage* image) {
   if (header == nullptr) return Fail(image, IndexedImageResult::Damaged, "it ends in its header");
   const uint32_t depth = header[8], colourType = header[9], interlace = header[12];
   if (colourType != 3) return NotIndexed(file, image);
-  if (depth != 1 && depth != 2 && depth != 4 && depth != 8) return Fail(image, IndexedImageResult::Damaged, "its bit depth");
+  if (depth != 1 && depth != 2 && depth != 4 && depth != 8)
+    return Fail(image, IndexedImageResult::Damaged, "its bit depth");
   if (header[10] != 0 || header[11] != 0 || interlace > 1) {
     return Fail(image, IndexedImageResult::Unsupported, "a PNG compression, filter or interlace method of its own");
   }
   if (!Size(image, file.Be32At(16), file.Be32At(20))) return false;
-  const uint32_t w = static_cast<uint32_t>(image->width), h = static_cast<uint32_t>(image->height);
+  const uint32_t width = static_cast<uint32_t>(image->width), height = static_cast<uint32_t>(image->height);
 
   // Chunks: length, type, body, CRC. A chunk cut short ends the walk.
   std::vector<uint8_t> data;
@@ -103,14 +106,14 @@ bool DecodePng(ByteCursor file, IndexedImage* image) {
   static const uint32_t Whole[1][4] = {{0, 0, 1, 1}};
   const uint32_t(*passes)[4] = interlace ? Passes : Whole;
   const int passCount = interlace ? 7 : 1;
-  auto passSize = [&](int p, uint32_t* pw, uint32_t* ph) {
-    *pw = w > passes[p][0] ? (w - passes[p][0] + passes[p][2] - 1) / passes[p][2] : 0;
-    *ph = h > passes[p][1] ? (h - passes[p][1] + passes[p][3] - 1) / passes[p][3] : 0;
+  auto passSize = [&](int pass, uint32_t* pw, uint32_t* ph) {
+    *pw = width > passes[pass][0] ? (width - passes[pass][0] + passes[pass][2] - 1) / passes[pass][2] : 0;
+    *ph = height > passes[pass][1] ? (height - passes[pass][1] + passes[pass][3] - 1) / passes[pass][3] : 0;
   };
   size_t expected = 0;
-  for (int p = 0; p < passCount; ++p) {
+  for (int pass = 0; pass < passCount; ++pass) {
     uint32_t pw, ph;
-    passSize(p, &pw, &ph);
+    passSize(pass, &pw, &ph);
     if (pw && ph) expected += size_t(ph) * (1 + (size_t(pw) * depth + 7) / 8);
   }
   std::vector<uint8_t> raw(expected);
@@ -123,9 +126,9 @@ bool DecodePng(ByteCursor file, IndexedImage* image) {
   // Each row: its filter type, then its bytes, undone against the row above
   // (zeros above a pass's first row) and the byte to the left.
   ByteCursor rows(raw.data(), raw.size());
-  for (int p = 0; p < passCount; ++p) {
+  for (int pass = 0; pass < passCount; ++pass) {
     uint32_t pw, ph;
-    passSize(p, &pw, &ph);
+    passSize(pass, &pw, &ph);
     if (!pw || !ph) continue;
     const size_t rowBytes = (size_t(pw) * depth + 7) / 8;
     std::vector<uint8_t> row(rowBytes), previous(rowBytes, 0);
@@ -147,7 +150,8 @@ bool DecodePng(ByteCursor file, IndexedImage* image) {
       for (uint32_t x = 0; x < pw; ++x) {
         const size_t bit = size_t(x) * depth;
         const uint8_t index = static_cast<uint8_t>((row[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1));
-        image->indices[size_t(passes[p][1] + y * passes[p][3]) * w + passes[p][0] + x * passes[p][2]] = index;
+        image->indices[size_t(passes[pass][1] + y * passes[pass][3]) * width + passes[pass][0] + x * passes[pass][2]] =
+            index;
       }
       row.swap(previous);
     }
@@ -161,10 +165,11 @@ bool DecodePng(ByteCursor file, IndexedImage* image) {
 // for the line's end, the image's end, a jump and literal pixels (padded to
 // an even count of bytes).
 bool DecodeBmpRle(ByteCursor data, uint32_t bits, bool bottomUp, IndexedImage* image) {
-  const int64_t w = image->width, h = image->height;
+  const int64_t width = image->width, height = image->height;
   int64_t x = 0, y = 0;
   auto put = [&](uint8_t index) {
-    if (x < w && y < h) image->indices[size_t(bottomUp ? h - 1 - y : y) * size_t(w) + size_t(x)] = index;
+    if (x < width && y < height)
+      image->indices[size_t(bottomUp ? height - 1 - y : y) * size_t(width) + size_t(x)] = index;
     ++x;
   };
   uint8_t count = 0, value = 0;
@@ -204,7 +209,8 @@ bool DecodeBmp(ByteCursor file, IndexedImage* image) {
   const bool bottomUp = rawHeight > 0;
   if (!Size(image, width, bottomUp ? rawHeight : -rawHeight)) return false;
   ByteCursor data = file;
-  if (pixels >= file.size || !data.Seek(pixels)) return Fail(image, IndexedImageResult::Damaged, "its pixels lie past its end");
+  if (pixels >= file.size || !data.Seek(pixels))
+    return Fail(image, IndexedImageResult::Damaged, "its pixels lie past its end");
   if ((compression == 1 && bits == 8) || (compression == 2 && bits == 4)) {
     return bottomUp ? DecodeBmpRle(data, bits, true, image)
                     : Fail(image, IndexedImageResult::Damaged, "a top-down RLE image");
@@ -213,15 +219,16 @@ bool DecodeBmp(ByteCursor file, IndexedImage* image) {
     return Fail(image, IndexedImageResult::Unsupported, "BMP compression " + std::to_string(compression));
   }
   // Rows padded to four bytes, the bottom row first unless the height is negative.
-  const size_t w = size_t(image->width), h = size_t(image->height);
-  const size_t stride = (w * bits + 31) / 32 * 4;
-  for (size_t stored = 0; stored < h; ++stored) {
+  const size_t imageWidth = size_t(image->width), imageHeight = size_t(image->height);
+  const size_t stride = (imageWidth * bits + 31) / 32 * 4;
+  for (size_t stored = 0; stored < imageHeight; ++stored) {
     const uint8_t* row = data.Take(stride);
     if (row == nullptr) return Fail(image, IndexedImageResult::Damaged, "its pixels end early");
-    const size_t y = bottomUp ? h - 1 - stored : stored;
-    for (size_t x = 0; x < w; ++x) {
+    const size_t y = bottomUp ? imageHeight - 1 - stored : stored;
+    for (size_t x = 0; x < imageWidth; ++x) {
       const size_t bit = x * bits;
-      image->indices[y * w + x] = static_cast<uint8_t>((row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1));
+      image->indices[y * imageWidth + x] =
+          static_cast<uint8_t>((row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1));
     }
   }
   return true;
@@ -299,8 +306,9 @@ bool DecodeGif(ByteCursor file, IndexedImage* image) {
     std::vector<uint8_t> data;
     GifSubBlocks(&file, &data);
     std::vector<uint8_t> stored(image->indices.size());
-    if (!DecodeLzw(data, minimum, &stored)) return Fail(image, IndexedImageResult::Damaged, "its LZW data ends early or breaks");
-    const size_t w = size_t(image->width), h = size_t(image->height);
+    if (!DecodeLzw(data, minimum, &stored))
+      return Fail(image, IndexedImageResult::Damaged, "its LZW data ends early or breaks");
+    const size_t width = size_t(image->width), height = size_t(image->height);
     if (!(flags & 0x40)) {
       image->indices = stored;
       return true;
@@ -309,8 +317,8 @@ bool DecodeGif(ByteCursor file, IndexedImage* image) {
     static const size_t Start[4] = {0, 4, 2, 1}, Step[4] = {8, 8, 4, 2};
     size_t row = 0;
     for (int pass = 0; pass < 4; ++pass) {
-      for (size_t y = Start[pass]; y < h; y += Step[pass], ++row) {
-        std::memcpy(&image->indices[y * w], &stored[row * w], w);
+      for (size_t y = Start[pass]; y < height; y += Step[pass], ++row) {
+        std::memcpy(&image->indices[y * width], &stored[row * width], width);
       }
     }
     return true;
@@ -328,18 +336,20 @@ bool DecodePcx(ByteCursor file, IndexedImage* image) {
     return Fail(image, IndexedImageResult::Unsupported,
                 "a PCX of " + std::to_string(bits) + " bits in " + std::to_string(planes) + " planes");
   }
-  const int64_t width = int64_t(file.Le16At(8)) - file.Le16At(4) + 1, height = int64_t(file.Le16At(10)) - file.Le16At(6) + 1;
+  const int64_t width = int64_t(file.Le16At(8)) - file.Le16At(4) + 1,
+                height = int64_t(file.Le16At(10)) - file.Le16At(6) + 1;
   if (!Size(image, width, height)) return false;
-  const size_t w = size_t(image->width), h = size_t(image->height);
-  if (bytesPerLine < w) return Fail(image, IndexedImageResult::Damaged, "its lines are shorter than its width");
+  const size_t imageWidth = size_t(image->width), imageHeight = size_t(image->height);
+  if (bytesPerLine < imageWidth)
+    return Fail(image, IndexedImageResult::Damaged, "its lines are shorter than its width");
   // Runs (a count byte 0xC0 | n, then the value) may cross a line's end; a
-  // line holds bytesPerLine bytes, of which the first `w` are pixels. The
+  // line holds bytesPerLine bytes, of which the first `imageWidth` are pixels. The
   // lines end before any colour table that follows them.
   const bool runs = file.ByteAt(2) == 1;
   ByteCursor data = file;
   data.Seek(128);
   size_t x = 0, y = 0;
-  while (y < h) {
+  while (y < imageHeight) {
     uint8_t value = 0;
     if (!data.Byte(&value)) return Fail(image, IndexedImageResult::Damaged, "its pixels end early");
     size_t count = 1;
@@ -347,8 +357,8 @@ bool DecodePcx(ByteCursor file, IndexedImage* image) {
       count = value & 0x3F;
       if (!data.Byte(&value)) return Fail(image, IndexedImageResult::Damaged, "its pixels end early");
     }
-    for (; count > 0 && y < h; --count) {
-      if (x < w) image->indices[y * w + x] = value;
+    for (; count > 0 && y < imageHeight; --count) {
+      if (x < imageWidth) image->indices[y * imageWidth + x] = value;
       if (++x == bytesPerLine) x = 0, ++y;
     }
   }
@@ -362,7 +372,9 @@ void DecodeIndexedImage(const uint8_t* bytes, size_t size, IndexedImage* image) 
   image->kind = RecognisePaletteFile(bytes, size);
   image->result = IndexedImageResult::Decoded;
   const ByteCursor file(bytes, size);
-  auto startsWith = [&](const char* signature, size_t n) { return ByteCursor(file).Match(signature, n); };
+  auto startsWith = [&](const char* signature, size_t signatureLength) {
+    return ByteCursor(file).Match(signature, signatureLength);
+  };
   switch (image->kind) {
     case PaletteFileKind::Png: DecodePng(file, image); break;
     case PaletteFileKind::Bmp: DecodeBmp(file, image); break;
@@ -371,7 +383,8 @@ void DecodeIndexedImage(const uint8_t* bytes, size_t size, IndexedImage* image) 
     default:
       // An image's signature on a file whose structure does not hold: cut
       // short or broken, not some other kind of file.
-      if (startsWith("\x89PNG\r\n\x1a\n", 8) || startsWith("BM", 2) || startsWith("GIF87a", 6) || startsWith("GIF89a", 6)) {
+      if (startsWith("\x89PNG\r\n\x1a\n", 8) || startsWith("BM", 2) || startsWith("GIF87a", 6) ||
+          startsWith("GIF89a", 6)) {
         Fail(image, IndexedImageResult::Damaged, "it is cut short or its structure breaks");
       } else {
         Fail(image, IndexedImageResult::NotAnImage);

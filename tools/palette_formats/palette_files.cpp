@@ -20,10 +20,10 @@ struct Walk {
   ConversionResult result = ConversionResult::Converted;
   int colours = 0;
   uint8_t palette[768] = {};
-  void Add(uint8_t r, uint8_t g, uint8_t b) {
+  void Add(uint8_t red, uint8_t green, uint8_t blue) {
     if (colours >= 256) return;
-    uint8_t* p = palette + 3 * colours++;
-    p[0] = r, p[1] = g, p[2] = b;
+    uint8_t* slot = palette + 3 * colours++;
+    slot[0] = red, slot[1] = green, slot[2] = blue;
   }
 };
 
@@ -34,15 +34,17 @@ bool Jasc(ByteCursor file, Walk* walk) {
   int line = 0;
   long colours = -1, seen = 0;
   bool ok = true;
-  ForEachLine(text, [&](const std::string& l) {
+  ForEachLine(text, [&](const std::string& lineText) {
     ++line;
     if (!ok) return;
-    if (line == 1) ok = l == "JASC-PAL";
-    else if (line == 2) ok = l == "0100";
-    else if (line == 3) ok = !l.empty() && l.size() <= 3 && l.find_first_not_of("0123456789") == std::string::npos &&
-                              (colours = std::stol(l)) >= 1 && colours <= 256;
-    else if (seen < colours) ok = ColourLine(l, false, rgb) && ++seen > 0 && (walk->Add(rgb[0], rgb[1], rgb[2]), true);
-    else ok = l.empty();
+    if (line == 1) ok = lineText == "JASC-PAL";
+    else if (line == 2) ok = lineText == "0100";
+    else if (line == 3)
+      ok = !lineText.empty() && lineText.size() <= 3 && lineText.find_first_not_of("0123456789") == std::string::npos &&
+           (colours = std::stol(lineText)) >= 1 && colours <= 256;
+    else if (seen < colours)
+      ok = ColourLine(lineText, false, rgb) && ++seen > 0 && (walk->Add(rgb[0], rgb[1], rgb[2]), true);
+    else ok = lineText.empty();
   });
   return ok && seen == colours;
 }
@@ -54,14 +56,16 @@ bool Gimp(ByteCursor file, Walk* walk) {
   int line = 0;
   long seen = 0;
   bool ok = true;
-  ForEachLine(text, [&](const std::string& l) {
+  ForEachLine(text, [&](const std::string& lineText) {
     ++line;
     if (!ok || line == 1) {
-      ok = ok && l == "GIMP Palette";
+      ok = ok && lineText == "GIMP Palette";
       return;
     }
-    if (l.empty() || l[0] == '#' || l.compare(0, 5, "Name:") == 0 || l.compare(0, 8, "Columns:") == 0) return;
-    ok = ColourLine(l, true, rgb);
+    if (lineText.empty() || lineText[0] == '#' || lineText.compare(0, 5, "Name:") == 0 ||
+        lineText.compare(0, 8, "Columns:") == 0)
+      return;
+    ok = ColourLine(lineText, true, rgb);
     if (ok) {
       ++seen;
       walk->Add(rgb[0], rgb[1], rgb[2]);
@@ -74,7 +78,8 @@ bool Gimp(ByteCursor file, Walk* walk) {
 // one of them "data" with a version, a count and four bytes a colour (red,
 // green, blue, flags).
 bool Riff(ByteCursor file, Walk* walk) {
-  if (!file.Match("RIFF", 4) || file.Le32At(4) != file.size - 8 || !file.Seek(8) || !file.Match("PAL ", 4)) return false;
+  if (!file.Match("RIFF", 4) || file.Le32At(4) != file.size - 8 || !file.Seek(8) || !file.Match("PAL ", 4))
+    return false;
   bool data = false;
   while (!file.AtEnd()) {
     const uint8_t* id = file.Take(4);
@@ -100,7 +105,8 @@ bool Riff(ByteCursor file, Walk* walk) {
 // grey levels).
 bool Png(ByteCursor file, Walk* walk) {
   uint32_t length = 0;
-  if (file.size < 8 + 25 || !file.Match("\x89PNG\r\n\x1a\n", 8) || !file.Be32(&length) || length != 13 || !file.Match("IHDR", 4)) {
+  if (file.size < 8 + 25 || !file.Match("\x89PNG\r\n\x1a\n", 8) || !file.Be32(&length) || length != 13 ||
+      !file.Match("IHDR", 4)) {
     return false;
   }
   const uint32_t colourType = file.ByteAt(8 + 8 + 9);
@@ -117,7 +123,8 @@ bool Png(ByteCursor file, Walk* walk) {
     }
     if (std::memcmp(type, "IEND", 4) != 0) continue;
     if (colourType != 3) {
-      walk->result = colourType == 0 || colourType == 4 ? ConversionResult::NoColourTable : ConversionResult::TrueColour;
+      walk->result =
+          colourType == 0 || colourType == 4 ? ConversionResult::NoColourTable : ConversionResult::TrueColour;
     } else if (!palette) {
       walk->result = ConversionResult::NoColourTable;
     }
@@ -146,9 +153,9 @@ bool Bmp(ByteCursor file, Walk* walk) {
   const uint32_t entry = core ? 3 : 4;
   ByteCursor table(file.bytes + 14 + header, pixels - 14 - header);
   for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* e = table.Take(entry);
-    if (e == nullptr) break;
-    walk->Add(e[2], e[1], e[0]);
+    const uint8_t* colour = table.Take(entry);
+    if (colour == nullptr) break;
+    walk->Add(colour[2], colour[1], colour[0]);
   }
   return true;
 }
@@ -206,18 +213,19 @@ bool Pcx(ByteCursor file, Walk* walk) {
   if (file.size <= 128 || file.ByteAt(0) != 0x0A) return false;
   const uint32_t version = file.ByteAt(1), encoding = file.ByteAt(2), bits = file.ByteAt(3), planes = file.ByteAt(65);
   if ((version != 0 && version != 2 && version != 3 && version != 4 && version != 5) || encoding > 1) return false;
-  if ((bits != 1 && bits != 2 && bits != 4 && bits != 8) || planes < 1 || planes > 4 || file.ByteAt(64) != 0) return false;
+  if ((bits != 1 && bits != 2 && bits != 4 && bits != 8) || planes < 1 || planes > 4 || file.ByteAt(64) != 0)
+    return false;
   const uint32_t xMin = file.Le16At(4), yMin = file.Le16At(6), xMax = file.Le16At(8), yMax = file.Le16At(10);
   const uint32_t lineBytes = file.Le16At(66);
   if (xMax < xMin || yMax < yMin || lineBytes * 8 < (xMax - xMin + 1) * bits) return false;
   const uint64_t total = uint64_t(yMax - yMin + 1) * planes * lineBytes;
   uint64_t decoded = 0;
   file.Seek(128);
-  uint8_t b = 0;
-  while (decoded < total && file.Byte(&b)) {
-    if (encoding == 1 && (b & 0xC0) == 0xC0) {
+  uint8_t byte = 0;
+  while (decoded < total && file.Byte(&byte)) {
+    if (encoding == 1 && (byte & 0xC0) == 0xC0) {
       if (!file.Skip(1)) return false;
-      decoded += b & 0x3F;
+      decoded += byte & 0x3F;
     } else {
       ++decoded;
     }
@@ -257,9 +265,9 @@ const Format Formats[] = {
 };
 
 PaletteFileKind WalkFile(const uint8_t* bytes, size_t size, Walk* walk) {
-  for (const Format& f : Formats) {
+  for (const Format& format : Formats) {
     *walk = Walk{};
-    if (f.walk(ByteCursor(bytes, size), walk)) return f.kind;
+    if (format.walk(ByteCursor(bytes, size), walk)) return format.kind;
   }
   *walk = Walk{};
   return PaletteFileKind::Raw;
@@ -273,26 +281,27 @@ PaletteFileKind RecognisePaletteFile(const uint8_t* bytes, size_t size) {
 }
 
 void ConvertPaletteFile(const uint8_t* bytes, size_t size, PaletteConversion* conversion) {
-  PaletteConversion& c = *conversion;
+  PaletteConversion& result = *conversion;
   Walk walk;
-  c.kind = WalkFile(bytes, size, &walk);
-  std::memset(c.palette, 0, sizeof c.palette);
-  c.colours = 0;
-  if (c.kind == PaletteFileKind::Raw || c.kind == PaletteFileKind::RawWithCount) {
-    if (size < sizeof c.palette) {
-      c.result = ConversionResult::TooShort;
+  result.kind = WalkFile(bytes, size, &walk);
+  std::memset(result.palette, 0, sizeof result.palette);
+  result.colours = 0;
+  if (result.kind == PaletteFileKind::Raw || result.kind == PaletteFileKind::RawWithCount) {
+    if (size < sizeof result.palette) {
+      result.result = ConversionResult::TooShort;
       return;
     }
-    std::memcpy(c.palette, bytes, sizeof c.palette);
-    c.colours = 256;
-    c.result = ConversionResult::AlreadyRaw;
+    std::memcpy(result.palette, bytes, sizeof result.palette);
+    result.colours = 256;
+    result.result = ConversionResult::AlreadyRaw;
     return;
   }
-  c.result = walk.result;
-  if (c.result == ConversionResult::Converted && walk.colours == 0) c.result = ConversionResult::NoColourTable;
-  if (c.result != ConversionResult::Converted) return;
-  c.colours = walk.colours;
-  std::memcpy(c.palette, walk.palette, sizeof c.palette);
+  result.result = walk.result;
+  if (result.result == ConversionResult::Converted && walk.colours == 0)
+    result.result = ConversionResult::NoColourTable;
+  if (result.result != ConversionResult::Converted) return;
+  result.colours = walk.colours;
+  std::memcpy(result.palette, walk.palette, sizeof result.palette);
 }
 
 PaletteFileKind ClaimedPaletteKind(const uint8_t* bytes, size_t size) {

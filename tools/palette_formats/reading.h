@@ -20,24 +20,24 @@ namespace palette_formats {
 // signature, holds a character no text editor writes (a zero, or a control
 // character but tab and line ends), or is UTF-16 of an odd length.
 inline bool AsText(ByteCursor file, const char* signature, std::string* text) {
-  const size_t n = std::strlen(signature);
+  const size_t length = std::strlen(signature);
   text->clear();
   const TextMark mark = TakeTextMark(file);
   if (IsUtf16(mark)) {
     if (file.Left() % 2 != 0) return false;
     for (uint32_t unit = 0; TakeUtf16Unit(file, mark, &unit);) {
       text->push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
-      if (text->size() == n && text->compare(0, n, signature) != 0) return false;
+      if (text->size() == length && text->compare(0, length, signature) != 0) return false;
     }
-    if (text->size() < n) return false;
+    if (text->size() < length) return false;
   } else {
-    if (!ByteCursor(file).Match(signature, n)) return false;
+    if (!ByteCursor(file).Match(signature, length)) return false;
     const size_t left = file.Left();
     text->assign(reinterpret_cast<const char*>(file.Take(left)), left);
   }
-  for (const char c : *text) {
-    const uint8_t b = static_cast<uint8_t>(c);
-    if (b < 0x20 && b != '\t' && b != '\r' && b != '\n') return false;
+  for (const char letter : *text) {
+    const uint8_t byte = static_cast<uint8_t>(letter);
+    if (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') return false;
   }
   return true;
 }
@@ -47,8 +47,8 @@ inline bool AsText(ByteCursor file, const char* signature, std::string* text) {
 template <typename Visit>
 void ForEachLine(const std::string& text, Visit visit) {
   ByteCursor lines(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  for (ByteCursor l; lines.Line(&l);) {
-    const std::string line(reinterpret_cast<const char*>(l.bytes), l.size);
+  for (ByteCursor cursor; lines.Line(&cursor);) {
+    const std::string line(reinterpret_cast<const char*>(cursor.bytes), cursor.size);
     const size_t from = line.find_first_not_of(" \t");
     visit(from == std::string::npos ? std::string() : line.substr(from, line.find_last_not_of(" \t") - from + 1));
   }
@@ -83,10 +83,10 @@ inline bool GifSubBlocks(ByteCursor* file, std::vector<uint8_t>* data = nullptr)
   uint8_t length = 0;
   while (file->Byte(&length)) {
     if (length == 0) return true;
-    const size_t n = data ? std::min<size_t>(length, file->Left()) : length;
-    const uint8_t* block = file->Take(n);
+    const size_t taken = data ? std::min<size_t>(length, file->Left()) : length;
+    const uint8_t* block = file->Take(taken);
     if (block == nullptr) return false;
-    if (data) data->insert(data->end(), block, block + n);
+    if (data) data->insert(data->end(), block, block + taken);
   }
   return false;
 }

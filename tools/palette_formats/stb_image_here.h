@@ -17,7 +17,9 @@
 // data chunk is empty, and a null pointer is undefined for memcpy even with
 // nothing to copy: its copies go through one that copies nothing then.
 namespace {
-inline void* CopyBytes(void* to, const void* from, size_t n) { return n ? std::memcpy(to, from, n) : to; }
+inline void* CopyBytes(void* to, const void* from, size_t length) {
+  return length ? std::memcpy(to, from, length) : to;
+}
 }  // namespace
 #define memcpy CopyBytes
 #include "stb_image.h"

@@ -7,7 +7,7 @@ namespace {
 
 // 3 x 5 glyphs, rows top to bottom, '#' lit.
 struct Glyph {
-  char c;
+  char letter;
   const char* rows[5];
 };
 const Glyph Font[] = {
@@ -66,55 +66,56 @@ const Glyph NameGlyphs[] = {
 // Drawn for a character the font lacks.
 const Glyph Unknown = {'?', {"###", "#.#", "#.#", "#.#", "###"}};
 
-const Glyph* Find(char c, bool names) {
-  if (!names && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  for (const Glyph& g : Font) {
-    if (g.c == c) return &g;
+const Glyph* Find(char letter, bool names) {
+  if (!names && letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+  for (const Glyph& glyph : Font) {
+    if (glyph.letter == letter) return &glyph;
   }
-  for (const Glyph& g : NameGlyphs) {
-    if (names && g.c == c) return &g;
+  for (const Glyph& glyph : NameGlyphs) {
+    if (names && glyph.letter == letter) return &glyph;
   }
   return nullptr;
 }
 
-void DrawGlyph(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, const Glyph& g, int32_t scale,
+void DrawGlyph(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, const Glyph& glyph, int32_t scale,
                uint16_t colour) {
   for (int r = 0; r < 5; ++r) {
     for (int c = 0; c < 3; ++c) {
-      if (g.rows[r][c] == '#') FillRect(pixels, width, height, x + c * scale, y + r * scale, scale, scale, colour);
+      if (glyph.rows[r][c] == '#') FillRect(pixels, width, height, x + c * scale, y + r * scale, scale, scale, colour);
     }
   }
 }
 
 }  // namespace
 
-void FillRect(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t c) {
-  for (int32_t yy = y < 0 ? 0 : y; yy < y + h && yy < height; ++yy) {
-    for (int32_t xx = x < 0 ? 0 : x; xx < x + w && xx < width; ++xx) pixels[size_t(yy) * width + xx] = c;
+void FillRect(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, int32_t rectWidth,
+              int32_t rectHeight, uint16_t colour) {
+  for (int32_t yy = y < 0 ? 0 : y; yy < y + rectHeight && yy < height; ++yy) {
+    for (int32_t xx = x < 0 ? 0 : x; xx < x + rectWidth && xx < width; ++xx) pixels[size_t(yy) * width + xx] = colour;
   }
 }
 
-void FrameRect(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, int32_t w, int32_t h, int32_t t,
-               uint16_t c) {
-  FillRect(pixels, width, height, x, y, w, t, c);
-  FillRect(pixels, width, height, x, y + h - t, w, t, c);
-  FillRect(pixels, width, height, x, y, t, h, c);
-  FillRect(pixels, width, height, x + w - t, y, t, h, c);
+void FrameRect(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, int32_t rectWidth,
+               int32_t rectHeight, int32_t thickness, uint16_t colour) {
+  FillRect(pixels, width, height, x, y, rectWidth, thickness, colour);
+  FillRect(pixels, width, height, x, y + rectHeight - thickness, rectWidth, thickness, colour);
+  FillRect(pixels, width, height, x, y, thickness, rectHeight, colour);
+  FillRect(pixels, width, height, x + rectWidth - thickness, y, thickness, rectHeight, colour);
 }
 
 int32_t TextWidth(const std::string& text, int32_t scale) { return static_cast<int32_t>(text.size()) * 4 * scale; }
 
 int32_t NameWidth(const std::string& text, int32_t scale) {
   int32_t cells = 0;
-  for (const char c : text) cells += (static_cast<uint8_t>(c) & 0xC0) != 0x80 ? 1 : 0;
+  for (const char letter : text) cells += (static_cast<uint8_t>(letter) & 0xC0) != 0x80 ? 1 : 0;
   return cells * 4 * scale;
 }
 
 void PutText(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, const std::string& text,
              int32_t scale, uint16_t colour) {
   for (size_t i = 0; i < text.size(); ++i) {
-    if (const Glyph* g = Find(text[i], false)) {
-      DrawGlyph(pixels, width, height, x + static_cast<int32_t>(i) * 4 * scale, y, *g, scale, colour);
+    if (const Glyph* glyph = Find(text[i], false)) {
+      DrawGlyph(pixels, width, height, x + static_cast<int32_t>(i) * 4 * scale, y, *glyph, scale, colour);
     }
   }
 }
@@ -122,10 +123,10 @@ void PutText(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t
 void PutName(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, const std::string& text,
              int32_t scale, uint16_t colour) {
   int32_t cell = 0;
-  for (const char c : text) {
-    if ((static_cast<uint8_t>(c) & 0xC0) == 0x80) continue;  // the rest of a UTF-8 character
-    const Glyph* g = static_cast<uint8_t>(c) < 0x80 ? Find(c, true) : &Unknown;
-    if (g != nullptr) DrawGlyph(pixels, width, height, x + cell * 4 * scale, y, *g, scale, colour);
+  for (const char letter : text) {
+    if ((static_cast<uint8_t>(letter) & 0xC0) == 0x80) continue;  // the rest of a UTF-8 character
+    const Glyph* glyph = static_cast<uint8_t>(letter) < 0x80 ? Find(letter, true) : &Unknown;
+    if (glyph != nullptr) DrawGlyph(pixels, width, height, x + cell * 4 * scale, y, *glyph, scale, colour);
     ++cell;
   }
 }

@@ -10,12 +10,12 @@
 struct Canvas16 {
   int32_t width = 0, height = 0;
   std::vector<uint16_t> pixels;
-  void Resize(int32_t w, int32_t h) {
-    width = w, height = h;
-    pixels.assign(size_t(w) * h, 0);
+  void Resize(int32_t newWidth, int32_t newHeight) {
+    width = newWidth, height = newHeight;
+    pixels.assign(size_t(newWidth) * newHeight, 0);
   }
-  void Set(int32_t x, int32_t y, uint16_t c) {
-    if (x >= 0 && y >= 0 && x < width && y < height) pixels[size_t(y) * width + x] = c;
+  void Set(int32_t x, int32_t y, uint16_t colour) {
+    if (x >= 0 && y >= 0 && x < width && y < height) pixels[size_t(y) * width + x] = colour;
   }
   uint16_t Get(int32_t x, int32_t y) const { return pixels[size_t(y) * width + x]; }
 };

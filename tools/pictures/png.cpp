@@ -12,16 +12,16 @@
 namespace {
 
 std::vector<uint8_t> ToRgb(const uint16_t* pixels, int32_t width, int32_t height, int32_t zoom) {
-  const int32_t w = width * zoom, h = height * zoom;
-  std::vector<uint8_t> rgb(size_t(w) * h * 3);
-  for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x) {
-      const uint16_t p = pixels[size_t(y / zoom) * width + x / zoom];
-      uint8_t* o = &rgb[(size_t(y) * w + x) * 3];
-      const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-      o[0] = static_cast<uint8_t>(r << 3 | r >> 2);
-      o[1] = static_cast<uint8_t>(g << 2 | g >> 4);
-      o[2] = static_cast<uint8_t>(b << 3 | b >> 2);
+  const int32_t zoomedWidth = width * zoom, zoomedHeight = height * zoom;
+  std::vector<uint8_t> rgb(size_t(zoomedWidth) * zoomedHeight * 3);
+  for (int32_t y = 0; y < zoomedHeight; ++y) {
+    for (int32_t x = 0; x < zoomedWidth; ++x) {
+      const uint16_t pixel = pixels[size_t(y / zoom) * width + x / zoom];
+      uint8_t* out = &rgb[(size_t(y) * zoomedWidth + x) * 3];
+      const int red = pixel >> 11, green = (pixel >> 5) & 63, blue = pixel & 31;
+      out[0] = static_cast<uint8_t>(red << 3 | red >> 2);
+      out[1] = static_cast<uint8_t>(green << 2 | green >> 4);
+      out[2] = static_cast<uint8_t>(blue << 3 | blue >> 2);
     }
   }
   return rgb;

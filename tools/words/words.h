@@ -10,22 +10,24 @@
 #include <string>
 #include <vector>
 
-inline size_t EditDistance(const std::string& a, const std::string& b) {
-  const size_t n = a.size(), m = b.size();
-  std::vector<std::vector<size_t>> d(n + 1, std::vector<size_t>(m + 1));
-  for (size_t i = 0; i <= n; ++i) d[i][0] = i;
-  for (size_t j = 0; j <= m; ++j) d[0][j] = j;
-  for (size_t i = 1; i <= n; ++i) {
-    for (size_t j = 1; j <= m; ++j) {
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1] ? 1 : 0)});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+inline size_t EditDistance(const std::string& typed, const std::string& meant) {
+  const size_t typedLength = typed.size(), meantLength = meant.size();
+  std::vector<std::vector<size_t>> distance(typedLength + 1, std::vector<size_t>(meantLength + 1));
+  for (size_t i = 0; i <= typedLength; ++i) distance[i][0] = i;
+  for (size_t j = 0; j <= meantLength; ++j) distance[0][j] = j;
+  for (size_t i = 1; i <= typedLength; ++i) {
+    for (size_t j = 1; j <= meantLength; ++j) {
+      distance[i][j] = std::min({distance[i - 1][j] + 1, distance[i][j - 1] + 1,
+                                 distance[i - 1][j - 1] + (typed[i - 1] != meant[j - 1] ? 1 : 0)});
+      if (i > 1 && j > 1 && typed[i - 1] == meant[j - 2] && typed[i - 2] == meant[j - 1])
+        distance[i][j] = std::min(distance[i][j], distance[i - 2][j - 2] + 1);
     }
   }
-  return d[n][m];
+  return distance[typedLength][meantLength];
 }
 
 // The text with ASCII capitals made small.
 inline std::string LowerAscii(std::string text) {
-  for (char& c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  for (char& letter : text) letter = letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter + 32) : letter;
   return text;
 }
