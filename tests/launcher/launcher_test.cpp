@@ -235,6 +235,52 @@ TEST(Launcher, ChecksTheKeySettings) {
   }
 }
 
+// A game's executable cut short or with headers that point past its end, as
+// a broken download leaves one: --check reads only the bytes that are there
+// and says what it found, never reading on.
+TEST(Launcher, ReadsOnlyWhatTheExecutableHolds) {
+  TempTree tree;
+  std::string demo;
+  if (FILE* f = std::fopen((Bin + "/palring-demo.exe").c_str(), "rb")) {
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) demo.append(buffer, n);
+    std::fclose(f);
+  }
+  ASSERT_GT(demo.size(), 0x400u);
+  const auto word = [&](size_t at) {
+    uint32_t value = 0;
+    std::memcpy(&value, &demo[at], 4);
+    return value;
+  };
+  const auto put = [](std::string bytes, size_t at, uint32_t value, size_t size) {
+    std::memcpy(&bytes[at], &value, size);
+    return bytes;
+  };
+  // The PE layout's offsets, from the format's documentation.
+  const size_t nt = word(0x3C), sections = nt + 6, firstSection = nt + 0x18 + (word(nt + 0x14) & 0xFFFF);
+  const uint32_t firstData = word(firstSection + 20);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int code;
+    const char* says;
+  } cases[] = {
+      {"the DOS header alone", demo.substr(0, 0x40), 4, "not a 32-bit Windows program"},
+      {"its PE header past the end", put(demo, 0x3C, 0x7FFFFFF0u, 4), 4, "not a 32-bit Windows program"},
+      {"65535 sections in a table that ends with the file", put(demo, sections, 0xFFFFu, 2), 4,
+       "not a 32-bit Windows program"},
+      {"the headers without the sections' bytes", demo.substr(0, firstData), 1, "nothing readable"},
+  };
+  for (const Case& c : cases) {
+    tree.Write("game.exe", c.bytes);
+    std::string output;
+    EXPECT_EQ(c.code, RunProgram(Program("palring-launch.exe") + " --check " + Quoted(tree.Path("game.exe")), &output))
+        << c.name << "\n" << output;
+    EXPECT_NE(std::string::npos, output.find(c.says)) << c.name << "\n" << output;
+  }
+}
+
 TEST(Launcher, SaysWhatIsWrong) {
   TempTree tree;
   tree.Write("notes.txt", "not a program");
