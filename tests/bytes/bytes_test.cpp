@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bytes/bytes.h"
+#include "bytes/text_mark.h"
 #include "standin/memory.h"
 
 namespace {
@@ -95,6 +96,48 @@ TEST(ByteCursor, LinesAsEditorsEndThem) {
   lines.clear();
   while (lastCr.Line(&line)) lines.emplace_back(reinterpret_cast<const char*>(line.bytes), line.size);
   EXPECT_EQ((std::vector<std::string>{"x"}), lines);
+}
+
+// UTF-16 without a byte-order mark, as some programs save a definition: the
+// order is guessed from where the zero high bytes of Latin letters stand, in
+// the first 512 bytes only; text with too few of them, or zeros at both
+// parities (a palette's bytes), is none. The UTF-16 here is made from the
+// code points by hand, not by the code under test.
+std::string Utf16Of(const std::u16string& text, bool bigEndian) {
+  std::string out;
+  for (char16_t unit : text) {
+    const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+    out += bigEndian ? high : low;
+    out += bigEndian ? low : high;
+  }
+  return out;
+}
+
+TEST(TextMark, UnmarkedUtf16AsProgramsSaveIt) {
+  const std::u16string definition = u"[Files]\r\npal13 = red.act\r\npal14 = blue.act\r\n";
+  std::string palette(768, '\0');
+  for (size_t i = 0; i < palette.size(); i += 3) palette[i] = static_cast<char>(i % 251 + 1);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    TextMark order;
+  } cases[] = {
+      {"little-endian, as Windows writes UTF-16", Utf16Of(definition, false), TextMark::Utf16Little},
+      {"big-endian", Utf16Of(definition, true), TextMark::Utf16Big},
+      {"8-bit text", "[Files]\r\npal13 = red.act\r\n", TextMark::None},
+      {"Cyrillic names: too few zero bytes to tell", Utf16Of(u"\u0416\u0416\u0416\u0416\u0416\u0416x", false),
+       TextMark::None},
+      {"three characters in four with a zero byte", Utf16Of(u"\u0416abc", false), TextMark::Utf16Little},
+      {"two in four: not enough", Utf16Of(u"\u0416\u0416ab", false), TextMark::None},
+      {"raw colours: zeros at both parities", palette, TextMark::None},
+      {"no bytes", "", TextMark::None},
+      {"UTF-16 only after the first 512 bytes", std::string(512, 'a') + Utf16Of(definition, false), TextMark::None},
+  };
+  for (const Case& c : cases) {
+    const ByteCursor bytes = Flush(c.bytes);
+    EXPECT_EQ(c.order, UnmarkedUtf16Order(bytes.bytes, bytes.size)) << c.what;
+    EXPECT_EQ(c.order != TextMark::None, LooksLikeUnmarkedUtf16(bytes.bytes, bytes.size)) << c.what;
+  }
 }
 
 }  // namespace
