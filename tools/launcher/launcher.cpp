@@ -9,7 +9,7 @@
 // into it by a thread that runs LoadLibraryW there, the nine places the
 // plug-in changes are read back and the verdict printed, and the game is
 // resumed. The launcher then waits for the game and exits with its exit code.
-// Exit codes of its own: 2 usage, 3 game not found (or it cannot be started),
+// Exit codes of its own: 2 usage, 3 game not found (or it cannot be read or started),
 // 4 not a 32-bit Windows executable, 5 plug-in DLL missing, 6 loading the
 // plug-in into the game failed. With --check: 0 the plug-in would attach,
 // 1 it would not (the places that differ are listed), 2, 3, 4 as above.
