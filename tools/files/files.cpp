@@ -107,15 +107,17 @@ PathKind KindOf(const std::wstring& path) {
 
 FileRead ReadWhole(const std::wstring& path, uint64_t cap) {
   FileRead read;
+  // A device's name may have no attributes at all: it is opened to be told
+  // apart from a file that is not there.
   const PathKind kind = KindOf(path);
-  if (kind != PathKind::File) {
-    read.outcome = kind == PathKind::Folder ? ReadOutcome::Folder : ReadOutcome::Missing;
+  if (kind == PathKind::Folder) {
+    read.outcome = ReadOutcome::Folder;
     return read;
   }
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    read.outcome = ReadOutcome::NotOpened;
+    read.outcome = kind == PathKind::Missing ? ReadOutcome::Missing : ReadOutcome::NotOpened;
     return read;
   }
   LARGE_INTEGER length{};
