@@ -47,9 +47,8 @@ struct Change {
   std::string bytes;
 };
 
-// Copies the demo game to `to` with the bytes at some addresses replaced,
-// found through the copy's own section table.
-bool CopyGameWith(const std::string& to, const std::vector<Change>& changes) {
+// The demo game's executable, byte for byte.
+std::string DemoGameBytes() {
   std::string image;
   if (FILE* f = std::fopen((Bin + "/palring-demo.exe").c_str(), "rb")) {
     char buffer[65536];
@@ -57,6 +56,13 @@ bool CopyGameWith(const std::string& to, const std::vector<Change>& changes) {
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) image.append(buffer, n);
     std::fclose(f);
   }
+  return image;
+}
+
+// Copies the demo game to `to` with the bytes at some addresses replaced,
+// found through the copy's own section table.
+bool CopyGameWith(const std::string& to, const std::vector<Change>& changes) {
+  std::string image = DemoGameBytes();
   if (image.size() < 0x400) return false;
   auto word = [&](size_t at) { uint32_t w; std::memcpy(&w, &image[at], 4); return w; };
   const size_t nt = word(0x3c);
@@ -240,13 +246,7 @@ TEST(Launcher, ChecksTheKeySettings) {
 // and says what it found, never reading on.
 TEST(Launcher, ReadsOnlyWhatTheExecutableHolds) {
   TempTree tree;
-  std::string demo;
-  if (FILE* f = std::fopen((Bin + "/palring-demo.exe").c_str(), "rb")) {
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) demo.append(buffer, n);
-    std::fclose(f);
-  }
+  const std::string demo = DemoGameBytes();
   ASSERT_GT(demo.size(), 0x400u);
   const auto word = [&](size_t at) {
     uint32_t value = 0;
