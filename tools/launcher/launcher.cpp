@@ -72,10 +72,16 @@ std::wstring FindGame(const std::wstring& name) {
 // Far above any game of the kind the plug-in knows; a larger file is read
 // to here, and a place beyond it counts as one that cannot be read.
 constexpr uint64_t MaxGameFileBytes = 256u << 20;
+// Far above any program's headers and section table: all a start needs to
+// know it has a 32-bit Windows program (--check reads the whole file).
+constexpr uint64_t MaxGameHeaderBytes = 1u << 20;
 
 // The executable's file, read once, and where its headers lie in it; every
 // read of it goes through the cursor.
 struct GameFile {
+  GameFile() = default;
+  GameFile(const GameFile&) = delete;  // the cursor points into `read`
+  GameFile& operator=(const GameFile&) = delete;
   FileRead read;
   ByteCursor file;
   uint32_t imageBase = 0;
@@ -84,10 +90,11 @@ struct GameFile {
   uint32_t sectionCount = 0;
 };
 
-// Reads `path` into `game`: true when it is a 32-bit x86 Windows program
-// (not a DLL) whose headers and section table lie inside the file.
-bool ReadGameFile(const std::wstring& path, GameFile* game) {
-  game->read = ReadWhole(path, MaxGameFileBytes);
+// Reads up to `cap` bytes of `path` into `game`: true when it is a 32-bit
+// x86 Windows program (not a DLL) whose headers and section table lie
+// inside what was read.
+bool ReadGameFile(const std::wstring& path, uint64_t cap, GameFile* game) {
+  game->read = ReadWhole(path, cap);
   if (game->read.outcome != ReadOutcome::Read) return false;
   const ByteCursor& file = game->file = ByteCursor(game->read.bytes.data(), game->read.bytes.size());
   if (file.At(0, sizeof(IMAGE_DOS_HEADER)) == nullptr ||
@@ -446,7 +453,7 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring game = FindGame(argv[gameArgument]);
   if (!IsFile(game)) return Fail(ExitNotFound, "game not found: " + Utf8(game));
   GameFile file;
-  if (!ReadGameFile(game, &file)) {
+  if (!ReadGameFile(game, check ? MaxGameFileBytes : MaxGameHeaderBytes, &file)) {
     return file.read.outcome == ReadOutcome::Read
                ? Fail(ExitNotWindows32, "not a 32-bit Windows program: " + Utf8(game))
                : Fail(ExitNotFound, "cannot read " + Utf8(game));
