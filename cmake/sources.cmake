@@ -66,6 +66,12 @@ set(INSPECT_COMMAND_SOURCES
   tools/inspect/system_win32.cpp
 )
 # The drawing benchmark's cases, run by the Windows benchmark and natively.
+# The launcher's verdicts on a game and an install: plain computation over
+# what it read, so the native tests judge installs too.
+set(LAUNCHER_JUDGING_SOURCES
+  tools/launcher/verdict.cpp
+  tools/launcher/install.cpp
+)
 set(BENCH_OVERLAY_SOURCES bench/bench_overlay.cpp)
 
 # What the tests of both builds share. The oracles are written from the
@@ -89,7 +95,7 @@ set(NATIVE_MEMORY_SOURCES standin/memory_posix.cpp)
 set(INSPECT_SYSTEM_POSIX_SOURCES tests/inspect/system_posix.cpp)
 
 foreach(list PALRING_PAINTING_SOURCES PALRING_LIBRARY_SOURCES PALRING_CORE_SOURCES PLUGIN_ROOM_SOURCES PALETTE_FORMAT_SOURCES
-        INSPECT_CHECK_SOURCES INSPECT_COMMAND_SOURCES BENCH_OVERLAY_SOURCES TEST_ORACLE_SOURCES STANDIN_HOST_SOURCES
+        INSPECT_CHECK_SOURCES INSPECT_COMMAND_SOURCES LAUNCHER_JUDGING_SOURCES BENCH_OVERLAY_SOURCES TEST_ORACLE_SOURCES STANDIN_HOST_SOURCES
         STANDIN_INPUT_SOURCES LAYER_STATE_SOURCES NATIVE_MEMORY_SOURCES INSPECT_SYSTEM_POSIX_SOURCES)
   list(TRANSFORM ${list} PREPEND "${PALRING_SOURCE_ROOT}/")
 endforeach()

@@ -137,7 +137,13 @@ using SelectThunk = int32_t(__cdecl*)(uint32_t, int32_t, int32_t*, int32_t*, int
 using FrameThunk = uint32_t(__cdecl*)();
 using PlacementThunk = uint32_t(__cdecl*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
 using PaletteThunk = int32_t(__cdecl*)(int32_t);
+// The object in ECX: a 32-bit x86 convention, which a native 64-bit build
+// of these declarations has no use for (and would warn of in every file).
+#if defined(__i386__)
 using ResetThunk = int32_t(__attribute__((thiscall))*)(void*, int32_t, int32_t);
+#else
+using ResetThunk = int32_t (*)(void*, int32_t, int32_t);
+#endif
 using CompareThunk = int32_t(__cdecl*)(int32_t);  // runs cmp esi, limit: 1 when below
 SelectThunk SelectSite();
 FrameThunk FrameSite();

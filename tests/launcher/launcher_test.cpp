@@ -110,6 +110,9 @@ TEST(Launcher, SaysWhyThePickerIsNotActive) {
       << launched;
   EXPECT_NE(std::string::npos, launched.find("patched sites: 0 of 9")) << launched;
   EXPECT_NE("", LineWith(checked, site)) << checked;
+  // Nothing to install makes a difference: no advice to install anything.
+  EXPECT_NE(std::string::npos, checked.find("no install of the plug-in changes this")) << checked;
+  for (const char* advice : {"drop-in", "use the launcher", "keys:"}) EXPECT_EQ(std::string::npos, checked.find(advice)) << checked;
   EXPECT_EQ(LineWith(checked, site), LineWith(launched, site)) << "the check and the launch name the same place";
 
   // A game of another build: no place holds what the plug-in expects.

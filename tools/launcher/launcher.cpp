@@ -26,7 +26,9 @@
 #include "palettes/palettes.h"
 #include "tools/console/console.h"
 #include "tools/files/files.h"
+#include "tools/launcher/install.h"
 #include "tools/launcher/key_settings_check.h"
+#include "tools/launcher/program_file.h"
 #include "tools/launcher/verdict.h"
 
 namespace {
@@ -75,105 +77,24 @@ constexpr uint64_t MaxGameFileBytes = 256u << 20;
 // Far above any program's headers and section table: all a start needs to
 // know it has a 32-bit Windows program (--check reads the whole file).
 constexpr uint64_t MaxGameHeaderBytes = 1u << 20;
+// Far above the plug-in's own size: a larger palring.dll is some other file.
+constexpr uint64_t MaxPluginBytes = 64u << 20;
 
-// The executable's file, read once, and where its headers lie in it; every
-// read of it goes through the cursor.
-struct GameFile {
-  GameFile() = default;
-  GameFile(const GameFile&) = delete;  // the cursor points into `read`
-  GameFile& operator=(const GameFile&) = delete;
-  FileRead read;
-  ByteCursor file;
-  uint32_t imageBase = 0;
-  uint32_t importsRva = 0;  // 0: no import table
-  size_t sectionsAt = 0;
-  uint32_t sectionCount = 0;
-};
-
-// Reads up to `cap` bytes of `path` into `game`: true when it is a 32-bit
-// x86 Windows program (not a DLL) whose headers and section table lie
-// inside what was read.
-bool ReadGameFile(const std::wstring& path, uint64_t cap, GameFile* game) {
-  game->read = ReadWhole(path, cap);
-  if (game->read.outcome != ReadOutcome::Read) return false;
-  const ByteCursor& file = game->file = ByteCursor(game->read.bytes.data(), game->read.bytes.size());
-  if (file.At(0, sizeof(IMAGE_DOS_HEADER)) == nullptr ||
-      file.Le16At(offsetof(IMAGE_DOS_HEADER, e_magic)) != IMAGE_DOS_SIGNATURE) {
-    return false;
-  }
-  const size_t nt = file.Le32At(offsetof(IMAGE_DOS_HEADER, e_lfanew));
-  if (file.At(nt, sizeof(IMAGE_NT_HEADERS32)) == nullptr ||
-      file.Le32At(nt + offsetof(IMAGE_NT_HEADERS32, Signature)) != IMAGE_NT_SIGNATURE ||
-      file.Le16At(nt + offsetof(IMAGE_NT_HEADERS32, FileHeader.Machine)) != IMAGE_FILE_MACHINE_I386 ||
-      file.Le16At(nt + offsetof(IMAGE_NT_HEADERS32, OptionalHeader.Magic)) != IMAGE_NT_OPTIONAL_HDR32_MAGIC ||
-      (file.Le16At(nt + offsetof(IMAGE_NT_HEADERS32, FileHeader.Characteristics)) & IMAGE_FILE_DLL) != 0) {
-    return false;
-  }
-  game->imageBase = file.Le32At(nt + offsetof(IMAGE_NT_HEADERS32, OptionalHeader.ImageBase));
-  const uint32_t directories = file.Le32At(nt + offsetof(IMAGE_NT_HEADERS32, OptionalHeader.NumberOfRvaAndSizes));
-  if (directories > IMAGE_DIRECTORY_ENTRY_IMPORT) {
-    game->importsRva = file.Le32At(nt + offsetof(IMAGE_NT_HEADERS32, OptionalHeader.DataDirectory) +
-                                   IMAGE_DIRECTORY_ENTRY_IMPORT * sizeof(IMAGE_DATA_DIRECTORY) +
-                                   offsetof(IMAGE_DATA_DIRECTORY, VirtualAddress));
-  }
-  game->sectionCount = file.Le16At(nt + offsetof(IMAGE_NT_HEADERS32, FileHeader.NumberOfSections));
-  game->sectionsAt = nt + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
-                     file.Le16At(nt + offsetof(IMAGE_NT_HEADERS32, FileHeader.SizeOfOptionalHeader));
-  return file.At(game->sectionsAt, size_t{game->sectionCount} * sizeof(IMAGE_SECTION_HEADER)) != nullptr;
-}
-
-// The one mapping of an address of the image (an RVA) to the file: where
-// `length` bytes from it lie, when one section's file data holds them all
-// (a place outside every section's file data holds zeros in the game).
-bool FileOffset(const GameFile& game, uint32_t rva, uint32_t length, size_t* offset) {
-  for (uint32_t s = 0; s < game.sectionCount; ++s) {
-    const size_t header = game.sectionsAt + s * sizeof(IMAGE_SECTION_HEADER);
-    const uint32_t start = game.file.Le32At(header + offsetof(IMAGE_SECTION_HEADER, VirtualAddress));
-    const uint32_t rawSize = game.file.Le32At(header + offsetof(IMAGE_SECTION_HEADER, SizeOfRawData));
-    const uint32_t rawAt = game.file.Le32At(header + offsetof(IMAGE_SECTION_HEADER, PointerToRawData));
-    if (rva < start || uint64_t{rva - start} + length > rawSize) continue;
-    *offset = size_t{rawAt} + (rva - start);
-    return true;
-  }
-  return false;
-}
-
-// The nine places as the file holds them.
-void ReadSitesFromFile(const GameFile& game, SiteReading sites[HostPatchSiteCount]) {
+// The nine places as the file holds them; the count that lie in no section.
+int ReadSitesFromFile(const ProgramFile& game, SiteReading sites[HostPatchSiteCount]) {
+  int outside = 0;
   for (int i = 0; i < HostPatchSiteCount; ++i) {
     uint8_t expected[5];
     const uint32_t length = static_cast<uint32_t>(HostPatchSiteBytes(HostPatchSites[i], expected));
     size_t at = 0;
-    const uint8_t* bytes = HostPatchSites[i].site >= game.imageBase &&
-                                   FileOffset(game, HostPatchSites[i].site - game.imageBase, length, &at)
-                               ? game.file.At(at, length)
-                               : nullptr;
+    const bool mapped = HostPatchSites[i].site >= game.imageBase &&
+                        FileOffset(game, HostPatchSites[i].site - game.imageBase, length, &at);
+    const uint8_t* bytes = mapped ? game.file.At(at, length) : nullptr;
+    outside += mapped ? 0 : 1;
     sites[i].readable = bytes != nullptr;
     for (uint32_t b = 0; bytes != nullptr && b < length; ++b) sites[i].bytes[b] = bytes[b];
   }
-}
-
-// The libraries the game's import table names, in lower case.
-std::vector<std::string> ImportedLibraries(const GameFile& game) {
-  std::vector<std::string> names;
-  size_t at = 0;
-  if (game.importsRva == 0 || !FileOffset(game, game.importsRva, 1, &at)) return names;
-  for (int i = 0; i < 256; ++i, at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
-    if (game.file.At(at, sizeof(IMAGE_IMPORT_DESCRIPTOR)) == nullptr) break;
-    const uint32_t nameRva = game.file.Le32At(at + offsetof(IMAGE_IMPORT_DESCRIPTOR, Name));
-    if (nameRva == 0) break;
-    size_t nameAt = 0;
-    if (!FileOffset(game, nameRva, 1, &nameAt)) continue;
-    ByteCursor name = game.file;
-    name.Seek(nameAt);
-    std::string lower;
-    uint8_t letter = 0;
-    while (lower.size() < 63 && name.Byte(&letter) && letter != 0) {
-      lower += static_cast<char>(letter >= 'A' && letter <= 'Z' ? letter + 32 : letter);
-    }
-    names.push_back(lower);
-  }
-  return names;
+  return outside;
 }
 
 void ReadSitesFromProcess(HANDLE process, SiteReading sites[HostPatchSiteCount]) {
@@ -334,48 +255,156 @@ void CheckSettingsFiles(const std::wstring& game) {
   }
 }
 
-int Check(const std::wstring& game, const GameFile& headers) {
+// What a palring.dll is, `where` as the player is told of it.
+PluginFacts ReadPlugin(const std::wstring& path, const std::string& where) {
+  PluginFacts plugin;
+  plugin.where = where;
+  plugin.shown = Utf8(path);
+  switch (KindOf(path)) {
+    case PathKind::Missing: plugin.state = PluginState::Missing; return plugin;
+    case PathKind::Folder: plugin.state = PluginState::Folder; return plugin;
+    case PathKind::File: break;
+  }
+  ProgramFile file;
+  if (!ReadProgramFile(path, MaxPluginBytes, &file)) {
+    plugin.state = PluginState::Unreadable;
+    return plugin;
+  }
+  plugin.size = file.read.size;
+  plugin.wholeSize = file.sectionsEnd;
+  switch (file.kind) {
+    case ProgramKind::NotProgram:
+    case ProgramKind::Program32: plugin.state = PluginState::NotLibrary; return plugin;
+    case ProgramKind::OtherMachine: plugin.state = PluginState::OtherMachine; return plugin;
+    case ProgramKind::CutInHeaders:
+    case ProgramKind::Library32: break;
+  }
+  if (file.CutShort()) {
+    plugin.state = PluginState::CutShort;
+    return plugin;
+  }
+  if (VersionString(path, L"InternalName") != "palring") {
+    plugin.state = PluginState::NotPalring;
+    return plugin;
+  }
+  // Mapped as the game's loader maps it, without running its entry point
+  // (which would look for the game's places in this launcher).
+  const HMODULE mapped = LoadLibraryExW(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  if (mapped == nullptr) {
+    plugin.state = PluginState::DoesNotLoad;
+    return plugin;
+  }
+  FreeLibrary(mapped);
+  plugin.state = PluginState::Good;
+  plugin.version = VersionString(path, L"ProductVersion");
+  return plugin;
+}
+
+// One string value of a key under HKEY_CURRENT_USER; false when it is not there.
+bool UserRegistryString(const std::wstring& key, const wchar_t* name, std::string* value) {
+  DWORD bytes = 0;
+  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) != ERROR_SUCCESS) {
+    return false;
+  }
+  std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
+  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_SZ, nullptr, &text[0], &bytes) != ERROR_SUCCESS) {
+    return false;
+  }
+  text.resize(wcslen(text.c_str()));
+  *value = Utf8(text);
+  return true;
+}
+
+// Wine's load order for winmm as the game would get it: this command's
+// environment, and the prefix's setting for the game's own file name, else
+// for every program (what winecfg's Libraries writes).
+WineFacts ReadWine(const std::wstring& game) {
+  WineFacts wine;
+  wine.underWine = UnderWine();
+  if (!wine.underWine) return wine;
+  const DWORD length = GetEnvironmentVariableW(L"WINEDLLOVERRIDES", nullptr, 0);
+  if (length > 0) {
+    std::wstring overrides(length, L'\0');
+    overrides.resize(GetEnvironmentVariableW(L"WINEDLLOVERRIDES", &overrides[0], length));
+    wine.environment = OverrideIn(Utf8(overrides), "winmm");
+  }
+  const std::pair<std::wstring, std::string> keys[] = {
+      {L"Software\\Wine\\AppDefaults\\" + LastComponent(game) + L"\\DllOverrides", "for " + FileName(game)},
+      {L"Software\\Wine\\DllOverrides", "for every program"},
+  };
+  wine.registryWhere = keys[1].second;
+  for (const auto& key : keys) {
+    std::string value;
+    if (UserRegistryString(key.first, L"winmm", &value) || UserRegistryString(key.first, L"*winmm", &value)) {
+      wine.registry = OrderOf(value);
+      wine.registryWhere = key.second;
+      break;
+    }
+  }
+  return wine;
+}
+
+bool SameFolder(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(FullPath(a).c_str(), -1, FullPath(b).c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+int Check(const std::wstring& game, const ProgramFile& file) {
+  InstallFacts facts;
+  facts.game = FileName(game);
+  facts.launcherVersion = PALRING_VERSION;
   SiteReading sites[HostPatchSiteCount];
-  ReadSitesFromFile(headers, sites);
-  const std::vector<std::string> imports = ImportedLibraries(headers);
-  const SiteVerdict verdict = JudgeGameFile(sites, FileName(game));
-  PrintVerdict(verdict);
-  bool dropIn = false;
-  for (const std::string& name : imports) dropIn = dropIn || name == DropInName;
-  const std::wstring inFolder = FolderOf(game) + L"\\" + Wide(DropInName);
-  const bool present = IsFile(inFolder);
-  std::string internalName, loaderVersion;
-  if (present) ReadDropInVersion(inFolder, &internalName, &loaderVersion);
-  const bool ours = internalName == "palring-loader";
-  if (!dropIn) {
-    std::printf("this game imports none of %s: use the launcher\n", DropInName);
-  } else if (ours) {
-    const std::string& version = loaderVersion;
-    const std::string other =
-        version == PALRING_VERSION ? "" : std::string(" (this launcher is ") + PALRING_VERSION + ")";
-    std::printf("drop-in: in place: %s in the game's folder is palring's loader %s%s\n", DropInName, version.c_str(),
-                other.c_str());
-  } else if (present) {
-    std::printf("drop-in: the game's folder already holds a %s that is not palring's loader (another mod's, or a "
-                "copy of the system's); replacing it takes away what it does\n",
-                DropInName);
+  facts.noPlaceInFile = ReadSitesFromFile(file, sites) == HostPatchSiteCount;
+  facts.places = JudgeGameFile(sites, facts.game);
+  facts.importsWinmm = ImportsLibrary(file, DropInName);
+  const std::wstring gameFolder = FolderOf(game);
+  facts.launcherInGameFolder = SameFolder(OwnFolder(), gameFolder);
+  facts.launcherPlugin = ReadPlugin(FolderPrefix(ProgramPath()) + L"palring.dll",
+                                    facts.launcherInGameFolder ? "beside the launcher and the game" : "beside the launcher");
+  facts.folderPlugin = facts.launcherInGameFolder ? facts.launcherPlugin
+                                                  : ReadPlugin(gameFolder + L"\\palring.dll", "in the game's folder");
+  for (int n = 0; n < LoaderNameCount; ++n) {
+    const std::wstring path = gameFolder + L"\\" + Wide(LoaderFileNames[n]);
+    LoaderFile& loader = facts.loaders[n];
+    loader.present = IsFile(path);
+    if (!loader.present) continue;
+    std::string internalName;
+    ReadDropInVersion(path, &internalName, &loader.version);
+    loader.ours = internalName == "palring-loader";
+  }
+  facts.wine = ReadWine(game);
+  const InstallVerdict verdict = JudgeInstall(facts);
+  std::string parts;
+  for (const std::string& line : verdict.parts) parts += line + "\n";
+  if (verdict.active) {
+    std::printf("palring-launch: %s\n%s", verdict.line.c_str(), parts.c_str());
+    std::fflush(stdout);
   } else {
-    std::printf("drop-in: copy palring-loader.dll as %s into the game's folder, beside palring.dll\n", DropInName);
+    SayRefusal(verdict.line, parts);
   }
-  if (dropIn && UnderWine()) {
-    // Without it Wine loads its own winmm.dll, the loader never runs, and
-    // nothing at all says why the ring does not appear.
-    std::printf("under Wine the game loads the folder's %s only with an override: winecfg, Libraries, winmm as "
-                "\"native, builtin\" (or start it with WINEDLLOVERRIDES=\"winmm=n,b\")\n",
-                DropInName);
-  }
-  CheckSettingsFiles(game);
+  if (facts.places.active) CheckSettingsFiles(game);
   return verdict.active ? 0 : ExitWouldNotAttach;
+}
+
+// Why a game's file is not a program the launcher can start.
+std::string NotAProgramWhy(const ProgramFile& file) {
+  switch (file.kind) {
+    case ProgramKind::NotProgram: return " (no Windows program's headers)";
+    case ProgramKind::CutInHeaders: return " (its file ends inside its headers: cut short)";
+    case ProgramKind::OtherMachine: return " (a program for another processor)";
+    case ProgramKind::Library32: return " (a DLL, which is loaded by a program, not started)";
+    case ProgramKind::Program32: break;
+  }
+  return "";
 }
 
 int Launch(const std::wstring& game, int argc, wchar_t** argv, int firstGameArgument) {
   const std::wstring dll = FolderPrefix(ProgramPath()) + L"palring.dll";
   if (!IsFile(dll)) return Fail(ExitNoPlugin, "plug-in missing: " + Utf8(dll) + " (it must lie beside the launcher)");
+  // A file the game could not load is named before the game starts.
+  const PluginFacts plugin = ReadPlugin(dll, "beside the launcher");
+  if (plugin.state != PluginState::Good) {
+    return Fail(ExitLoadFailed, "not loading the plug-in into the game: " + PluginLine(plugin).substr(9));
+  }
 
   std::wstring command = Quote(game);
   for (int i = firstGameArgument; i < argc; ++i) command += L" " + Quote(argv[i]);
@@ -452,11 +481,12 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::wstring game = FindGame(argv[gameArgument]);
   if (!IsFile(game)) return Fail(ExitNotFound, "game not found: " + Utf8(game));
-  GameFile file;
-  if (!ReadGameFile(game, check ? MaxGameFileBytes : MaxGameHeaderBytes, &file)) {
-    return file.read.outcome == ReadOutcome::Read
-               ? Fail(ExitNotWindows32, "not a 32-bit Windows program: " + Utf8(game))
-               : Fail(ExitNotFound, "cannot read " + Utf8(game));
+  ProgramFile file;
+  if (!ReadProgramFile(game, check ? MaxGameFileBytes : MaxGameHeaderBytes, &file)) {
+    return Fail(ExitNotFound, "cannot read " + Utf8(game));
+  }
+  if (file.kind != ProgramKind::Program32) {
+    return Fail(ExitNotWindows32, "not a 32-bit Windows program: " + Utf8(game) + NotAProgramWhy(file));
   }
   return check ? Check(game, file) : Launch(game, argc, argv, gameArgument + 1);
 }

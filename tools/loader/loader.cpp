@@ -5,10 +5,14 @@
 // to the real library's function, found in the system folder by full path:
 // never the game folder's copy, which is this file.
 //
-// It needs no C runtime: kernel32 only, no heap. If palring.dll is missing or
-// does not load, the game runs as it would without it, and palring-loader.log
-// beside the game says why.
+// It needs no C runtime: kernel32 only, no heap. If palring.dll is missing,
+// does not load, or leaves a game whose places differ as it is, the game runs
+// as it would without it, and palring-loader.log beside the game says why (in
+// the temporary folder, when the game's folder cannot be written); a start
+// with the picker in place removes that log.
 #include <windows.h>
+
+#include "host/host.h"
 
 namespace {
 
@@ -46,23 +50,172 @@ DWORD OwnFolder(HMODULE self, wchar_t* path) {
   return length;
 }
 
-// One line for the player, beside the game: why the picker is not there.
-// Where no log can be written, the line goes to the system's debug output
-// (a debugger or a debug viewer shows it) rather than nowhere.
-void Log(HMODULE self, const char* line) {
-  const DWORD folder = OwnFolder(self, LogPath);
-  HANDLE log = INVALID_HANDLE_VALUE;
-  if (folder != 0 && Append(LogPath, folder, LogFile, PathChars)) {
-    log = CreateFileW(LogPath, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+// A log's text, built in a fixed buffer: what does not fit is left off.
+struct LogText {
+  char bytes[4096];
+  DWORD length;
+};
+LogText Text;
+LogText Details;  // the places, one line each
+LogText Framed;  // Text, with the lines that say why it is in the temporary folder
+
+void Say(LogText& text, const char* what) {
+  for (DWORD i = 0; what[i] != 0 && text.length < sizeof text.bytes; ++i) text.bytes[text.length++] = what[i];
+}
+void SayWide(LogText& text, const wchar_t* what) {
+  const int room = static_cast<int>(sizeof text.bytes - text.length);
+  const int made = WideCharToMultiByte(CP_UTF8, 0, what, -1, text.bytes + text.length, room, nullptr, nullptr);
+  if (made > 0) text.length += static_cast<DWORD>(made - 1);  // without its terminating zero
+}
+void SayNumber(LogText& text, DWORD number) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  char one[2] = {0, 0};
+  while (count > 0) {
+    one[0] = digits[--count];
+    Say(text, one);
   }
-  if (log == INVALID_HANDLE_VALUE) {
-    OutputDebugStringA(line);
-    return;
+}
+// Bytes in capitals, addresses in small letters, as the launcher writes them.
+void SayHex(LogText& text, uint32_t value, int digits, const char* letters = "0123456789ABCDEF") {
+  char one[2] = {0, 0};
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+    one[0] = letters[(value >> shift) & 15];
+    Say(text, one);
   }
-  DWORD length = 0, written = 0;
-  while (line[length] != 0) ++length;
-  WriteFile(log, line, length, &written, nullptr);
+}
+void SayBytes(LogText& text, const uint8_t* bytes, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) Say(text, " ");
+    SayHex(text, bytes[i], 2);
+  }
+}
+
+bool WriteLog(const wchar_t* path, const LogText& text) {
+  const HANDLE log =
+      CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (log == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool whole = WriteFile(log, text.bytes, text.length, &written, nullptr) && written == text.length;
   CloseHandle(log);
+  return whole;
+}
+
+// The log in the temporary folder, which a player reaches by typing %TEMP%
+// in Explorer: used when the game's folder cannot be written (a game under
+// Program Files, a read-only copy), so that the reason still lands where the
+// guide sends players. It names the game, since every game shares it.
+void LogInTemporaryFolder(const LogText& text) {
+  LogText& Whole = Framed;
+  Whole.length = 0;
+  Say(Whole, "palring-loader: the game's folder cannot be written, so this log is here instead (a "
+             "palring-loader.log in the game's folder is from an earlier start); the game: ");
+  if (GetModuleFileNameW(nullptr, LogPath, PathChars) < PathChars) SayWide(Whole, LogPath);
+  Say(Whole, "\r\n");
+  for (DWORD i = 0; i < text.length && Whole.length < sizeof Whole.bytes; ++i) Whole.bytes[Whole.length++] = text.bytes[i];
+  const DWORD folder = GetTempPathW(PathChars, LogPath);
+  if (folder == 0 || folder >= PathChars || !Append(LogPath, folder, LogFile, PathChars) || !WriteLog(LogPath, Whole)) {
+    // Nowhere to write: a debugger or a debug viewer still shows it.
+    if (Whole.length < sizeof Whole.bytes) {
+      Whole.bytes[Whole.length] = 0;
+      OutputDebugStringA(Whole.bytes);
+    }
+  }
+}
+
+// The player's log, beside the game: why the picker is not there.
+void Log(HMODULE self, const LogText& text) {
+  const DWORD folder = OwnFolder(self, LogPath);
+  if (folder != 0 && Append(LogPath, folder, LogFile, PathChars) && WriteLog(LogPath, text)) return;
+  LogInTemporaryFolder(text);
+}
+void Log(HMODULE self, const char* line) {
+  Text.length = 0;
+  Say(Text, line);
+  Log(self, Text);
+}
+
+// A start with the picker in place: a log of an earlier failure would only
+// mislead now. One that cannot be removed is said to be old.
+void ClearLog(HMODULE self) {
+  const DWORD folder = OwnFolder(self, LogPath);
+  if (folder == 0 || !Append(LogPath, folder, LogFile, PathChars)) return;
+  if (DeleteFileW(LogPath) || GetFileAttributesW(LogPath) == INVALID_FILE_ATTRIBUTES) return;
+  Text.length = 0;
+  Say(Text, "palring-loader: the picker is on; the palring-loader.log in the game's folder could not be removed "
+            "and is from an earlier start\r\n");
+  LogInTemporaryFolder(Text);
+}
+
+// The plug-in's image in this process: its hooks lie inside it.
+bool InsideImage(HMODULE module, uint32_t address) {
+  const uint8_t* base = reinterpret_cast<const uint8_t*>(module);
+  const IMAGE_NT_HEADERS32* nt =
+      reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  return address - static_cast<uint32_t>(reinterpret_cast<uintptr_t>(base)) < nt->OptionalHeader.SizeOfImage;
+}
+
+// Whether the plug-in took all nine places (calls into its image, the
+// compare raised); otherwise the log names each place that does not hold
+// the bytes the plug-in expects, as the launcher's check names them.
+bool PluginInPlace(HMODULE self, HMODULE plugin) {
+  int redirected = 0, differing = 0;
+  Text.length = 0;
+  LogText& details = Details;
+  details.length = 0;
+  for (const HostPatchSite& site : HostPatchSites) {
+    uint8_t expected[5];
+    const int count = HostPatchSiteBytes(site, expected);
+    const bool readable = IsReadable(site.site, static_cast<uint32_t>(count)) != 0;
+    const uint8_t* found = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(site.site));
+    if (readable && site.target == 0) {
+      if (found[0] == CompareLimitBytes[0] && found[1] == CompareLimitBytes[1] && found[2] == RaisedCompareLimit) {
+        ++redirected;
+        continue;
+      }
+    } else if (readable && found[0] == CallOpcode) {
+      const uint32_t rel = found[1] | found[2] << 8 | found[3] << 16 | static_cast<uint32_t>(found[4]) << 24;
+      if (InsideImage(plugin, site.site + CallLength + rel)) {
+        ++redirected;
+        continue;
+      }
+    }
+    bool same = readable;
+    for (int i = 0; same && i < count; ++i) same = found[i] == expected[i];
+    if (same) continue;
+    ++differing;
+    Say(details, "  0x");
+    SayHex(details, site.site, 6, "0123456789abcdef");
+    Say(details, " ");
+    Say(details, site.name);
+    Say(details, ": found ");
+    if (readable) {
+      SayBytes(details, found, count);
+    } else {
+      Say(details, "nothing readable");
+    }
+    Say(details, ", expected ");
+    SayBytes(details, expected, count);
+    Say(details, "\r\n");
+  }
+  if (redirected == HostPatchSiteCount) return true;
+  if (differing == 0) {
+    Say(Text, "palring-loader: the picker is off: the game's code could not be made writable, so palring.dll changed "
+              "nothing\r\n");
+  } else {
+    Say(Text, "palring-loader: the picker is off: ");
+    SayNumber(Text, static_cast<DWORD>(differing));
+    Say(Text, differing == 1 ? " of the 9 places the plug-in changes differs" : " of the 9 places the plug-in changes differ");
+    Say(Text, " from the game build it knows (another build of the game, or a place another mod rewrote), so "
+              "palring.dll changed nothing; palring-launch.exe --check names them too\r\n");
+    for (DWORD i = 0; i < details.length && Text.length < sizeof Text.bytes; ++i) Text.bytes[Text.length++] = details.bytes[i];
+  }
+  Log(self, Text);
+  return false;
 }
 
 }  // namespace
@@ -101,12 +254,11 @@ extern "C" BOOL WINAPI LoaderMain(HINSTANCE self, DWORD reason, LPVOID) {
   }
   if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
     Log(self, "palring-loader: palring.dll is not in the game's folder; the game runs without the picker\r\n");
-  } else if (LoadLibraryW(path) == nullptr) {
+  } else if (const HMODULE plugin = LoadLibraryW(path)) {
+    if (PluginInPlace(self, plugin)) ClearLog(self);
+  } else {
     Log(self, "palring-loader: palring.dll is there but did not load (damaged, or not the 32-bit build); the game "
               "runs without the picker\r\n");
-  } else if (OwnFolder(self, path) != 0 && Append(path, folder, LogFile, PathChars)) {
-    // A log of an earlier failure would only mislead now.
-    DeleteFileW(path);
   }
   return TRUE;
 }
