@@ -278,7 +278,10 @@ const char* KeyName(int32_t key) {
 
 uint32_t DecodeKeySettingsText(uint8_t* bytes, uint32_t length, TextMark* encoding) {
   ByteCursor in(bytes, length);
-  const TextMark mark = TakeTextMark(in);
+  TextMark mark = TakeTextMark(in);
+  // Some programs save UTF-16 with no mark: read as 8-bit text, every other
+  // byte is a zero and no line is whole.
+  if (mark == TextMark::None) mark = UnmarkedUtf16Order(bytes, length);
   uint32_t out = length;
   if (mark == TextMark::Utf8) {
     const uint8_t* rest = in.Take(in.Left());

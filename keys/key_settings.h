@@ -29,10 +29,11 @@ struct KeySettings {
 extern const KeySettings DefaultKeySettings;
 
 // Turns the file's bytes, as an editor saved them, into the 8-bit text the
-// parser reads, in place: the byte-order mark goes, and UTF-16 becomes one
-// byte per character ('?' for a character beyond ASCII, which no key or
-// command name holds; a last odd byte is dropped). Returns the text's
-// length; `encoding` (may be null) says which mark was read.
+// parser reads, in place: the byte-order mark goes, and UTF-16 (with a mark,
+// or without one as some programs save it) becomes one byte per character
+// ('?' for a character beyond ASCII, which no key or command name holds; a
+// last odd byte is dropped). Returns the text's length; `encoding` (may be
+// null) says how it was read: the mark, or the order of unmarked UTF-16.
 uint32_t DecodeKeySettingsText(uint8_t* bytes, uint32_t length, TextMark* encoding);
 
 // Why a line of the file is not used.

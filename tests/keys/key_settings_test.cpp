@@ -115,6 +115,10 @@ TEST(KeySettings, SettingsFileAsEditorsSaveIt) {
        TextMark::Utf16Little},
       {"UTF-16 big-endian", utf16(unicodeLines, false) + std::string("\0\xE9\0\r\0\n", 6), TextMark::Utf16Big},
       {"UTF-16 with an odd last byte", utf16("[Keyboard]\nconfirm = F5\n", true) + "x", TextMark::Utf16Little},
+      {"UTF-16 little-endian without a mark", utf16(unicodeLines, true).substr(2) + std::string("\xE9\0\r\0\n\0", 6),
+       TextMark::Utf16Little},
+      {"UTF-16 big-endian without a mark", utf16(unicodeLines, false).substr(2) + std::string("\0\xE9\0\r\0\n", 6),
+       TextMark::Utf16Big},
   };
   for (const Case& c : cases) {
     std::string bytes = c.bytes;

@@ -233,13 +233,23 @@ TEST(Launcher, ChecksTheKeySettings) {
        "[Keyboard]; the keyboard stays on"},
       {"enabled misspelt", "[Keyboard]\nenabled = no\n",
        "palring.ini: line 2 not used: 'no': enabled is 0 or 1; the keyboard stays on"},
+      {"a misspelt command", "[Keyboard]\r\nconfrim = F5\r\n",
+       "palring.ini: line 2 not used: 'confrim': no such command; did you mean confirm?; nothing changes"},
+      {"UTF-16 without a mark", utf16("[Keyboard]\r\nconfirm = F5\r\n").substr(2),
+       "palring.ini: saved as UTF-16 without a byte-order mark; read as UTF-16"},
+      {"UTF-16 without a mark, each line whole", utf16("[Keyboard]\r\nconfirm = F5\r\npause = P\r\n").substr(2),
+       "palring.ini: line 3 not used: 'pause': no such command (up, right, down, left, confirm, cancel, pageback, "
+       "pageforward, enabled); nothing changes"},
+      {"a zero byte in a line", std::string("[Keyboard]\r\npause\0x = P\r\n", 24),
+       "palring.ini: line 2 not used: 'pause?x': no such command"},
   };
   for (const Case& c : cases) {
     tree.Write("palring.ini", c.bytes);
     EXPECT_EQ(0, RunProgram(Quoted(tree.Path("palring-launch.exe")) + " --check " + Program("palring-demo.exe"), &output))
         << c.editor << "\n" << output;
     EXPECT_NE(std::string::npos, output.find(c.says)) << c.editor << "\n" << output;
-    const bool clean = std::string(c.says).find("every line is used") != std::string::npos;
+    const bool clean = std::string(c.says).find("every line is used") != std::string::npos ||
+                       std::string(c.says).find("saved as UTF-16 without") != std::string::npos;
     EXPECT_EQ(clean, output.find("every line is used") != std::string::npos) << c.editor << "\n" << output;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "bytes/text_mark.h"
 #include "keys/key_settings.h"
 #include "tools/words/words.h"
 
@@ -17,6 +18,27 @@ bool NearKeyboard(std::string word) {
   if (first == std::string::npos) return false;
   word = LowerAscii(word.substr(first, word.find_last_not_of(" \t") + 1 - first));
   return word.size() <= 16 && EditDistance(word, "keyboard") <= 2;
+}
+
+// The command a misspelt name means (at most two letters off, letter case
+// aside), or "" when none is that near.
+std::string NearCommand(const std::string& word) {
+  const std::string typed = LowerAscii(word);
+  std::string nearest;
+  size_t best = 3;
+  for (int command = 0; command <= KeyCommandCount; ++command) {
+    const std::string name = command == KeyLineEnabled ? "enabled" : KeyCommandNames[command];
+    const size_t distance = EditDistance(typed, name);
+    if (distance < best) best = distance, nearest = name;
+  }
+  return nearest;
+}
+
+// A word of the file as it can be printed: a byte no editor shows (a zero,
+// a control character) stands as '?', so no line is cut short in print.
+std::string Printable(std::string word) {
+  for (char& letter : word) letter = static_cast<unsigned char>(letter) < 0x20 && letter != '\t' ? '?' : letter;
+  return word;
 }
 
 std::string Keys(const KeySettings& settings, int command) {
@@ -66,14 +88,20 @@ std::vector<std::string> CheckKeySettings(std::string bytes, const std::string& 
   // Read as the plug-in reads it: the same decoding, the same parser, and
   // each line quoted from the text the parser saw.
   uint8_t* raw = reinterpret_cast<uint8_t*>(&bytes[0]);
-  const std::string text(bytes.data(), DecodeKeySettingsText(raw, static_cast<uint32_t>(bytes.size()), nullptr));
+  ByteCursor start(raw, bytes.size());
+  const bool marked = TakeTextMark(start) != TextMark::None;
+  TextMark encoding = TextMark::None;
+  const std::string text(bytes.data(), DecodeKeySettingsText(raw, static_cast<uint32_t>(bytes.size()), &encoding));
+  if (IsUtf16(encoding) && !marked) {
+    out.push_back(shown + ": saved as UTF-16 without a byte-order mark; read as UTF-16, as the plug-in reads it");
+  }
   KeySettings settings = DefaultKeySettings;
   KeyFileReport report{};
   ParseKeySettings(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()), &settings,
                    &report);
   const int kept = report.count < MaxKeyLineReports ? report.count : MaxKeyLineReports;
   const auto word = [&](const KeyLineReport& reported) {
-    return text.substr(reported.lineStart + reported.column, reported.length);
+    return Printable(text.substr(reported.lineStart + reported.column, reported.length));
   };
   for (int i = 0; i < kept; ++i) {
     const KeyLineReport& reported = report.lines[i];
@@ -86,6 +114,10 @@ std::vector<std::string> CheckKeySettings(std::string bytes, const std::string& 
         header = above.fault == KeyLineFault::OtherSection ? "[" + word(above) + "]" : "'" + word(above) + "'";
       }
       why = "under " + header + " (line " + std::to_string(reported.sectionLine) + "), " + why;
+    }
+    if (reported.fault == KeyLineFault::UnknownName) {
+      const std::string meant = NearCommand(word(reported));
+      if (!meant.empty()) why = "no such command; did you mean " + meant + "?";
     }
     const bool header = reported.fault == KeyLineFault::OtherSection || reported.fault == KeyLineFault::UnclosedHeader;
     if (header && NearKeyboard(word(reported))) {
