@@ -36,14 +36,18 @@ for target in $(fuzz_targets); do
 done
 
 # Every situation the picker can reach, every promise after every input.
-if ! "$build/explore" --failure "$build/explore-failure.txt" >"$scratch/explore.log" 2>&1; then
+echo "native: the picker's explorer, every situation to its fixpoint"
+if ! heartbeat "exploring the picker" "$build/explore" --failure "$build/explore-failure.txt" >"$scratch/explore.log" 2>&1; then
   tail -n 20 "$scratch/explore.log"
   echo "native: the explorer found a broken promise (above; scripts/explore.sh --replay $build/explore-failure.txt)"
   exit 1
 fi
 tail -n 1 "$scratch/explore.log"
-# The explorer's strength: faults planted on purpose, each caught.
-if ! PALRING_SETUP_DONE=1 "$here/scripts/planted.sh" explorer >"$scratch/planted.log" 2>&1; then
+# The explorer's strength: faults planted on purpose, each caught; a line
+# as each one is judged (a few minutes in all).
+echo "native: the explorer's planted faults, each built and explored in a copy of the tree"
+if ! PALRING_SETUP_DONE=1 heartbeat "judging the explorer's planted faults" "$here/scripts/planted.sh" explorer \
+    > >(tee "$scratch/planted.log" | sed -n 's/^planted \([^:]*\): \(caught[^;]*\).*/native: planted \1: \2/p; /FAILED/p') 2>&1; then
   cat "$scratch/planted.log"
   exit 1
 fi

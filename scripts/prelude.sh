@@ -10,6 +10,7 @@
 #                 standard output is its own
 #   copy_tree     the tree, or one of its revisions, copied to a folder
 #   fuzz_targets, fuzz_run   the libFuzzer targets as fuzz/targets lists them
+#   heartbeat     runs a long step, saying once a minute that it is still at it
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cache="${PALRING_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/palring}"
 
@@ -68,4 +69,26 @@ fuzz_run() {
     *) options=(-max_total_time="$how" -max_len="$long_length" -print_final_stats=1) ;;
   esac
   "$build/fuzz_$target" -runs="$runs" "${options[@]}" -artifact_prefix="$build/" "$@" >"$log" 2>&1
+}
+
+# heartbeat WHAT COMMAND...: runs COMMAND (its output as it comes) and, while
+# it runs, says once a minute that WHAT is still under way and for how long,
+# so that no stretch of the test command is silent for minutes. Its exit
+# code is COMMAND's.
+# The script's own standard output, kept when this is sourced: the step's
+# output may go to a log, its heartbeat still reaches the person watching.
+exec {heartbeat_out}>&1
+heartbeat() {
+  local what=$1
+  shift
+  "$@" &
+  local job=$! started=$SECONDS said=$SECONDS
+  while kill -0 "$job" 2>/dev/null; do
+    sleep 1
+    if [ $((SECONDS - said)) -ge 60 ]; then
+      said=$SECONDS
+      echo "... still $what ($(((SECONDS - started) / 60)) min so far)" >&"$heartbeat_out"
+    fi
+  done
+  wait "$job"
 }

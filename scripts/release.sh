@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds a release archive: BUILD/release/palring-VERSION.zip with the DLL, the drop-in loader,
-# the launcher, the inspector, the player's and author's guide and SHA256SUMS,
-# and prints the archive's own SHA-256 last.
+# Builds a release archive: BUILD/release/palring-VERSION.zip, which unpacks into
+# the game's folder as it is: the DLL, the drop-in loader under the name the
+# game loads (winmm.dll), the launcher, the inspector, palring.ini with every
+# key at its default, the player's and author's guide, the changelog and
+# SHA256SUMS, with no folder of their own. Prints the archive's SHA-256 last.
 #
 #   scripts/release.sh [BUILD]      BUILD: the build folder (default: build)
 #
@@ -23,21 +25,26 @@ cmake --build "$build" --target palring palring-loader palring-launch palring-in
 epoch="${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct 2>/dev/null || echo 946684800)}"
 export TZ=UTC
 
+# Staged under the names the archive gives them, in a folder of its own so
+# that a build's bin never mixes in.
 stage="$build/release/palring-$version"
 zip="$build/release/palring-$version.zip"
 rm -rf "$stage" "$zip"
 mkdir -p "$stage"
-cp "$build/bin/palring.dll" "$build/bin/palring-loader.dll" "$build/bin/palring-launch.exe" "$build/bin/palring-inspect.exe" "$stage/"
+cp "$build/bin/palring.dll" "$build/bin/palring-launch.exe" "$build/bin/palring-inspect.exe" "$stage/"
+cp "$build/bin/palring-loader.dll" "$stage/winmm.dll"
 # Windows line ends for Notepad.
 sed 's/$/\r/' "$here/docs/GUIDE.md" > "$stage/GUIDE.txt"
-files=(palring.dll palring-loader.dll palring-launch.exe palring-inspect.exe GUIDE.txt)
+sed 's/$/\r/' "$here/docs/CHANGES.md" > "$stage/CHANGES.txt"
+sed 's/$/\r/' "$here/docs/palring.ini" > "$stage/palring.ini"
+files=(palring.dll winmm.dll palring.ini palring-launch.exe palring-inspect.exe GUIDE.txt CHANGES.txt)
 (cd "$stage" && sha256sum "${files[@]}" > SHA256SUMS)
 files+=(SHA256SUMS)
 chmod 0644 "${files[@]/#/$stage/}"
 chmod 0755 "$stage"
 touch -d "@$epoch" "${files[@]/#/$stage/}" "$stage"
 # -X: no owner or extra time fields; -D: no folder entries; names in this order.
-(cd "$build/release" && zip -q -X -D "$zip" "${files[@]/#/palring-$version/}")
+(cd "$stage" && zip -q -X -D "$zip" "${files[@]}")
 echo "release: $zip" >&2
-(cd "$build/release" && unzip -Z1 "$zip") >&2
+unzip -Z1 "$zip" >&2
 sha256sum "$zip" | cut -d' ' -f1

@@ -31,6 +31,11 @@ command -v i686-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-i686
 command -v cmake >/dev/null || missing+=(cmake)
 command -v zip >/dev/null && command -v unzip >/dev/null || missing+=(zip unzip)
 command -v ninja >/dev/null || missing+=(ninja-build)
+# What the test command runs besides the compilers: the CMake lists' check,
+# the tree's copies, the planted faults.
+command -v python3 >/dev/null || missing+=(python3)
+command -v git >/dev/null || missing+=(git)
+command -v patch >/dev/null || missing+=(patch)
 [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
 [ -f /usr/include/stb/stb_image_write.h ] || missing+=(libstb-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)

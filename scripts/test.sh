@@ -19,4 +19,4 @@ cmake --build "$here/build"
 "$here/tests/scripts/cmake_lists_test.sh"
 "$here/tests/scripts/cmake_lists_test.sh" --planted
 cd "$here/build"
-"$here/scripts/run32" ctest --output-on-failure -j 2
+heartbeat "running the Windows tests (ctest prints each as it ends)" "$here/scripts/run32" ctest --output-on-failure -j 2

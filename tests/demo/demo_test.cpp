@@ -33,5 +33,24 @@ TEST(Demo, HeadlessSessionWritesScreenshotsWithRings) {
   EXPECT_GT(CountColour(open, 0xFFFF), 100) << "the cursor's white rim and the numbers";
   EXPECT_NE(std::string::npos, output.find("result: P1 GAPS palette 2, P2 GAPS palette 30")) << output;
   EXPECT_NE(std::string::npos, output.find("checked: every step happened as its caption says")) << output;
+  // Each step's caption is in the sheet itself, in the band under its
+  // picture (light grey letters; the session's pictures end above it).
+  const int thumbWidth = 320, captionTop = 8 + 24 + 240, captionBottom = captionTop + 46;
+  int lettering = 0;
+  for (int y = captionTop; y < captionBottom && y < sheet.height; ++y) {
+    for (int x = 8; x < 8 + thumbWidth && x < sheet.width; ++x) lettering += sheet.At(x, y) == 0xE71C ? 1 : 0;
+  }
+  EXPECT_GT(lettering, 150) << "step 1's caption, drawn under its picture";
+  EXPECT_NE(std::string::npos, output.find("screenshots: ")) << output;
+  EXPECT_EQ(std::string::npos, LineWith(output, "screenshots: ").find('/')) << "one kind of separator";
+
+  // A folder that cannot be made: the session says which and why, and fails.
+  tree.Write("taken", "a file where the pictures' folder would go");
+  EXPECT_EQ(1, RunProgram(Program("palring-demo.exe") + " --out " + Quoted(tree.Path("taken/shots")), &output)) << output;
+  const std::string refused = LineWith(output, "!! the screenshots could not all be written: cannot make the folder ");
+  EXPECT_NE("", refused) << output;
+  EXPECT_NE(std::string::npos, refused.find("\\taken\\shots: ")) << refused;
+  EXPECT_EQ(std::string::npos, refused.find('/')) << refused;
+  EXPECT_EQ("", LineWith(output, "screenshots: ")) << "no folder named as written";
 }
 

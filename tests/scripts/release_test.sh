@@ -2,7 +2,8 @@
 # The release archive is reproducible: built twice, from two checkouts at
 # different paths into two build folders that share nothing, the archives
 # are identical byte for byte, hold a SHA256SUMS that matches their files,
-# and release.sh's last line is the archive's SHA-256. Both staged folders
+# and release.sh's last line is the archive's SHA-256; unpacked into a
+# game's folder, it works as the guide's first steps say. Both staged folders
 # are left in build/release-check/ for the version test in ctest, which
 # reads each binary's version resource through the Windows version API.
 set -euo pipefail
@@ -32,14 +33,25 @@ cp -r "$second/other/build/release/." "$check/b/release/"
 check "the two archives are identical ($sumA, $sumB)" cmp -s "$check/a/$zip" "$check/b/$zip"
 check "release.sh's last line is the archive's SHA-256" [ "$sumA" = "$(sha256sum "$check/a/$zip" | cut -d' ' -f1)" ]
 entries="$(unzip -Z1 "$check/a/$zip" | tr '\n' ' ')"
-want="palring-$version/palring.dll palring-$version/palring-loader.dll palring-$version/palring-launch.exe palring-$version/palring-inspect.exe palring-$version/GUIDE.txt palring-$version/SHA256SUMS "
-check "the entries, in this order: $want(found: $entries)" [ "$entries" = "$want" ]
+want="palring.dll winmm.dll palring.ini palring-launch.exe palring-inspect.exe GUIDE.txt CHANGES.txt SHA256SUMS "
+check "the entries, in this order, with no folder of their own: $want(found: $entries)" [ "$entries" = "$want" ]
 unpacked="$second/unpacked"
 mkdir -p "$unpacked" && (cd "$unpacked" && unzip -q "$check/a/$zip")
-check "SHA256SUMS matches the files" bash -c "cd '$unpacked/palring-$version' && sha256sum --quiet -c SHA256SUMS"
-for f in palring.dll palring-loader.dll palring-launch.exe palring-inspect.exe; do
-  check "$f holds no build path" bash -c "! grep -qaF -e '$here' -e '$second' '$unpacked/palring-$version/$f'"
+check "SHA256SUMS matches the files" bash -c "cd '$unpacked' && sha256sum --quiet -c SHA256SUMS"
+for f in palring.dll winmm.dll palring-launch.exe palring-inspect.exe; do
+  check "$f holds no build path" bash -c "! grep -qaF -e '$here' -e '$second' '$unpacked/$f'"
 done
+check "winmm.dll is the drop-in loader as built" cmp -s "$unpacked/winmm.dll" "$check/a/bin/palring-loader.dll"
+check "CHANGES.txt names this version" grep -q "^$version"$'\r'"\$" "$unpacked/CHANGES.txt"
+check "the text files have Windows line ends" bash -c "! grep -qv \$'\r\$' '$unpacked/palring.ini' '$unpacked/GUIDE.txt' '$unpacked/CHANGES.txt'"
+# Unpacked into a game's folder whose name has a space, accents and CJK
+# letters, as a player does it: the game started directly and by the
+# launcher, checked with and without Wine's override.
+game="$check/Mes jeux/ゲーム é"
+cmake --build "$check/a" --target palring-demo >"$check/demo.log" 2>&1 || { tail -n 20 "$check/demo.log"; exit 1; }
+mkdir -p "$game" && (cd "$game" && unzip -q "$check/a/$zip") && cp "$check/a/bin/palring-demo.exe" "$game/game.exe"
+check "the archive unpacked into a game's folder works as the guide says" "$here/scripts/run32" \
+  "$here/tests/scripts/unpacked_release.sh" "$game"
 echo "release check: $sumA, the same from both checkouts"
 echo "release: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -73,15 +73,30 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string version = argv[1];
-  const char* const shipped[] = {"palring.dll", "palring-loader.dll", "palring-launch.exe", "palring-inspect.exe"};
+  // The name in the release, and the name the binary was built under.
+  const struct {
+    const char* name;
+    const char* built;
+  } shipped[] = {{"palring.dll", "palring.dll"},
+                 {"winmm.dll", "palring-loader.dll"},
+                 {"palring-launch.exe", "palring-launch.exe"},
+                 {"palring-inspect.exe", "palring-inspect.exe"}};
   const int perRelease = static_cast<int>(sizeof shipped / sizeof shipped[0]);
   int checked = 0, failed = 0;
   for (int i = 2; i < argc; ++i) {
-    for (const char* name : shipped) {
-      const std::string file = std::string(argv[i]) + "/" + name;
+    for (const auto& binary : shipped) {
+      const std::string file = std::string(argv[i]) + "/" + binary.name;
       if (GetFileAttributesW(Wide(file).c_str()) == INVALID_FILE_ATTRIBUTES) continue;
       ++checked;
-      const std::string why = Check(file, name, version);
+      // Wine answers a query of a file named as one of its own libraries
+      // (winmm.dll) with its built-in library's resource: ask a copy.
+      char temp[MAX_PATH];
+      GetTempPathA(MAX_PATH, temp);
+      const std::string copy = std::string(temp) + "palring-version-" + std::to_string(GetCurrentProcessId()) + ".dll";
+      const bool copied = std::string(binary.name) != binary.built &&
+                          CopyFileW(Wide(file).c_str(), Wide(copy).c_str(), FALSE);
+      const std::string why = Check(copied ? copy : file, binary.built, version);
+      if (copied) DeleteFileW(Wide(copy).c_str());
       std::printf("%s %s: %s\n", why.empty() ? "ok    " : "FAILED", file.c_str(),
                   why.empty() ? ("palring " + version).c_str() : why.c_str());
       failed += why.empty() ? 0 : 1;

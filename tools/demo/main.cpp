@@ -100,12 +100,12 @@ int wmain(int argc, wchar_t** wideArgv) {
     }
   } else if (!HasSamples(chars)) {
     std::printf("the sample characters are missing from %s: make them with palring-demo --make-samples %s\n",
-                chars.c_str(), chars.c_str());
+                OneSeparator(chars).c_str(), OneSeparator(chars).c_str());
     return 1;
   } else {
     // Entered, so that the records name it "." whatever its name.
     if (!EnterFolder(Wide(chars))) {
-      std::printf("the characters folder %s cannot be entered\n", chars.c_str());
+      std::printf("the characters folder %s cannot be entered: %s\n", OneSeparator(chars).c_str(), LastFailure().c_str());
       return 1;
     }
     chars = ".";

@@ -49,16 +49,18 @@ int RunPresses(const std::string& out, const std::string& list) {
                  bad.c_str());
     return 2;
   }
-  // Its writes below say whether the folder could be made.
-  MakeFolders(Wide(out));
+  if (!MakeFolders(Wide(out))) {
+    std::fprintf(stderr, "cannot make the folder %s: %s\n", OneSeparator(out).c_str(), LastFailure().c_str());
+    return 1;
+  }
   Frames(2);
   for (const ButtonPress& press : presses) {
     Press(press.player, press.button);
     Frames(1);
   }
-  const std::string file = out + "/pressed.png";
+  const std::string file = OneSeparator(out + "/pressed.png");
   if (!SavePng(file, G.capture.data(), BitmapWidth, BitmapHeight, 1)) {
-    std::fprintf(stderr, "cannot write %s\n", file.c_str());
+    std::fprintf(stderr, "cannot write %s: %s\n", file.c_str(), LastFailure().c_str());
     return 1;
   }
   std::printf("pressed: %s\n", file.c_str());

@@ -51,21 +51,50 @@ const Step Story[] = {
      {{Gaps, Gaps}, {Closed, Closed}, {{Gaps, 1}, {Gaps, 29}}}},
 };
 
-// Every step at half size, numbered, three to a row.
+// A caption broken into lines of at most `width` pixels at `scale`, at
+// its blanks.
+std::vector<std::string> Wrapped(const std::string& caption, int32_t width, int32_t scale) {
+  std::vector<std::string> lines(1);
+  size_t at = 0;
+  while (at < caption.size()) {
+    size_t end = caption.find(' ', at);
+    if (end == std::string::npos) end = caption.size();
+    const std::string word = caption.substr(at, end - at);
+    const std::string longer = lines.back().empty() ? word : lines.back() + " " + word;
+    if (!lines.back().empty() && NameWidth(longer, scale) > width) {
+      lines.push_back(word);
+    } else {
+      lines.back() = longer;
+    }
+    at = end + 1;
+  }
+  return lines;
+}
+
+// Every step at half size, numbered, three to a row, its caption under it
+// in the picture itself: the sheet says what each step shows without the
+// terminal beside it.
 bool SaveContactSheet(const std::string& file, const std::vector<Shot>& shots) {
   const int32_t columns = 3, tw = BitmapWidth / 2, th = BitmapHeight / 2, pad = 24;
+  const int32_t scale = 2, lineHeight = 7 * scale, captionLines = 3, captionHeight = captionLines * lineHeight + 4;
   const int32_t rows = (static_cast<int32_t>(shots.size()) + columns - 1) / columns;
+  const int32_t cellHeight = pad + th + captionHeight + 8;
   Canvas16 sheet;
-  sheet.Resize(columns * (tw + 8) + 8, rows * (th + pad + 8) + 8);
+  sheet.Resize(columns * (tw + 8) + 8, rows * cellHeight + 8);
   std::fill(sheet.pixels.begin(), sheet.pixels.end(), Rgb(30, 30, 30));
   for (size_t i = 0; i < shots.size(); ++i) {
     const int32_t ox = 8 + static_cast<int32_t>(i % columns) * (tw + 8);
-    const int32_t oy = 8 + static_cast<int32_t>(i / columns) * (th + pad + 8);
+    const int32_t oy = 8 + static_cast<int32_t>(i / columns) * cellHeight;
     for (int32_t y = 0; y < th; ++y) {
       for (int32_t x = 0; x < tw; ++x)
         sheet.Set(ox + x, oy + pad + y, shots[i].pixels[size_t(2 * y) * BitmapWidth + 2 * x]);
     }
     PutText(sheet.pixels.data(), sheet.width, sheet.height, ox, oy + 4, std::to_string(i + 1), 3, Rgb(255, 230, 120));
+    const std::vector<std::string> lines = Wrapped(shots[i].caption, tw, scale);
+    for (size_t line = 0; line < lines.size() && line < size_t(captionLines); ++line) {
+      PutName(sheet.pixels.data(), sheet.width, sheet.height, ox, oy + pad + th + 6 + static_cast<int32_t>(line) * lineHeight,
+              lines[line], scale, Rgb(225, 225, 225));
+    }
   }
   return SavePng(file, sheet.pixels.data(), sheet.width, sheet.height, 1);
 }
@@ -78,8 +107,10 @@ std::string ChoiceOf(const Player& player) {
 }  // namespace
 
 int RunSession(const std::string& out) {
-  // Its writes below say whether the folder could be made.
-  MakeFolders(Wide(out));
+  // Why the pictures could not all be written: the first write that failed
+  // and the system's reason.
+  std::string unwritten;
+  if (!MakeFolders(Wide(out))) unwritten = "cannot make the folder " + OneSeparator(out) + ": " + LastFailure();
   // The claims are checked once the session is over: checking reads files
   // and paints, and that time between frames must not become the game's.
   std::vector<Shot> shots;
@@ -103,14 +134,23 @@ int RunSession(const std::string& out) {
     const std::string why = CheckStep(Story[i].claim, shots[i]);
     if (!why.empty()) failed = "step " + std::to_string(i + 1) + " (" + shots[i].file + "): " + why;
   }
-  bool ok = true;
-  for (const Shot& shot : shots)
-    ok = ok && SavePng(out + "/" + shot.file, shot.pixels.data(), BitmapWidth, BitmapHeight, 1);
-  ok = ok && SaveContactSheet(out + "/contact-sheet.png", shots);
-  std::printf("screenshots: %s (step01.png ... step%02d.png, contact-sheet.png)\n", out.c_str(),
-              static_cast<int>(shots.size()));
+  const std::string folder = OneSeparator(out);
+  for (const Shot& shot : shots) {
+    const std::string file = folder + "\\" + shot.file;
+    if (unwritten.empty() && !SavePng(file, shot.pixels.data(), BitmapWidth, BitmapHeight, 1)) {
+      unwritten = "cannot write " + file + ": " + LastFailure();
+    }
+  }
+  if (unwritten.empty() && !SaveContactSheet(folder + "\\contact-sheet.png", shots)) {
+    unwritten = "cannot write " + folder + "\\contact-sheet.png: " + LastFailure();
+  }
+  const bool ok = unwritten.empty();
+  if (ok) {
+    std::printf("screenshots: %s (step01.png ... step%02d.png, contact-sheet.png)\n", folder.c_str(),
+                static_cast<int>(shots.size()));
+  }
   std::printf("result: P1 %s, P2 %s\n", ChoiceOf(G.players[0]).c_str(), ChoiceOf(G.players[1]).c_str());
-  if (!ok) std::printf("!! the screenshots could not all be written\n");
+  if (!ok) std::printf("!! the screenshots could not all be written: %s\n", unwritten.c_str());
   if (!failed.empty()) {
     std::printf("!! the session did not go as its captions say, first at %s\n", failed.c_str());
     return 1;

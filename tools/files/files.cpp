@@ -39,7 +39,13 @@ bool WriteAndClose(HANDLE file, const std::wstring& path, const void* bytes, siz
   }
   if (ok && flush) ok = FlushFileBuffers(file) != 0;
   if (!CloseHandle(file)) ok = false;
-  if (!ok) DeleteFileW(path.c_str());
+  if (!ok) {
+    // A write that stopped short without a reason is a full disk; the
+    // removal below must not replace the reason LastFailure() gives.
+    const DWORD why = GetLastError() != 0 ? GetLastError() : ERROR_DISK_FULL;
+    DeleteFileW(path.c_str());
+    SetLastError(why);
+  }
   return ok;
 }
 
@@ -172,10 +178,27 @@ bool MakeFolders(const std::wstring& folder) {
     if (prefix.empty() || prefix.back() == L':') continue;
     const PathKind kind = KindOf(prefix);
     if (kind == PathKind::Folder) continue;
-    if (kind == PathKind::File) return false;
+    if (kind == PathKind::File) {
+      SetLastError(ERROR_FILE_EXISTS);  // a file where a folder must go
+      return false;
+    }
     if (!CreateDirectoryW(prefix.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
   }
   return true;
+}
+
+std::string LastFailure() {
+  const DWORD code = GetLastError();
+  wchar_t* words = nullptr;
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                     code, 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
+  std::wstring text = length > 0 ? std::wstring(words, length) : std::wstring();
+  if (words != nullptr) LocalFree(words);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.')) {
+    text.pop_back();
+  }
+  return text.empty() ? "system error " + std::to_string(code) : Utf8(text);
 }
 
 std::vector<FolderEntry> ListFolder(const std::wstring& folder) {

@@ -115,6 +115,11 @@ bool RemoveFile(const std::wstring& path);
 // `folder` and every missing folder above it.
 bool MakeFolders(const std::wstring& folder);
 
+// Why the room's last call on this thread that failed did so, in the
+// system's own words ("Access denied", "There is not enough space on the
+// disk"), for the line that tells a person a write failed.
+std::string LastFailure();
+
 // --- folders ---------------------------------------------------------------
 
 struct FolderEntry {
