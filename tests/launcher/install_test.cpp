@@ -22,6 +22,7 @@ TEST(Install, ReadsWinesOverridesAsWineDoes) {
       {"winmm=n;winmm=b", WineOrder::BuiltinFirst},  // the later entry wins
       {"*=n", WineOrder::NativeFirst},
       {"winmm=b;*=n", WineOrder::BuiltinFirst},      // its own name before every library
+      {"*=b;*=n", WineOrder::NativeFirst},
       {"winmmx=n;xwinmm=n", WineOrder::Unset},
       {"winmm", WineOrder::Unset},                    // no order at all: no entry
   };

@@ -137,10 +137,21 @@ TEST(DropIn, TheGameStartedDirectlyHasThePickerOrALogSaysWhyNot) {
 // starts the game, and the line that says why names the file at fault.
 TEST(DropIn, CheckJudgesTheWholeInstall) {
   const std::string oneKilobyte(1000, 'x');
+  const std::string plugin = ReadText(Bin + "/palring.dll");
+  ASSERT_GT(plugin.size(), 0x400u);
+  const std::string cutShort = plugin.substr(0, 1000);
+  // Its image declared one page long (SizeOfImage, 56 bytes into the
+  // optional header, which follows the PE header's 24): the system's
+  // loader refuses such a file.
+  std::string refused = plugin;
+  uint32_t nt = 0;
+  std::memcpy(&nt, &refused[0x3C], 4);
+  const uint32_t onePage = 0x1000;
+  std::memcpy(&refused[nt + 24 + 56], &onePage, 4);
   struct File {
     const char* name;
     const char* built;    // a file of the build copied under `name`
-    std::string cutTo;    // or: the first bytes of palring.dll (its size), or these bytes
+    std::string bytes;    // or, where it is null, these bytes
   };
   struct Case {
     const char* install;
@@ -160,11 +171,14 @@ TEST(DropIn, CheckJudgesTheWholeInstall) {
         "drop-in: not installed"}},
       {"the drop-in without palring.dll", {{"winmm.dll", "palring-loader.dll", ""}}, false, "native,builtin", 1,
        {"the picker would not be active in game.exe started directly: palring.dll in the game's folder is missing"}},
-      {"the drop-in with palring.dll cut short", {{"winmm.dll", "palring-loader.dll", ""}, {"palring.dll", nullptr, "1000"}},
+      {"the drop-in with palring.dll cut short", {{"winmm.dll", "palring-loader.dll", ""}, {"palring.dll", nullptr, cutShort}},
        false, "native,builtin", 1,
        {"started directly: palring.dll in the game's folder is cut short: 1000 of its "}},
       {"the drop-in with a text as palring.dll", {{"winmm.dll", "palring-loader.dll", ""}, {"palring.dll", nullptr, oneKilobyte}},
        false, "native,builtin", 1, {"palring.dll in the game's folder is not a DLL at all (1000 bytes of something else)"}},
+      {"the drop-in with a palring.dll the system refuses", {{"winmm.dll", "palring-loader.dll", ""}, {"palring.dll", nullptr, refused}},
+       false, "native,builtin", 1,
+       {"palring.dll in the game's folder is palring's by its headers, but the system will not load it"}},
       {"the drop-in with another DLL as palring.dll",
        {{"winmm.dll", "palring-loader.dll", ""}, {"palring.dll", "palring-loader.dll", ""}}, false, "native,builtin", 1,
        {"palring.dll in the game's folder is a 32-bit DLL, but not palring's"}},
@@ -211,10 +225,8 @@ TEST(DropIn, CheckJudgesTheWholeInstall) {
     for (const File& file : c.files) {
       if (file.built != nullptr) {
         ASSERT_TRUE(Copy(file.built, tree.Path(file.name))) << c.install;
-      } else if (file.cutTo == "1000") {
-        tree.Write(file.name, ReadText(Bin + "/palring.dll").substr(0, 1000));
       } else {
-        tree.Write(file.name, file.cutTo);
+        tree.Write(file.name, file.bytes);
       }
     }
     std::unique_ptr<WinmmOverride> order;

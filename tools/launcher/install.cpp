@@ -179,7 +179,9 @@ WineOrder OrderOf(const std::string& value) {
 }
 
 WineOrder OverrideIn(const std::string& overrides, const std::string& dll) {
-  WineOrder found = WineOrder::Unset;
+  // A later entry wins, as Wine reads them; the library's own name wins
+  // over "*", every library.
+  WineOrder named = WineOrder::Unset, every = WineOrder::Unset;
   size_t start = 0;
   while (start <= overrides.size()) {
     size_t end = overrides.find(';', start);
@@ -196,11 +198,11 @@ WineOrder OverrideIn(const std::string& overrides, const std::string& dll) {
       std::string name = LowerAscii(Trimmed(names.substr(from, comma - from)));
       from = comma + 1;
       if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dll") == 0) name.resize(name.size() - 4);
-      // A later entry wins, as Wine reads them; "*" is every library.
-      if (name == dll || (name == "*" && found == WineOrder::Unset)) found = OrderOf(entry.substr(equals + 1));
+      if (name == dll) named = OrderOf(entry.substr(equals + 1));
+      if (name == "*") every = OrderOf(entry.substr(equals + 1));
     }
   }
-  return found;
+  return named != WineOrder::Unset ? named : every;
 }
 
 InstallVerdict JudgeInstall(const InstallFacts& facts) {
