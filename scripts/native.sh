@@ -47,7 +47,7 @@ tail -n 1 "$scratch/explore.log"
 # as each one is judged (a few minutes in all).
 echo "native: the explorer's planted faults, each built and explored in a copy of the tree"
 if ! PALRING_SETUP_DONE=1 heartbeat "judging the explorer's planted faults" "$here/scripts/planted.sh" explorer \
-    > >(tee "$scratch/planted.log" | sed -n 's/^planted \([^:]*\): \(caught[^;]*\).*/native: planted \1: \2/p; /FAILED/p') 2>&1; then
+    > >(tee "$scratch/planted.log" | sed -u -n 's/^planted \([^:]*\): \(caught[^;]*\).*/native: planted \1: \2/p; /FAILED/p') 2>&1; then
   cat "$scratch/planted.log"
   exit 1
 fi
