@@ -45,8 +45,8 @@ LineKind KindOf(const uint8_t* start) {
   return LineKind::Key;
 }
 
-bool OpensFilesSection(const uint8_t* start, const uint8_t* end) {
-  return end - start >= 6 && AsciiEqualIgnoreCase(start, "[files", 6);
+bool OpensFiles(const uint8_t* start, const uint8_t* end) {
+  return OpensFilesSection(start, static_cast<uint32_t>(end - start)) != 0;
 }
 
 // What follows a matched key: blanks, '=', blanks, the value up to ';' or the
@@ -103,17 +103,38 @@ KeyMiss NearMiss(const uint8_t* start, const uint8_t* end) {
   return KeyMiss::NumberOutOfRange;
 }
 
+// The spans every key line has: the key up to the blanks before '=' or ';',
+// the value after '=' up to ';', the comment from ';'.
+void SplitLine(const uint8_t* text, const uint8_t* start, const uint8_t* end, DefinitionLine* line) {
+  const uint8_t* p = start;
+  while (p < end && *p != '=' && *p != ';') ++p;
+  const uint8_t* keyEnd = p;
+  while (keyEnd > start && IsBlank(keyEnd[-1])) --keyEnd;
+  line->keyLength = static_cast<uint32_t>(keyEnd - start);
+  line->valueOffset = static_cast<uint32_t>(p - text);
+  line->valueLength = 0;
+  if (p < end && *p == '=') {
+    const uint8_t* value;
+    uint32_t valueLength;
+    JudgeValue(p, end, &value, &valueLength);
+    line->valueOffset = static_cast<uint32_t>(value - text);
+    line->valueLength = valueLength;
+  }
+  while (p < end && *p != ';') ++p;
+  line->commentOffset = static_cast<uint32_t>(p - text);
+  line->commentLength = static_cast<uint32_t>(end - p);
+}
+
 // The palette a LeadingZero or BlankInsideKey line means: after "pal" and
 // any blanks, one to three digits worth 1-96, then only blanks before '=',
-// ';' or the line's end. `keyEnd` is where its digits end.
-int32_t MeantPalette(const uint8_t* start, const uint8_t* end, const uint8_t** keyEnd) {
+// ';' or the line's end.
+int32_t MeantPalette(const uint8_t* start, const uint8_t* end) {
   const uint8_t* p = start + 3;
   while (p < end && IsBlank(*p)) ++p;
   const uint8_t* digits = p;
   int32_t n = 0;
   while (p < end && IsDigit(*p) && p - digits < 4) n = n * 10 + (*p++ - '0');
   if (p == digits || p - digits > 3) return 0;
-  *keyEnd = p;
   while (p < end && IsBlank(*p)) ++p;
   if (p < end && *p != '=' && *p != ';') return 0;
   return n >= 1 && n <= MaxPalettes ? n : 0;
@@ -132,6 +153,10 @@ int AsciiEqualIgnoreCase(const uint8_t* text, const char* pattern, uint32_t leng
   return 1;
 }
 
+int OpensFilesSection(const uint8_t* line, uint32_t length) {
+  return length >= 6 && AsciiEqualIgnoreCase(line, "[files", 6);
+}
+
 int FindDefinitionValue(const uint8_t* text, uint32_t length, int32_t n, char* out) {
   if (length == 0 || n < 0 || n > 99) return 0;
   char key[5] = {'p', 'a', 'l', 0, 0};
@@ -145,7 +170,7 @@ int FindDefinitionValue(const uint8_t* text, uint32_t length, int32_t n, char* o
   bool inFiles = false;
   while (lines.Next(&start, &end)) {
     LineKind kind = KindOf(start);
-    if (kind == LineKind::Header) inFiles = OpensFilesSection(start, end);
+    if (kind == LineKind::Header) inFiles = OpensFiles(start, end);
     if (kind != LineKind::Key || !inFiles) continue;
     if (static_cast<uint32_t>(end - start) < keyLength || !AsciiEqualIgnoreCase(start, key, keyLength)) continue;
     const uint8_t* value;
@@ -170,7 +195,7 @@ void FindPaletteValues(const uint8_t* text, uint32_t length, DefinitionValue val
   int found = 0;
   while (found < MaxPalettes && lines.Next(&start, &end)) {
     LineKind kind = KindOf(start);
-    if (kind == LineKind::Header) inFiles = OpensFilesSection(start, end);
+    if (kind == LineKind::Header) inFiles = OpensFiles(start, end);
     if (kind != LineKind::Key || !inFiles) continue;
     const uint8_t* p;
     const int32_t n = KeyNumber(start, end, &p);
@@ -194,33 +219,44 @@ void VisitDefinitionLines(const uint8_t* text, uint32_t length, void (*visit)(co
     line.offset = static_cast<uint32_t>(start - text);
     line.length = static_cast<uint32_t>(end - start);
     const LineKind kind = KindOf(start);
-    if (kind == LineKind::Header) {
-      inFiles = OpensFilesSection(start, end);
-      line.role = LineRole::Header;
-      line.opensFiles = inFiles ? 1 : 0;
+    if (kind == LineKind::Comment) {
+      line.role = LineRole::Comment;
+      line.commentOffset = line.offset;
+      line.commentLength = line.length;
       visit(line, context);
       continue;
     }
-    if (kind != LineKind::Key) continue;
+    if (kind == LineKind::Header) {
+      inFiles = OpensFiles(start, end);
+      line.role = LineRole::Header;
+      line.opensFiles = inFiles ? 1 : 0;
+      const uint8_t* comment = start;
+      while (comment < end && *comment != ';') ++comment;
+      line.commentOffset = static_cast<uint32_t>(comment - text);
+      line.commentLength = static_cast<uint32_t>(end - comment);
+      visit(line, context);
+      continue;
+    }
+    line.inFiles = inFiles ? 1 : 0;
+    SplitLine(text, start, end, &line);
     const uint8_t* afterKey;
     if ((line.number = KeyNumber(start, end, &afterKey)) == 0) {
-      if (end - start < 3 || !AsciiEqualIgnoreCase(start, "pal", 3)) continue;
-      line.role = LineRole::NearMissKey;
-      line.inFiles = inFiles ? 1 : 0;
-      line.miss = NearMiss(start, end);
-      if (line.miss == KeyMiss::LeadingZero || line.miss == KeyMiss::BlankInsideKey) {
-        const uint8_t* keyEnd = start;
-        line.meant = MeantPalette(start, end, &keyEnd);
-        line.keyLength = static_cast<uint32_t>(keyEnd - start);
+      line.role = end - start >= 3 && AsciiEqualIgnoreCase(start, "pal", 3) ? LineRole::NearMissKey : LineRole::OtherKey;
+      if (line.role == LineRole::NearMissKey) {
+        line.miss = NearMiss(start, end);
+        if (line.miss == KeyMiss::LeadingZero || line.miss == KeyMiss::BlankInsideKey) {
+          line.meant = MeantPalette(start, end);
+        }
       }
       visit(line, context);
       continue;
     }
     line.role = LineRole::PaletteKey;
-    line.inFiles = inFiles ? 1 : 0;
-    const uint8_t* value;
-    line.verdict = JudgeValue(afterKey, end, &value, &line.valueLength);
+    const uint8_t* value = afterKey;
+    uint32_t valueLength = 0;
+    line.verdict = JudgeValue(afterKey, end, &value, &valueLength);
     line.valueOffset = static_cast<uint32_t>(value - text);
+    line.valueLength = line.verdict == KeyVerdict::NoEquals ? 0 : valueLength;
     visit(line, context);
   }
 }

@@ -62,11 +62,14 @@ struct DefinitionValue {
 void FindPaletteValues(const uint8_t* text, uint32_t length, DefinitionValue values[MaxPalettes]);
 
 // What the rules make of one line, for tools that explain a definition file
-// (the plug-in itself only needs the values above).
+// (the plug-in itself only needs the values above). Every line with text is
+// one of these, by the same rules the values are found by.
 enum class LineRole {
+  Comment,       // ';' first: the whole line is a comment
   Header,        // '[': opens a files section when it starts with "[files"
   PaletteKey,    // "pal" and a number 1-96, then a blank, '=' or the end
   NearMissKey,   // starts with "pal" (any case) but names no palette
+  OtherKey,      // any other line: a key of the game's own, or words with no '='
 };
 enum class KeyVerdict { Value, NoEquals, NoValue, TooLong };
 // Why a line that starts with "pal" names no palette.
@@ -76,26 +79,35 @@ enum class KeyMiss {
   BlankInsideKey,    // pal 14
   NotAPaletteKey,    // palette16, pal13x, pal
 };
+// One line and its spans (offsets into the text). The key is what stands
+// before the blanks that precede '=' or ';' (or the line's end); the value
+// what follows '=' and its blanks up to ';' or the line's end, trailing
+// blanks cut (a PaletteKey's exactly as the game reads it: empty when its
+// verdict is NoEquals); the comment runs from the first ';' to the end.
 struct DefinitionLine {
   LineRole role;
-  uint32_t offset, length;  // the line without its leading blanks
+  uint32_t offset, length;  // the line without its leading blanks, to its end
+  uint32_t keyLength;       // keys (not Comment, Header): from `offset`
+  uint32_t valueOffset, valueLength;
+  uint32_t commentOffset, commentLength;  // length 0: no comment
   int opensFiles;           // Header: 1 when it opens a files section
-  int inFiles;              // PaletteKey: 1 when it stands in a files section
+  int inFiles;              // keys: 1 when it stands in a files section
   int32_t number;           // PaletteKey: 1-96
   KeyVerdict verdict;       // PaletteKey: what the value rules say
   KeyMiss miss;             // NearMissKey: why no palette is named
   // NearMissKey, LeadingZero or BlankInsideKey: the palette the key means
   // when only its form is wrong ("pal013", "pal 14": digits, then blanks
-  // and '=' or ';' or the line's end), 0 when it means none for certain;
-  // and the key's length from `offset` ("pal 14").
+  // and '=' or ';' or the line's end), 0 when it means none for certain.
   int32_t meant;
-  uint32_t keyLength;
-  uint32_t valueOffset, valueLength;
 };
-// Calls `visit` for every header line, every palette key line and every
-// line that starts with "pal" but names no palette, in order.
+// Calls `visit` for every line that holds more than blanks, in order: the
+// one walk of a definition's lines for tools, by the rules of the search
+// above.
 void VisitDefinitionLines(const uint8_t* text, uint32_t length, void (*visit)(const DefinitionLine&, void*),
                           void* context);
+// Whether a header line ("[Files]" with anything after it) opens a files
+// section: its first six bytes are "[files" in any letter case.
+int OpensFilesSection(const uint8_t* line, uint32_t length);
 
 // The header and key comparison: ASCII letters compared without case, every
 // other byte by value. The system's CompareStringA under the invariant locale

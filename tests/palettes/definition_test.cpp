@@ -4,6 +4,7 @@
 // native sanitizer build too.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "palettes/palettes.h"
 #include "tests/palettes/definition_model.h"
@@ -196,10 +197,70 @@ TEST_F(DefinitionTest, LinesThatStartLikeAKeyAreExplained) {
     EXPECT_EQ(m.meant, last.meant) << m.line;
     if (m.meant != 0) EXPECT_EQ(m.keyLength, last.keyLength) << m.line;
   }
-  // Lines that do not start with "pal" are not named at all.
-  const std::string other = "[Files]\nname = x\n; pal3 = y\npa1 = z\n";
-  int visited = 0;
-  VisitDefinitionLines(reinterpret_cast<const uint8_t*>(other.data()), static_cast<uint32_t>(other.size()),
-                       [](const DefinitionLine&, void* context) { ++*static_cast<int*>(context); }, &visited);
-  EXPECT_EQ(1, visited) << "only the header";
+}
+
+// Every line with text is walked once, in order, with its role and its
+// spans as the search reads them: the key before '=' or ';', the value
+// after '=' to ';', the comment from ';'. Blank lines are nothing.
+TEST_F(DefinitionTest, EveryLineIsWalkedWithItsSpans) {
+  const std::string text =
+      "; pal3 = y\r\n"
+      "  [Files] ; the palettes\r\n"
+      "\t\r\n"
+      "name = x\r\n"
+      "pa1 = z ; a typo\r\n"
+      "pal14 = a b  ; blue\r\n"
+      "pal7 x = a\r\n"
+      "sprite\r\n"
+      "pal 14 = c\r\n"
+      "[Other]\r\n"
+      "pal15=d";
+  struct Want {
+    LineRole role;
+    const char* key;
+    const char* value;
+    const char* comment;
+    int inFiles;
+  } want[] = {
+      {LineRole::Comment, "", "", "; pal3 = y", 0},
+      {LineRole::Header, "", "", "; the palettes", 0},
+      {LineRole::OtherKey, "name", "x", "", 1},
+      {LineRole::OtherKey, "pa1", "z", "; a typo", 1},
+      {LineRole::PaletteKey, "pal14", "a b", "; blue", 1},
+      {LineRole::PaletteKey, "pal7 x", "", "", 1},  // its verdict: no '=' after the key
+      {LineRole::OtherKey, "sprite", "", "", 1},
+      {LineRole::NearMissKey, "pal 14", "c", "", 1},
+      {LineRole::Header, "", "", "", 0},
+      {LineRole::PaletteKey, "pal15", "d", "", 0},
+  };
+  uint8_t* end = BytesBeforeNoAccess(4096) + 4096;
+  uint8_t* start = end - text.size();
+  std::memcpy(start, text.data(), text.size());
+  struct Walk {
+    const uint8_t* text;
+    std::vector<DefinitionLine> lines;
+  } walk{start, {}};
+  VisitDefinitionLines(start, static_cast<uint32_t>(text.size()),
+                       [](const DefinitionLine& line, void* context) {
+                         static_cast<Walk*>(context)->lines.push_back(line);
+                       },
+                       &walk);
+  ASSERT_EQ(sizeof want / sizeof want[0], walk.lines.size());
+  const auto span = [&](uint32_t offset, uint32_t length) {
+    return std::string(reinterpret_cast<const char*>(start) + offset, length);
+  };
+  for (size_t i = 0; i < walk.lines.size(); ++i) {
+    const DefinitionLine& line = walk.lines[i];
+    EXPECT_EQ(want[i].role, line.role) << i;
+    if (line.role != LineRole::Comment && line.role != LineRole::Header) {
+      EXPECT_EQ(want[i].key, span(line.offset, line.keyLength)) << i;
+      EXPECT_EQ(want[i].value, span(line.valueOffset, line.valueLength)) << i;
+      EXPECT_EQ(want[i].inFiles, line.inFiles) << i;
+    }
+    EXPECT_EQ(want[i].comment, span(line.commentOffset, line.commentLength)) << i;
+  }
+  EXPECT_EQ(KeyVerdict::NoEquals, walk.lines[5].verdict);
+  EXPECT_EQ(14, walk.lines[7].meant);
+  EXPECT_EQ(1, walk.lines[1].opensFiles);
+  EXPECT_EQ(0, walk.lines[8].opensFiles);
 }

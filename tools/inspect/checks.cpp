@@ -123,8 +123,9 @@ void CheckEncoding(CheckContext& context, CharacterReport* report) {
     // section (else no palette line is affected).
     const uint32_t start = static_cast<uint32_t>(text.bytes + text.at - 1 - facts.text.data());
     const uint32_t line = facts.lineLengths.empty() ? 0 : facts.lineStarts[0] + facts.lineLengths[0];
-    problem.quoted = Span(facts, start, line > start ? line - start : 0);
-    problem.count = problem.quoted.size() >= 6 && LowerAscii(problem.quoted.substr(0, 6)) == "[files" ? 1 : 0;
+    const uint32_t headerLength = line > start ? line - start : 0;
+    problem.quoted = Span(facts, start, headerLength);
+    problem.count = OpensFilesSection(facts.text.data() + start, headerLength);
   }
 }
 
@@ -157,21 +158,61 @@ bool PastTheLimit(LineWalk& walk, const DefinitionLine& line, const ListedLine& 
   return true;
 }
 
+// "pla19", "apl19", "pl19", "paal19": a key whose letters are "pal" with
+// one letter added, dropped, changed or two swapped, then a palette number;
+// the key it looks like in `nearest`.
+bool LooksLikePaletteKey(const std::string& key, int32_t* nearest) {
+  size_t digits = key.size();
+  while (digits > 0 && key[digits - 1] >= '0' && key[digits - 1] <= '9') --digits;
+  if (digits == key.size() || key.size() - digits > 2 || key[digits] == '0') return false;
+  const int number = std::atoi(key.c_str() + digits);
+  if (number < 1 || number > MaxPalettes) return false;
+  const std::string letters = LowerAscii(key.substr(0, digits));
+  if (letters == "pal" || EditDistance(letters, "pal") > 1) return false;
+  *nearest = number;
+  return true;
+}
+
+// A line of a files section that is no palette key, as it is: a mistyped
+// palette key is a problem, any other key is the character's own business
+// and only listed. Lines the game never reads, and UTF-16 text, which the
+// game reads no key of, are not listed at all.
+void CheckOtherKey(LineWalk& walk, const DefinitionLine& line, ListedLine& said) {
+  const CheckContext& context = *walk.context;
+  const DefinitionFacts& facts = context.definition;
+  if (!line.inFiles || context.utf16 || line.offset >= facts.gameLength) return;
+  said.text = said.text.substr(0, said.text.find_last_not_of(" \t") + 1);
+  const std::string key = Span(facts, line.offset, line.keyLength);
+  if (!LooksLikePaletteKey(key, &said.palette)) {
+    walk.report->listing.push_back(said);  // another key: the character's own business
+    return;
+  }
+  said.fate = LineFate::TypoKey;
+  said.quoted = key;
+  Problem& problem = NotUsed(walk.report, said, ProblemKind::KeyTypo);
+  problem.fix = NoFix(MendKind::KeyRenamed, "");
+  problem.fix.offset = line.offset;
+  problem.fix.length = line.keyLength;
+  problem.fix.text = "pal" + std::to_string(said.palette);
+  problem.fix.line = said.line;
+}
+
 void VisitLine(const DefinitionLine& line, void* context) {
   LineWalk& walk = *static_cast<LineWalk*>(context);
   CheckContext& checkContext = *walk.context;
   const DefinitionFacts& facts = checkContext.definition;
   CharacterReport* report = walk.report;
+  if (line.role == LineRole::Comment) return;
   ListedLine said;
   said.line = facts.LineAt(line.offset);
   said.text = Span(facts, line.offset, line.length);
   const int32_t at = said.line;
-  if (static_cast<size_t>(at) < checkContext.visited.size()) checkContext.visited[at] = 1;
+  if (line.role == LineRole::OtherKey) {
+    CheckOtherKey(walk, line, said);
+    return;
+  }
   if (line.role == LineRole::PaletteKey && checkContext.firstKeyLine[line.number - 1] == 0)
     checkContext.firstKeyLine[line.number - 1] = at;
-  if (line.role == LineRole::Header && line.offset < facts.gameLength) {
-    checkContext.filesHeaders.push_back(line.opensFiles ? at : -at);
-  }
   if (PastTheLimit(walk, line, said)) return;
   if (line.role == LineRole::Header) {
     checkContext.anySection = checkContext.anySection || line.opensFiles;
@@ -195,10 +236,9 @@ void VisitLine(const DefinitionLine& line, void* context) {
   }
   if (line.role == LineRole::NearMissKey) {
     if (!line.inFiles) return;  // outside a files section no key is read anyway
-    const std::string key = said.text.substr(0, said.text.find_first_of("=;"));
     said.fate = LineFate::NearMissKey;
     said.miss = line.miss;
-    said.quoted = key.substr(0, key.find_last_not_of(" \t") + 1);
+    said.quoted = Span(facts, line.offset, line.keyLength);
     Problem& problem = NotUsed(report, said, ProblemKind::KeyNearMiss);
     // Certain or not is settled once every key is known (OfferKeyRenames).
     if (line.meant != 0) {
@@ -248,66 +288,15 @@ void VisitLine(const DefinitionLine& line, void* context) {
 void CheckLines(CheckContext& context, CharacterReport* report) {
   const DefinitionFacts& facts = context.definition;
   LineWalk walk{&context, report, 0, "", ProblemFix{}};
-  context.visited.assign(facts.lineStarts.size() + 1, 0);
   VisitDefinitionLines(facts.text.data(), static_cast<uint32_t>(facts.text.size()), VisitLine, &walk);
-}
-
-// "pla19", "apl19", "pl19", "paal19": a key whose letters are "pal" with
-// one letter added, dropped, changed or two swapped, then a palette number;
-// the key it looks like in `nearest`.
-bool LooksLikePaletteKey(const std::string& key, int32_t* nearest) {
-  size_t digits = key.size();
-  while (digits > 0 && key[digits - 1] >= '0' && key[digits - 1] <= '9') --digits;
-  if (digits == key.size() || key.size() - digits > 2 || key[digits] == '0') return false;
-  const int number = std::atoi(key.c_str() + digits);
-  if (number < 1 || number > MaxPalettes) return false;
-  const std::string letters = LowerAscii(key.substr(0, digits));
-  if (letters == "pal" || EditDistance(letters, "pal") > 1) return false;
-  *nearest = number;
-  return true;
-}
-
-// The lines of a files section that the walk did not list, as they are: a
-// mistyped palette key is a problem, any other key is the character's own
-// business and only listed.
-void CheckOtherLines(CheckContext& context, CharacterReport* report) {
-  const DefinitionFacts& facts = context.definition;
-  if (context.utf16) return;
-  size_t header = 0;
-  bool inFiles = false;
-  for (int32_t at = 1; at <= static_cast<int32_t>(facts.lineStarts.size()); ++at) {
-    while (header < context.filesHeaders.size() && std::abs(context.filesHeaders[header]) <= at) {
-      inFiles = context.filesHeaders[header++] > 0;
-    }
-    const uint32_t start = facts.lineStarts[at - 1];
-    if (!inFiles || context.visited[at] || start >= facts.gameLength) continue;
-    const std::string text = Span(facts, start, facts.lineLengths[at - 1]);
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos || text[first] == ';') continue;
-    // The key: from its first letter to the blanks before '=' or ';'.
-    size_t keyEnd = std::min(text.find('='), text.find(';'));
-    keyEnd =
-        keyEnd == first ? first : text.find_last_not_of(" \t", keyEnd == std::string::npos ? keyEnd : keyEnd - 1) + 1;
-    ListedLine said;
-    said.line = at;
-    said.text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
-    const std::string key = text.substr(first, keyEnd - first);
-    if (LooksLikePaletteKey(key, &said.palette)) {
-      said.fate = LineFate::TypoKey;
-      said.quoted = key;
-      said.otherLine = context.firstKeyLine[said.palette - 1];
-      Problem& problem = NotUsed(report, said, ProblemKind::KeyTypo);
-      problem.fix = NoFix(MendKind::KeyRenamed, "");
-      problem.fix.offset = start + static_cast<uint32_t>(first);
-      problem.fix.length = static_cast<uint32_t>(key.size());
-      problem.fix.text = "pal" + std::to_string(said.palette);
-      problem.fix.line = at;
-    } else {
-      report->listing.push_back(said);  // another key: the character's own business
-    }
+  // A mistyped key names the line that gives the key it looks like, which
+  // may come after it.
+  for (ListedLine& listed : report->listing) {
+    if (listed.fate == LineFate::TypoKey) listed.otherLine = context.firstKeyLine[listed.palette - 1];
   }
-  std::stable_sort(report->listing.begin(), report->listing.end(),
-                   [](const ListedLine& left, const ListedLine& right) { return left.line < right.line; });
+  for (Problem& problem : report->problems) {
+    if (problem.code == ProblemKind::KeyTypo) problem.about.otherLine = context.firstKeyLine[problem.about.palette - 1];
+  }
 }
 
 // A mistyped or near-miss key is renamed to the key it looks like only
@@ -629,7 +618,6 @@ const CheckFunction CharacterChecks[] = {
     [](CheckContext& context, CharacterReport* report) { CheckNames(context.definition, report); },
     CheckEncoding,
     CheckLines,
-    CheckOtherLines,
     OfferKeyRenames,
     CheckFilesSection,
     CheckPaletteFiles,

@@ -52,8 +52,6 @@ struct CheckContext {
   // Worked out by the checks:
   bool utf16 = false;             // encoding: saved as UTF-16, the game finds no key in it
   bool anySection = false;        // lines: a files section opens within the bytes the game reads
-  std::vector<int32_t> filesHeaders;  // lines: lines of headers, negative where one closes any files section
-  std::vector<uint8_t> visited;   // lines: per line (1-based), the line walk listed it already
   int32_t firstKeyLine[MaxPalettes] = {};  // lines: the first line giving pal<k + 1>, in any section, 0: none
   ProblemFix headerFix;           // lines: the first header certainly meant as [Files], mended
 };
