@@ -215,15 +215,19 @@ TEST(InspectorChecks, DescribeTheRingThePluginPaints) {
 }
 
 // Each listed line carries what the game makes of it, in the file's order,
-// whichever check found it.
+// whichever check found it: a files section's lines and the headers, not
+// its comments nor the lines of other sections. A mistyped key names the
+// line that gives the key it looks like, even one below it.
 TEST(InspectorChecks, ListTheLinesInTheFilesOrder) {
-  const Checked c = Check("[Files]\nname = Ocean\npla13 = a.act\npal13 = a.act\n[Info]\n", {{"a.act", A}});
+  const Checked c = Check("[Files]\nname = Ocean\n; a comment\npla13 = a.act\npal13 = a.act\n[Info]\nauthor = Me\n",
+                          {{"a.act", A}});
   std::vector<int32_t> lines;
   for (const ListedLine& l : c.report.listing) {
     lines.push_back(l.line);
     EXPECT_FALSE(LineVerdict(c.report, l).empty()) << l.line;
+    if (l.fate == LineFate::TypoKey) EXPECT_EQ(5, l.otherLine) << "pal13 is given below the typo";
   }
-  EXPECT_EQ(lines, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(lines, (std::vector<int32_t>{1, 2, 4, 5, 6}));
   ASSERT_EQ(c.report.palettes.size(), 1u);
   EXPECT_TRUE(c.report.palettes[0].loads);
   EXPECT_EQ(c.report.palettes[0].state, PaletteState::Loaded);
