@@ -83,9 +83,20 @@ void CheckNames(const DefinitionFacts& facts, CharacterReport* report) {
 
 namespace {
 
+// A fix that replaces the whole text by its form in the code page, or why
+// there is none (a character with no form there).
+ProblemFix WholeText(MendKind kind, const DefinitionFacts& facts, const CodePageText& converted, int32_t line) {
+  if (!converted.whole) return NoFix(kind, converted.Why());
+  return Edit(kind, 0, static_cast<uint32_t>(facts.text.size()),
+              std::string(converted.bytes.begin(), converted.bytes.end()), line);
+}
+
 // A definition saved as UTF-16, or with a UTF-8 byte-order mark, reads
 // differently in the game than in the author's editor. UTF-16 is mended
-// when every character has a form in the code page; a mark, always.
+// when every character has a form in the code page; a mark that hides the
+// header on line 1 likewise (the whole text goes into the code page, the
+// mark with it). A mark before anything else is harmless to the game and
+// left alone; its text's letters beyond ASCII are CheckMarkedText's.
 void CheckEncoding(CheckContext& context, CharacterReport* report) {
   const DefinitionFacts& facts = context.definition;
   ByteCursor text(facts.text.data(), facts.gameLength);
@@ -95,38 +106,49 @@ void CheckEncoding(CheckContext& context, CharacterReport* report) {
     report->encoding = TextEncoding::Utf16;
     context.utf16 = true;
     const CodePageText converted = InCodePage(Utf16ToUtf8(facts.text));
-    if (converted.whole) {
-      AddProblem(report, ProblemKind::Utf16, 0).fix = Edit(MendKind::Utf16ToCodePage, 0, 0, "", 0);
-    } else {
-      report->notInCodePage = converted;
-      AddProblem(report, ProblemKind::Utf16, converted.line).fix = NoFix(MendKind::Utf16ToCodePage, converted.Why());
-    }
+    if (!converted.whole) report->notInCodePage = converted;
+    AddProblem(report, ProblemKind::Utf16, converted.whole ? 0 : converted.line).fix =
+        WholeText(MendKind::Utf16ToCodePage, facts, converted, 0);
     return;
   }
   if (mark != TextMark::Utf8) return;
   report->encoding = TextEncoding::Utf8Mark;
-  // The game reads the UTF-8 as 8-bit text in its code page: the mend
+  // The game reads the UTF-8 as 8-bit text in its code page: a mend
   // converts it there, when every character has a form there.
   const std::string utf8(facts.text.begin() + 3, facts.text.end());
-  report->beyondAscii =
-      std::any_of(utf8.begin(), utf8.end(), [](char letter) { return static_cast<unsigned char>(letter) >= 0x80; });
-  const CodePageText converted = InCodePage(utf8);
+  context.markedText = InCodePage(utf8);
+  const CodePageText& converted = context.markedText;
   if (!converted.whole) report->notInCodePage = converted;
-  while (text.Match(" ", 1) || text.Match("\t", 1)) {
-  }
-  if (text.Match("[", 1)) {
-    report->bomHidesHeader = true;
-    Problem& problem = AddProblem(report, ProblemKind::BomHeader, 1);
-    problem.fix =
-        converted.whole ? Edit(MendKind::ByteOrderMark, 0, 3, "", 1) : NoFix(MendKind::ByteOrderMark, converted.Why());
-    // Which header it hides, and whether that one would open a files
-    // section (else no palette line is affected).
-    const uint32_t start = static_cast<uint32_t>(text.bytes + text.at - 1 - facts.text.data());
-    const uint32_t line = facts.lineLengths.empty() ? 0 : facts.lineStarts[0] + facts.lineLengths[0];
-    const uint32_t headerLength = line > start ? line - start : 0;
-    problem.quoted = Span(facts, start, headerLength);
-    problem.count = OpensFilesSection(facts.text.data() + start, headerLength);
-  }
+  // What line 1 is without the mark, by the walk's rules: a header or a
+  // palette key the mark hides from the game, or anything else, which the
+  // game had no use for anyway.
+  const uint32_t lineEnd = facts.lineLengths.empty() ? 3 : facts.lineStarts[0] + facts.lineLengths[0];
+  DefinitionLine first{};
+  first.role = LineRole::Comment;
+  VisitDefinitionLines(facts.text.data() + 3, lineEnd > 3 ? lineEnd - 3 : 0,
+                       [](const DefinitionLine& line, void* seen) { *static_cast<DefinitionLine*>(seen) = line; },
+                       &first);
+  if (first.role != LineRole::Header && first.role != LineRole::PaletteKey) return;
+  report->bomHidesHeader = true;
+  Problem& problem = AddProblem(report, ProblemKind::BomHeader, 1);
+  const bool ascii =
+      std::none_of(utf8.begin(), utf8.end(), [](char letter) { return static_cast<unsigned char>(letter) >= 0x80; });
+  problem.fix = WholeText(ascii ? MendKind::ByteOrderMark : MendKind::Utf8ToCodePage, facts, converted, 1);
+  // What it hides, and whether a hidden header would open a files section
+  // (else no palette line is affected).
+  problem.quoted = Span(facts, 3 + first.offset, first.length);
+  problem.count = first.role == LineRole::PaletteKey ? 2 : first.opensFiles;
+}
+
+// Marked UTF-8 whose keys, values or headers hold letters beyond ASCII
+// (the line walk saw them outside the comments): the game reads other
+// letters there, so the whole text goes into the code page. Letters
+// beyond ASCII in comments alone change nothing the game reads.
+void CheckMarkedText(CheckContext& context, CharacterReport* report) {
+  if (report->encoding != TextEncoding::Utf8Mark || report->bomHidesHeader || !context.lettersBeyondAscii) return;
+  const CodePageText& converted = context.markedText;
+  AddProblem(report, ProblemKind::Utf8Text, converted.whole ? 0 : converted.line).fix =
+      WholeText(MendKind::Utf8ToCodePage, context.definition, converted, 1);
 }
 
 struct LineWalk {
@@ -202,6 +224,12 @@ void VisitLine(const DefinitionLine& line, void* context) {
   CheckContext& checkContext = *walk.context;
   const DefinitionFacts& facts = checkContext.definition;
   CharacterReport* report = walk.report;
+  // What the game reads of the line (not its comment, not the mark).
+  const uint32_t markEnd = report->encoding == TextEncoding::Utf8Mark ? 3 : 0;
+  const uint32_t readEnd = line.role == LineRole::Comment ? line.offset : line.commentOffset;
+  for (uint32_t at = std::max(line.offset, markEnd); at < readEnd && !checkContext.lettersBeyondAscii; ++at) {
+    checkContext.lettersBeyondAscii = facts.text[at] >= 0x80;
+  }
   if (line.role == LineRole::Comment) return;
   ListedLine said;
   said.line = facts.LineAt(line.offset);
@@ -618,6 +646,7 @@ const CheckFunction CharacterChecks[] = {
     [](CheckContext& context, CharacterReport* report) { CheckNames(context.definition, report); },
     CheckEncoding,
     CheckLines,
+    CheckMarkedText,
     OfferKeyRenames,
     CheckFilesSection,
     CheckPaletteFiles,
@@ -634,9 +663,15 @@ int32_t DefinitionFacts::LineAt(uint32_t offset) const {
 }
 
 std::string DefinitionFacts::LineEnd() const {
-  if (lineStarts.size() < 2) return "\r\n";
-  const uint32_t end = lineStarts[0] + lineLengths[0];
-  return std::string(reinterpret_cast<const char*>(text.data()) + end, lineStarts[1] - end);
+  if (lineStarts.size() >= 2) {
+    const uint32_t end = lineStarts[0] + lineLengths[0];
+    return std::string(reinterpret_cast<const char*>(text.data()) + end, lineStarts[1] - end);
+  }
+  // One line: the end it has, if any.
+  const size_t end = lineStarts.empty() ? 0 : lineStarts[0] + lineLengths[0];
+  if (end < text.size() && text[end] == '\r') return end + 1 < text.size() && text[end + 1] == '\n' ? "\r\n" : "\r";
+  if (end < text.size() && text[end] == '\n') return "\n";
+  return "\r\n";
 }
 
 std::string DefinitionFacts::RawValue(int32_t number) const {

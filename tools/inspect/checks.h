@@ -52,6 +52,8 @@ struct CheckContext {
   // Worked out by the checks:
   bool utf16 = false;             // encoding: saved as UTF-16, the game finds no key in it
   bool anySection = false;        // lines: a files section opens within the bytes the game reads
+  CodePageText markedText;        // encoding: marked UTF-8's text (without the mark) in the code page
+  bool lettersBeyondAscii = false;  // lines: a byte beyond ASCII outside the comments (and the mark)
   int32_t firstKeyLine[MaxPalettes] = {};  // lines: the first line giving pal<k + 1>, in any section, 0: none
   ProblemFix headerFix;           // lines: the first header certainly meant as [Files], mended
 };

@@ -1,6 +1,6 @@
-// The mends of one definition: the two whole-text mends (UTF-16 to 8-bit
-// text, the byte-order mark), then check, apply the certain fixes the
-// problems carry, check again, until no fix is left; what is left is the
+// The mends of one definition: check, apply the certain fixes the problems
+// carry (a whole-text one, UTF-16 or marked UTF-8 into the code page, alone
+// in its pass), check again, until no fix is left; what is left is the
 // last check's problems. A mend that uncovers another (a header fixed
 // brings its lines into the files section) is made by the next pass.
 // Nothing is written here, and no line is read again: every edit is a span
@@ -50,11 +50,21 @@ bool Overlap(const ProblemFix& left, const ProblemFix& right) {
 // one header all carry its fix), none overlapping one taken before it; a
 // converted palette joins the files to write, unless another conversion
 // of the pass makes that file from other colours (the next pass says why).
+bool WholeText(MendKind kind) {
+  return kind == MendKind::Utf16ToCodePage || kind == MendKind::Utf8ToCodePage || kind == MendKind::ByteOrderMark;
+}
+
 std::vector<ProblemFix> TakeFixes(const CharacterReport& report, MendPlan& plan) {
+  // A whole-text mend goes first and alone: the other edits' spans are of
+  // the text as it is saved now, and the next pass finds them again in the
+  // converted one.
+  for (const Problem& problem : report.problems) {
+    if (problem.fix.certain && WholeText(problem.fix.kind)) return {problem.fix};
+  }
   std::vector<ProblemFix> taken;
   for (const Problem& problem : report.problems) {
     const ProblemFix& fix = problem.fix;
-    if (!fix.certain || fix.kind == MendKind::Utf16ToCodePage || fix.kind == MendKind::ByteOrderMark) continue;
+    if (!fix.certain) continue;
     bool skip = false;
     // The same edit carried by several problems is taken once.
     for (const ProblemFix& edit : taken) skip = skip || Overlap(edit, fix);
@@ -86,7 +96,14 @@ void Apply(const std::vector<ProblemFix>& edits, const DefinitionFacts& facts, M
   std::vector<MendChange> changes;
   for (const ProblemFix& edit : edits) {
     MendChange change{edit.kind, edit.line, "", ""};
-    if (edit.kind == MendKind::FilesHeaderAdded) {
+    // A whole-text mend changes how every line is saved: the change names
+    // the encoding before and after.
+    if (edit.kind == MendKind::Utf16ToCodePage) {
+      change.before = "UTF-16", change.after = "8-bit";
+    } else if (WholeText(edit.kind)) {
+      change.before = "UTF-8 with a byte-order mark";
+      change.after = edit.kind == MendKind::ByteOrderMark ? "no mark" : "8-bit";
+    } else if (edit.kind == MendKind::FilesHeaderAdded) {
       change.after = "[Files]";
     } else {
       const uint32_t start = facts.lineStarts[edit.line - 1];
@@ -115,23 +132,7 @@ MendPlan Mend(const MendInput& input, FilesRead* read, MendPlan plan) {
     Pass checked;
     CheckText(text, input, read, plan.files, &checked);
     CharacterReport& report = checked.report;
-    // The whole-text mends: the text into the code page, when every
-    // character has a form there (the check said where one has none).
-    const CodePageText converted = report.encoding == TextEncoding::Utf16 ? InCodePage(Utf16ToUtf8(text))
-                                   : report.encoding == TextEncoding::Utf8Mark
-                                       ? InCodePage(std::string(text.begin() + 3, text.end()))
-                                       : CodePageText{};
-    if (converted.whole) {
-      text = converted.bytes;
-      plan.changes.push_back(report.encoding == TextEncoding::Utf16
-                                 ? MendChange{MendKind::Utf16ToCodePage, 0, "UTF-16", "8-bit"}
-                             : report.beyondAscii
-                                 ? MendChange{MendKind::Utf8ToCodePage, 1, "UTF-8 with a byte-order mark", "8-bit"}
-                                 : MendChange{MendKind::ByteOrderMark, 1, "UTF-8 with a byte-order mark", "no mark"});
-      continue;
-    }
-    const std::vector<ProblemFix> edits = report.encoding == TextEncoding::Utf16 ? std::vector<ProblemFix>()
-                                                                             : TakeFixes(report, plan);
+    const std::vector<ProblemFix> edits = TakeFixes(report, plan);
     if (edits.empty()) {
       plan.left = std::move(report.problems);
       settled = true;

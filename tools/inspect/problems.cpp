@@ -75,13 +75,23 @@ const ProblemRow ProblemRows[] = {
                                    : "; --fix leaves it: " + problem.fix.why + ")");
      }},
     {ProblemKind::BomHeader, "bom-header",
-     "a UTF-8 byte-order mark in front of the header on line 1 hides that header from the game",
+     "a UTF-8 byte-order mark in front of the header (or the palette key) on line 1 hides it from the game",
      "the byte-order mark hides the header on line 1", false,
      [](const Problem& problem) {
-       return "UTF-8 byte-order mark hides the header on line 1 ('" + problem.quoted + "'" +
-              (problem.count ? "" : ", so no palette line is affected") + "; save without the mark" +
+       return std::string("UTF-8 byte-order mark hides the ") + (problem.count == 2 ? "key" : "header") +
+              " on line 1 ('" + problem.quoted + "'" + (problem.count == 0 ? ", so no palette line is affected" : "") +
+              "; save without the mark" +
               (problem.fix.certain ? "; palring-inspect --fix removes it)"
                                    : "; --fix leaves it: " + problem.fix.why + ")");
+     }},
+    {ProblemKind::Utf8Text, "utf-8-text",
+     "the definition file is UTF-8 with a byte-order mark and has letters beyond ASCII outside its comments, which "
+     "the game reads as other letters in the system's code page",
+     nullptr, false,
+     [](const Problem& problem) {
+       return "UTF-8 with a byte-order mark: the game reads its letters beyond ASCII as other letters in the "
+              "system's code page" +
+              InParentheses(Advice(problem.fix, "converts it to the code page", ""));
      }},
     {ProblemKind::NoFilesSection, "no-files-section",
      "no header line opens a files section ([Files]), so no palette key is read", "no header opens a files section",

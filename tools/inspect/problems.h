@@ -16,6 +16,7 @@ enum class ProblemKind : int32_t {
   CodePage,
   Utf16,
   BomHeader,
+  Utf8Text,
   NoFilesSection,
   HeaderNearMiss,
   OutsideFiles,

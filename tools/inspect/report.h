@@ -139,9 +139,9 @@ struct MendFile {
 };
 
 // How a problem is mended, as the check that raised it found: the edit of
-// the definition's bytes it is certain of (the two whole-text mends,
-// Utf16ToCodePage and ByteOrderMark, have none), or why none is certain. A
-// problem that follows from another is mended with its cause.
+// the definition's bytes it is certain of (a whole-text mend, UTF-16 or
+// marked UTF-8 into the code page, replaces every byte), or why none is
+// certain. A problem that follows from another is mended with its cause.
 struct ProblemFix {
   MendKind kind = MendKind::None;
   bool certain = false;
@@ -217,8 +217,6 @@ struct CharacterReport {
   bool namesOutsideCodePage = false;  // the game's 8-bit calls cannot name the folder or the file
   std::string folderName, fileName;   // the character's folder and file name, UTF-8
   bool bomHidesHeader = false;        // a UTF-8 byte-order mark stands before the header on line 1
-  bool beyondAscii = false;           // marked UTF-8 text with characters beyond ASCII, which the game reads
-                                      // as 8-bit text in its code page
   CodePageText notInCodePage;         // UTF-16 or marked UTF-8: the first character the code page cannot hold
                                       // (line 0: none)
   bool readFailed = false;            // the definition file was named but could not be read

@@ -80,11 +80,8 @@ std::vector<std::string> ReportNotes(const CharacterReport& report) {
     notes.push_back("encoding: the file starts with a UTF-8 byte-order mark, so the game does not see the header "
                     "on line 1. Save it without the mark (UTF-8 without BOM, or ANSI), or start the file with a "
                     "comment line");
-  } else if (report.encoding == TextEncoding::Utf8Mark && report.beyondAscii) {
-    notes.push_back("encoding: UTF-8 with a byte-order mark; the game reads 8-bit text in the system's code page, so "
-                    "its letters beyond ASCII read differently there" +
-                    (report.notInCodePage.line == 0 ? std::string(" (palring-inspect --fix converts it)")
-                                               : " (" + report.notInCodePage.Why() + ")"));
+  } else if (report.encoding == TextEncoding::Utf8Mark && HasProblem(report, ProblemKind::Utf8Text)) {
+    notes.push_back("encoding: UTF-8 with a byte-order mark");  // its problem says what the game makes of it
   } else if (report.encoding == TextEncoding::Utf8Mark) {
     notes.push_back("encoding: UTF-8 with a byte-order mark; harmless here, since line 1 is no header");
   }
