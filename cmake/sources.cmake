@@ -60,6 +60,7 @@ set(INSPECT_COMMAND_SOURCES
   tools/inspect/fix_command.cpp
   tools/inspect/text_view.cpp
   tools/inspect/json_view.cpp
+  tools/inspect/ci_views.cpp
   tools/inspect/pictures_view.cpp
   tools/inspect/convert_command.cpp
   tools/inspect/image.cpp

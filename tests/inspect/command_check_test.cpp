@@ -371,7 +371,7 @@ TEST(Inspector, NamesEveryProblemOfTheFixtureRoster) {
   const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << json;
   EXPECT_EQ("palring-inspect", doc["schema"]);
-  EXPECT_EQ(5, doc["version"]);
+  EXPECT_EQ(6, doc["version"]);
   EXPECT_EQ(1, doc["exitCode"]);
   ASSERT_EQ(expected.size(), doc["characters"].size());
   for (size_t i = 0; i < expected.size(); ++i) {

@@ -88,7 +88,7 @@ TEST(InspectorFix, ShowsThenMendsARosterAndKeepsABackup) {
   EXPECT_EQ(1, RunProgram(Inspect("--fix " + roster + " --json"), &json)) << json;
   const nlohmann::json again = nlohmann::json::parse(json, nullptr, false);
   ASSERT_FALSE(again.is_discarded()) << json;
-  EXPECT_EQ(5, again.at("version").get<int>());
+  EXPECT_EQ(6, again.at("version").get<int>());
   for (const auto& c : again.at("characters")) {
     EXPECT_TRUE(c.at("fix").at("changes").empty()) << c.at("fix").dump();
     EXPECT_FALSE(c.at("fix").at("written").get<bool>());

@@ -219,6 +219,27 @@ void CheckOtherKey(LineWalk& walk, const DefinitionLine& line, ListedLine& said)
   problem.fix.line = said.line;
 }
 
+// "; palring-inspect: ignore CODE [CODE...]" in a line's comment (codes
+// apart by blanks or commas): the author's word that those problems of the
+// line are meant. The game skips the comment.
+void ReadSilence(CheckContext& context, const DefinitionLine& line, int32_t at) {
+  if (line.commentLength < 2) return;
+  const std::string comment(reinterpret_cast<const char*>(context.definition.text.data()) + line.commentOffset + 1,
+                            line.commentLength - 1);
+  const std::string lead = "palring-inspect:";
+  size_t from = comment.find_first_not_of(" \t");
+  if (from == std::string::npos || LowerAscii(comment.substr(from, lead.size())) != lead) return;
+  from = comment.find_first_not_of(" \t", from + lead.size());
+  if (from == std::string::npos || LowerAscii(comment.substr(from, 6)) != "ignore") return;
+  for (from += 6; from < comment.size();) {
+    from = comment.find_first_not_of(" \t,", from);
+    if (from == std::string::npos) break;
+    const size_t end = std::min(comment.find_first_of(" \t,", from), comment.size());
+    context.silences.push_back(CheckContext::LineSilence{at, LowerAscii(comment.substr(from, end - from)), false});
+    from = end;
+  }
+}
+
 void VisitLine(const DefinitionLine& line, void* context) {
   LineWalk& walk = *static_cast<LineWalk*>(context);
   CheckContext& checkContext = *walk.context;
@@ -230,6 +251,7 @@ void VisitLine(const DefinitionLine& line, void* context) {
   for (uint32_t at = std::max(line.offset, markEnd); at < readEnd && !checkContext.lettersBeyondAscii; ++at) {
     checkContext.lettersBeyondAscii = facts.text[at] >= 0x80;
   }
+  ReadSilence(checkContext, line, facts.LineAt(line.offset));
   if (line.role == LineRole::Comment) return;
   ListedLine said;
   said.line = facts.LineAt(line.offset);
@@ -642,6 +664,31 @@ void LinkCauses(CheckContext&, CharacterReport* report) {
 using CheckFunction = void (*)(CheckContext&, CharacterReport*);
 
 // A new check is one function above and one row here.
+// Problems silenced on their line, then a silence that silenced nothing
+// (itself a problem), then what --ignore silences everywhere: each out of
+// the problems, into the report's silenced ones.
+void SilenceProblems(CheckContext& context, CharacterReport* report) {
+  std::vector<Problem> kept;
+  for (Problem& problem : report->problems) {
+    bool silenced = false;
+    for (CheckContext::LineSilence& silence : context.silences) {
+      if (silence.line != problem.line || silence.code != CodeOf(problem.code)) continue;
+      silence.used = true;
+      silenced = true;
+    }
+    if (silenced) {
+      report->silenced.push_back(SilencedProblem{problem, Silence::OnItsLine});
+    } else {
+      kept.push_back(problem);
+    }
+  }
+  report->problems = std::move(kept);
+  for (const CheckContext::LineSilence& silence : context.silences) {
+    if (!silence.used) AddProblem(report, ProblemKind::UnusedSilence, silence.line).quoted = silence.code;
+  }
+  SilenceForTheRun(report);
+}
+
 const CheckFunction CharacterChecks[] = {
     [](CheckContext& context, CharacterReport* report) { CheckNames(context.definition, report); },
     CheckEncoding,
@@ -653,6 +700,7 @@ const CheckFunction CharacterChecks[] = {
     CheckLookalikes,
     CheckRingColours,
     DescribeRing,
+    SilenceProblems,
     LinkCauses,
 };
 
@@ -710,6 +758,18 @@ void CheckDefinition(CheckContext& context, const char* directory, const char* f
   for (const CheckFunction check : CharacterChecks) check(context, report);
   report->code = report->problems.empty() ? ExitClean : ExitProblems;
   if (context.read == &own) context.read = nullptr;
+}
+
+void SilenceForTheRun(CharacterReport* report) {
+  std::vector<Problem> kept;
+  for (Problem& problem : report->problems) {
+    if (std::find(report->ignored.begin(), report->ignored.end(), problem.code) != report->ignored.end()) {
+      report->silenced.push_back(SilencedProblem{problem, Silence::ForTheRun});
+    } else {
+      kept.push_back(problem);
+    }
+  }
+  report->problems = std::move(kept);
 }
 
 Problem& AddProblem(CharacterReport* report, ProblemKind code, int32_t line) {

@@ -55,6 +55,12 @@ struct CheckContext {
   CodePageText markedText;        // encoding: marked UTF-8's text (without the mark) in the code page
   bool lettersBeyondAscii = false;  // lines: a byte beyond ASCII outside the comments (and the mark)
   int32_t firstKeyLine[MaxPalettes] = {};  // lines: the first line giving pal<k + 1>, in any section, 0: none
+  struct LineSilence {
+    int32_t line;
+    std::string code;
+    bool used;
+  };
+  std::vector<LineSilence> silences;  // lines: each "; palring-inspect: ignore CODE" and the code it names
   ProblemFix headerFix;           // lines: the first header certainly meant as [Files], mended
 };
 

@@ -146,6 +146,7 @@ int FixCharacter(const std::wstring& definition, bool dryRun, const std::wstring
   FilesRead read;
   MendInput input;
   input.files = &read;
+  input.ignored = report->ignored;
   CheckCharacter(definition, report, &input);
   CharacterFix& fix = report->fix;
   fix.asked = true;
@@ -180,6 +181,7 @@ int FixCharacter(const std::wstring& definition, bool dryRun, const std::wstring
     CharacterReport fresh;
     fresh.name = report->name;
     fresh.pictures = report->pictures;
+    fresh.ignored = report->ignored;
     *report = std::move(fresh);
     MendInput again;
     again.files = &read;

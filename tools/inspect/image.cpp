@@ -29,7 +29,8 @@ void RefuseImage(CharacterReport* report, ImageTrouble trouble) {
   Problem& problem = AddProblem(report, code, 0);
   problem.image = image;
   problem.image.indices.clear();
-  if (report->code < ExitProblems) report->code = ExitProblems;
+  SilenceForTheRun(report);
+  if (report->code < ExitProblems && !report->problems.empty()) report->code = ExitProblems;
 }
 
 void ReadImage(const std::wstring& path, CharacterReport* report) {

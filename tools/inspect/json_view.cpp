@@ -123,6 +123,12 @@ Json CharacterJson(const CharacterReport& report) {
   character["sheet"] = report.checked ? Json{{"caption", SheetCaption(report)}, {"notes", SheetNotes(report)}} : Json();
   character["problems"] = Json::array();
   for (const Problem& problem : report.problems) character["problems"].push_back(ProblemJson(problem, report.problems));
+  character["silenced"] = Json::array();
+  for (const SilencedProblem& silenced : report.silenced) {
+    Json entry = ProblemJson(silenced.problem, {});
+    entry["by"] = silenced.by == Silence::OnItsLine ? "line" : "ignore";
+    character["silenced"].push_back(entry);
+  }
   if (report.fix.asked) character["fix"] = FixJson(report);
   return character;
 }
@@ -149,7 +155,10 @@ void PrintJson(const Run& run) {
                         {"withProblems", count.problems},
                         {"cannotBeChecked", count.unchecked},
                         {"notFixed", count.notFixed},
+                        {"silenced", SilencedCount(run)},
                         {"skipped", run.plan.skipped}};
+  out["summary"]["byCode"] = Json::object();
+  for (const auto& code : ProblemsByCode(run)) out["summary"]["byCode"][code.first] = code.second;
   // Text that is not UTF-8 (it cannot come from the views, which convert
   // every name) would stop the dump: replaced, never thrown.
   std::printf("%s\n", out.dump(2, ' ', false, Json::error_handler_t::replace).c_str());

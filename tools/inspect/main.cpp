@@ -33,19 +33,40 @@ const char Usage[] =
     "                                                         FOLDER, inside the character's folder)\n"
     "       palring-inspect --help | --version\n"
     "options: --png DIR     pictures of every page and every palette (and index.html for a roster)\n"
+    "         --format F    text (the default), json (the same as --json), github (an annotation per problem,\n"
+    "                       for a CI workflow) or sarif (SARIF 2.1.0, with --fix's certain fixes as edits)\n"
     "         --json        the same reports as JSON\n"
+    "         --ignore CODES  those problem codes (comma apart) silenced everywhere; a line of a definition\n"
+    "                       silences its own with '; palring-inspect: ignore CODE'\n"
     "         --problems    only the characters (or, for one, the lines) that need work\n"
     "         --image FILE  the character drawn in every palette (one character: the file; a roster: the\n"
     "                       name looked for in each folder; default palring-preview.png, .bmp, .gif, .pcx)\n"
     "exit codes, the highest that applies: 0 every palette listed loads (--fix: nothing left), 1 problems,\n"
     "  2 usage, 3 a definition cannot be read, 4 pictures or a file could not be written\n";
 
+enum class Format : int32_t { Text, Json, Github, Sarif };
+
 struct Options {
   std::vector<std::wstring> inputs;
   std::wstring png, convertIn, convertOut, image, addFolder;
+  Format format = Format::Text;
+  bool formatGiven = false;
+  std::vector<ProblemKind> ignored;
   bool json = false, problemsOnly = false, roster = false, convert = false, force = false;
   bool fix = false, add = false, dryRun = false;
 };
+
+// "--format NAME" and "--json": one format, given once (--json again is fine).
+std::string TakeFormat(const std::string& name, Options* options) {
+  const Format format = name == "text" ? Format::Text : name == "json" ? Format::Json : name == "github" ? Format::Github
+                                                      : name == "sarif" ? Format::Sarif : static_cast<Format>(-1);
+  if (static_cast<int32_t>(format) < 0) return "--format takes text, json, github or sarif, not " + name;
+  if (options->formatGiven && options->format != format) return "one output format at a time";
+  options->format = format;
+  options->formatGiven = true;
+  options->json = format == Format::Json;
+  return "";
+}
 
 // Empty when the command line is fine; else the reason, for the usage error.
 std::string Parse(int argc, wchar_t** argv, Options* options) {
@@ -72,7 +93,23 @@ std::string Parse(int argc, wchar_t** argv, Options* options) {
     } else if (argument == L"--dry-run") {
       options->dryRun = true;
     } else if (argument == L"--json") {
-      options->json = true;
+      const std::string wrong = TakeFormat("json", options);
+      if (!wrong.empty()) return wrong;
+    } else if (argument == L"--format") {
+      if (i + 1 >= argc) return "--format takes text, json, github or sarif";
+      const std::string wrong = TakeFormat(Utf8(argv[++i]), options);
+      if (!wrong.empty()) return wrong;
+    } else if (argument == L"--ignore") {
+      if (i + 1 >= argc) return "--ignore takes problem codes, comma apart (file-missing,key-typo)";
+      const std::string codes = Utf8(argv[++i]);
+      for (size_t from = 0; from <= codes.size();) {
+        const size_t comma = std::min(codes.find(',', from), codes.size());
+        const std::string code = codes.substr(from, comma - from);
+        ProblemKind kind;
+        if (!KindNamed(code, &kind)) return "--ignore: no problem has the code '" + code + "'";
+        options->ignored.push_back(kind);
+        from = comma + 1;
+      }
     } else if (argument == L"--problems") {
       options->problemsOnly = true;
     } else if (argument == L"--roster") {
@@ -98,6 +135,10 @@ std::string Parse(int argc, wchar_t** argv, Options* options) {
   if (options->add && (options->inputs.size() != 1 || options->roster))
     return "--add takes one folder and one definition file";
   if (options->dryRun && !options->fix && !options->add) return "--dry-run goes with --fix or --add";
+  if ((options->fix || options->add || options->convert) &&
+      (options->format == Format::Github || options->format == Format::Sarif)) {
+    return "--format github and sarif go with a check (text or json for --fix, --add and --convert)";
+  }
   if (!options->convert && options->inputs.empty()) return "name a character's .def file or folder, or a roster folder";
   if (options->roster && options->inputs.size() != 1) return "--roster takes one folder";
   return "";
@@ -118,6 +159,7 @@ int RunCheck(const Options& options) {
     CharacterReport& report = run.characters.back();
     report.name = target.name;
     report.pictures = target.pictures;
+    report.ignored = options.ignored;
     if (target.definition.empty()) {
       report.definition = target.shown;
       RefuseCharacter(target.refusal, target.refusalExit, &report);
@@ -142,9 +184,11 @@ int RunCheck(const Options& options) {
     if (indexWritten) run.indexFile = OneSeparator(Utf8(options.png)) + "\\index.html";
   }
 
-  if (options.json) {
-    PrintJson(run);
-    return run.code;
+  switch (options.format) {
+    case Format::Json: PrintJson(run); return run.code;
+    case Format::Github: PrintGithub(run); return run.code;
+    case Format::Sarif: PrintSarif(run); return run.code;
+    case Format::Text: break;
   }
   if (!run.plan.roster) {
     PrintCharacter(run.characters[0], options.problemsOnly);
@@ -179,6 +223,7 @@ int RunFix(const Options& options) {
     CharacterReport& report = run.characters.back();
     report.name = target.name;
     report.pictures = target.pictures;
+    report.ignored = options.ignored;
     int code;
     if (target.definition.empty()) {
       report.definition = target.shown;

@@ -35,6 +35,7 @@ void CheckText(const std::vector<uint8_t>& text, const MendInput& input, FilesRe
   context.definition.shownBase = input.shownBase;
   for (const MendFile& file : files) context.planned.emplace_back(file.path, file.bytes);
   pass->report.checked = true;
+  pass->report.ignored = input.ignored;
   CheckDefinition(context, nullptr, nullptr, &pass->report);
 }
 

@@ -23,6 +23,7 @@ struct MendInput {
   std::string base, shownBase;
   FilesRead* files = nullptr;
   bool usable = true;  // false: the names cannot be given to the game's calls, so nothing is mended
+  std::vector<ProblemKind> ignored;  // --ignore: problems no pass mends or leaves
 };
 
 // Every certain mend, pass after pass until none is left.

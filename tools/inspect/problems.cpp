@@ -180,8 +180,27 @@ const ProblemRow ProblemRows[] = {
     {ProblemKind::PicturesNotWritten, "pictures-not-written",
      "the pictures could not be written (the folder cannot be made, or the disk is full)", nullptr, false,
      [](const Problem& problem) { return "could not write the previews to " + problem.quoted; }},
+    {ProblemKind::UnusedSilence, "unused-silence",
+     "a line's '; palring-inspect: ignore CODE' silences nothing on that line (no such problem there, or no such "
+     "code)",
+     nullptr, false,
+     [](const Problem& problem) {
+       ProblemKind kind;
+       return "'ignore " + problem.quoted + "' silences nothing on this line" +
+              (KindNamed(problem.quoted, &kind) ? std::string(" (no ") + problem.quoted + " problem is here)"
+                                                : std::string(" (no problem has that code)"));
+     }},
 };
 const int ProblemKindCount = sizeof ProblemRows / sizeof ProblemRows[0];
+
+bool KindNamed(const std::string& code, ProblemKind* kind) {
+  for (int k = 0; k < ProblemKindCount; ++k) {
+    if (code != ProblemRows[k].code) continue;
+    *kind = ProblemRows[k].kind;
+    return true;
+  }
+  return false;
+}
 
 const ProblemRow& RowOf(ProblemKind kind) { return ProblemRows[static_cast<int32_t>(kind)]; }
 

@@ -41,6 +41,7 @@ enum class ProblemKind : int32_t {
   ImageNotIndexed,
   ImageTooManyColours,
   PicturesNotWritten,
+  UnusedSilence,
 };
 
 struct Problem;
@@ -60,6 +61,8 @@ extern const ProblemRow ProblemRows[];  // in the order of ProblemKind
 extern const int ProblemKindCount;
 const ProblemRow& RowOf(ProblemKind kind);
 inline const char* CodeOf(ProblemKind kind) { return RowOf(kind).code; }
+// The kind a code names ("file-missing"); false when no kind has it.
+bool KindNamed(const std::string& code, ProblemKind* kind);
 
 // What became of the file a palette line names.
 enum class PaletteState : int32_t { Loaded, Missing, TooShort, Folder, Unopenable, WrongFormat, NotRead };

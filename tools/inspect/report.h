@@ -169,6 +169,14 @@ struct Problem {
   ProblemFix fix;
 };
 
+// How a problem was silenced on purpose: by "; palring-inspect: ignore CODE"
+// on its own line, or by --ignore CODE for the whole run.
+enum class Silence : int32_t { OnItsLine, ForTheRun };
+struct SilencedProblem {
+  Problem problem;
+  Silence by = Silence::OnItsLine;
+};
+
 // One change a mend makes, at its line in the mended file.
 struct MendChange {
   MendKind kind;
@@ -223,6 +231,8 @@ struct CharacterReport {
   std::vector<ListedLine> listing;
   std::vector<PaletteEntry> palettes;
   std::vector<Problem> problems;
+  std::vector<ProblemKind> ignored;         // --ignore: silenced everywhere (set before the check)
+  std::vector<SilencedProblem> silenced;    // found, but silenced on purpose: no exit code counts them
   PaletteLibrary library{};          // what an opening picker would load
   int listed = 0;                    // palette lines the game reads (entries)
   int loaded = 0;                    // of those, files that load as colours
@@ -255,6 +265,11 @@ void RefuseCharacter(const Problem& problem, int exitCode, CharacterReport* repo
 // default names is none.
 void FindCharacterImage(const std::wstring& definition, const std::wstring& named, bool namedIsPath,
                         CharacterReport* report);
+
+// Moves the problems --ignore names (report->ignored) into report->silenced;
+// the checks do so before they link causes, a later problem (the image's)
+// after it is raised.
+void SilenceForTheRun(CharacterReport* report);
 
 // A problem of `code` at `line` (0: none), for its facts to be filled in.
 Problem& AddProblem(CharacterReport* report, ProblemKind code, int32_t line);

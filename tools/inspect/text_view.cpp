@@ -1,5 +1,6 @@
 // The reports as text: what a person reads in a console or a log file.
 #include <cstdio>
+#include <algorithm>
 #include <map>
 
 #include "tools/inspect/views.h"
@@ -178,13 +179,38 @@ void PrintCharacter(const CharacterReport& report, bool problemsOnly) {
       std::printf("%s\n", ImageLine(report).c_str());
     }
     std::printf("\n");
+    const std::string silenced = report.silenced.empty() ? "" : "; " + std::to_string(report.silenced.size()) + " silenced";
     if (report.problems.empty()) {
-      std::printf("problems: none; every palette that is listed loads\n");
-      return;
+      std::printf("problems: none; every palette that is listed loads%s\n", silenced.c_str());
+    } else {
+      std::printf("problems: %zu%s\n", report.problems.size(), silenced.c_str());
     }
-    std::printf("problems: %zu\n", report.problems.size());
   }
   PrintProblemLines(report);
+  for (const SilencedProblem& silenced : report.silenced) {
+    std::printf("silenced %s %s (%s)\n", Where(report, silenced.problem).c_str(),
+                ProblemMessage(silenced.problem).c_str(),
+                silenced.by == Silence::OnItsLine ? "on its line" : "by --ignore");
+  }
+}
+
+int SilencedCount(const Run& run) {
+  int count = 0;
+  for (const CharacterReport& report : run.characters) count += static_cast<int>(report.silenced.size());
+  return count;
+}
+
+std::vector<std::pair<std::string, int>> ProblemsByCode(const Run& run) {
+  std::map<std::string, int> counted;
+  for (const CharacterReport& report : run.characters) {
+    for (const Problem& problem : report.problems) ++counted[CodeOf(problem.code)];
+  }
+  std::vector<std::pair<std::string, int>> byCode(counted.begin(), counted.end());
+  std::stable_sort(byCode.begin(), byCode.end(),
+                   [](const std::pair<std::string, int>& left, const std::pair<std::string, int>& right) {
+                     return left.second > right.second;
+                   });
+  return byCode;
 }
 
 void PrintProblemLines(const CharacterReport& report) {
@@ -213,7 +239,7 @@ void PrintRoster(const Run& run) {
     }
     std::printf("%s  palettes %2d  pages %d  ", name.c_str(), report.loaded, report.library.pageCount);
     if (report.problems.empty()) {
-      std::printf("ok\n");
+      std::printf(report.silenced.empty() ? "ok\n" : "ok (%zu silenced)\n", report.silenced.size());
       continue;
     }
     const std::vector<std::string> items = SummarisedProblems(report);
@@ -226,12 +252,20 @@ void PrintRoster(const Run& run) {
       line += "; and " + std::to_string(items.size() - shown) + " more (--problems lists them all)";
     }
     if (report.junk > 0) line += "; " + std::to_string(report.junk) + " in junk colours";
+    if (!report.silenced.empty()) line += "; " + std::to_string(report.silenced.size()) + " silenced";
     std::printf("problems: %s\n", line.c_str());
     if (run.problemsOnly) PrintProblemLines(report);
   }
   const VerdictCount count = CountVerdicts(run);
-  std::printf("\n%s: %d ok, %d with problems, %d cannot be checked\n",
-              Counted(run.characters.size(), "character").c_str(), count.ok, count.problems, count.unchecked);
+  const int silenced = SilencedCount(run);
+  std::printf("\n%s: %d ok, %d with problems, %d cannot be checked%s\n",
+              Counted(run.characters.size(), "character").c_str(), count.ok, count.problems, count.unchecked,
+              silenced > 0 ? ("; " + Counted(silenced, "problem") + " silenced").c_str() : "");
+  std::string byCode;
+  for (const auto& code : ProblemsByCode(run)) {
+    byCode += (byCode.empty() ? "" : ", ") + code.first + " " + std::to_string(code.second);
+  }
+  if (!byCode.empty()) std::printf("problems by code: %s\n", byCode.c_str());
   if (!run.plan.skipped.empty()) {
     std::string names;
     for (const std::string& skipped : run.plan.skipped) names += (names.empty() ? "" : ", ") + skipped;

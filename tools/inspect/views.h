@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/inspect/report.h"
@@ -48,9 +49,20 @@ FixOutcome OutcomeOf(const CharacterReport& report);
 void PrintFix(const CharacterReport& report);
 void PrintFixSummary(const Run& run, bool dryRun);
 
-// JSON, schema "palring-inspect" version 5 (the guide shows an example).
-constexpr int JsonSchemaVersion = 5;
+// JSON, schema "palring-inspect" version 6 (the guide shows an example).
+constexpr int JsonSchemaVersion = 6;
 void PrintJson(const Run& run);
+
+// For CI: one workflow annotation per problem (::error file=...,line=...,
+// title=CODE::MESSAGE), and a SARIF 2.1.0 log whose certain fixes are
+// byte replacements of the definition.
+void PrintGithub(const Run& run);
+void PrintSarif(const Run& run);
+
+// The problems silenced on purpose over the run, and the run's (unsilenced)
+// problems by code, most first: every summary says them the same.
+int SilencedCount(const Run& run);
+std::vector<std::pair<std::string, int>> ProblemsByCode(const Run& run);
 
 // Pictures of one character into `folder` (made with its parents): a picture
 // of each page of the ring as the game paints it and a sheet of every
