@@ -225,7 +225,7 @@ TEST(InspectorChecks, ListTheLinesInTheFilesOrder) {
   for (const ListedLine& l : c.report.listing) {
     lines.push_back(l.line);
     EXPECT_FALSE(LineVerdict(c.report, l).empty()) << l.line;
-    if (l.fate == LineFate::TypoKey) EXPECT_EQ(5, l.otherLine) << "pal13 is given below the typo";
+    if (l.fate == LineFate::TypoKey) EXPECT_EQ(5, l.firstKeyLine) << "pal13 is given below the typo";
   }
   EXPECT_EQ(lines, (std::vector<int32_t>{1, 2, 4, 5, 6}));
   ASSERT_EQ(c.report.palettes.size(), 1u);

@@ -107,7 +107,7 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report, Men
   if (!kind.empty()) {
     // Said once: its bytes read as lines would only be a screen of junk.
     character.checked = false;
-    AddProblem(&character, ProblemKind::NotADefinition, 0).quoted = kind;
+    AddProblem(&character, ProblemKind::NotADefinition, 0).whatItIs = kind;
     character.code = ExitUnreadable;
     return;
   }

@@ -136,8 +136,10 @@ void CheckEncoding(CheckContext& context, CharacterReport* report) {
   problem.fix = WholeText(ascii ? MendKind::ByteOrderMark : MendKind::Utf8ToCodePage, facts, converted, 1);
   // What it hides, and whether a hidden header would open a files section
   // (else no palette line is affected).
-  problem.quoted = Span(facts, 3 + first.offset, first.length);
-  problem.count = first.role == LineRole::PaletteKey ? 2 : first.opensFiles;
+  problem.hiddenLine = Span(facts, 3 + first.offset, first.length);
+  problem.markHides = first.role == LineRole::PaletteKey ? MarkHides::PaletteKey
+                      : first.opensFiles                 ? MarkHides::FilesHeader
+                                                         : MarkHides::HeaderOfNoFiles;
 }
 
 // Marked UTF-8 whose keys, values or headers hold letters beyond ASCII
@@ -170,7 +172,7 @@ bool PastTheLimit(LineWalk& walk, const DefinitionLine& line, const ListedLine& 
   if (said.fate == LineFate::CrossesLimit && line.role == LineRole::PaletteKey && line.valueOffset < facts.gameLength &&
       line.valueLength > 0) {
     said.fate = LineFate::CutShort;
-    said.quoted = Span(facts, line.offset, facts.gameLength - line.offset);
+    said.gameReads = Span(facts, line.offset, facts.gameLength - line.offset);
   }
   if (line.role != LineRole::Header || line.opensFiles) {
     NotUsed(walk.report, said, ProblemKind::PastLimit);
@@ -210,7 +212,7 @@ void CheckOtherKey(LineWalk& walk, const DefinitionLine& line, ListedLine& said)
     return;
   }
   said.fate = LineFate::TypoKey;
-  said.quoted = key;
+  said.key = key;
   Problem& problem = NotUsed(walk.report, said, ProblemKind::KeyTypo);
   problem.fix = NoFix(MendKind::KeyRenamed, "");
   problem.fix.offset = line.offset;
@@ -288,7 +290,7 @@ void VisitLine(const DefinitionLine& line, void* context) {
     if (!line.inFiles) return;  // outside a files section no key is read anyway
     said.fate = LineFate::NearMissKey;
     said.miss = line.miss;
-    said.quoted = Span(facts, line.offset, line.keyLength);
+    said.key = Span(facts, line.offset, line.keyLength);
     Problem& problem = NotUsed(report, said, ProblemKind::KeyNearMiss);
     // Certain or not is settled once every key is known (OfferKeyRenames).
     if (line.meant != 0) {
@@ -303,8 +305,8 @@ void VisitLine(const DefinitionLine& line, void* context) {
   said.palette = line.number;
   if (!line.inFiles && walk.nearMissHeaderLine != 0) {
     said.fate = LineFate::UnderNearMissHeader;
-    said.otherLine = walk.nearMissHeaderLine;
-    said.quoted = walk.nearMissHeader;
+    said.headerLine = walk.nearMissHeaderLine;
+    said.header = walk.nearMissHeader;
     NotUsed(report, said, ProblemKind::HeaderNearMiss).fix = walk.headerFix;
   } else if (!line.inFiles) {
     said.fate = LineFate::OutsideFiles;
@@ -321,7 +323,7 @@ void VisitLine(const DefinitionLine& line, void* context) {
     NotUsed(report, said, ProblemKind::ValueTooLong);
   } else if (facts.winners[line.number - 1].offset != line.valueOffset) {
     said.fate = LineFate::RepeatedKey;
-    said.otherLine = facts.LineAt(facts.winners[line.number - 1].offset);
+    said.firstKeyLine = facts.LineAt(facts.winners[line.number - 1].offset);
     NotUsed(report, said, ProblemKind::RepeatedKey);
   } else {
     PaletteEntry entry;
@@ -342,10 +344,10 @@ void CheckLines(CheckContext& context, CharacterReport* report) {
   // A mistyped key names the line that gives the key it looks like, which
   // may come after it.
   for (ListedLine& listed : report->listing) {
-    if (listed.fate == LineFate::TypoKey) listed.otherLine = context.firstKeyLine[listed.palette - 1];
+    if (listed.fate == LineFate::TypoKey) listed.firstKeyLine = context.firstKeyLine[listed.palette - 1];
   }
   for (Problem& problem : report->problems) {
-    if (problem.code == ProblemKind::KeyTypo) problem.about.otherLine = context.firstKeyLine[problem.about.palette - 1];
+    if (problem.code == ProblemKind::KeyTypo) problem.about.firstKeyLine = context.firstKeyLine[problem.about.palette - 1];
   }
 }
 
@@ -593,7 +595,7 @@ void CheckRingColours(CheckContext&, CharacterReport* report) {
     }
     if (!dark) continue;
     Problem problem;
-    problem.count = converted ? 1 : 0;
+    problem.onceConverted = converted;
     problem.code = ProblemKind::DarkRingColours;
     problem.line = entry.line;
     problem.entry = entry;
@@ -684,7 +686,7 @@ void SilenceProblems(CheckContext& context, CharacterReport* report) {
   }
   report->problems = std::move(kept);
   for (const CheckContext::LineSilence& silence : context.silences) {
-    if (!silence.used) AddProblem(report, ProblemKind::UnusedSilence, silence.line).quoted = silence.code;
+    if (!silence.used) AddProblem(report, ProblemKind::UnusedSilence, silence.line).silencedCode = silence.code;
   }
   SilenceForTheRun(report);
 }

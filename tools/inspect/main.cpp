@@ -172,7 +172,7 @@ int RunCheck(const Options& options) {
     if (options.png.empty() || !report.checked) continue;
     const std::wstring folder = run.plan.roster ? options.png + L"\\" + Wide(report.pictures) : options.png;
     if (!WritePictures(folder, report, &report.pictureFiles)) {
-      AddProblem(&report, ProblemKind::PicturesNotWritten, 0).quoted = OneSeparator(Utf8(folder));
+      AddProblem(&report, ProblemKind::PicturesNotWritten, 0).picturesFolder = OneSeparator(Utf8(folder));
       report.code = ExitPreviewFailed;
       run.code = ExitPreviewFailed;
     }

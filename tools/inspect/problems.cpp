@@ -52,17 +52,18 @@ const ProblemRow ProblemRows[] = {
     {ProblemKind::SeveralDefinitions, "several-definitions",
      "the folder holds several definition files; which one the game uses is not guessed", nullptr, false,
      [](const Problem& problem) {
-       return std::to_string(problem.count) + " definition files (" + problem.quoted + "): name the one the game uses";
+       return std::to_string(problem.definitions) + " definition files (" + problem.names +
+              "): name the one the game uses";
      }},
     {ProblemKind::Unreadable, "unreadable", "the definition file cannot be found or read", nullptr, false,
      [](const Problem& problem) {
-       return problem.quoted.empty() ? std::string("the definition file cannot be read")
-                                     : "no such file or folder: " + problem.quoted;
+       return problem.missingPath.empty() ? std::string("the definition file cannot be read")
+                                          : "no such file or folder: " + problem.missingPath;
      }},
     {ProblemKind::NotADefinition, "not-a-definition",
      "the file given as the definition is a palette, an image or other binary data, not text", nullptr, false,
      [](const Problem& problem) {
-       return "not a definition file: " + problem.quoted + " (name the character's .def)";
+       return "not a definition file: " + problem.whatItIs + " (name the character's .def)";
      }},
     {ProblemKind::CodePage, "code-page",
      "the folder or file name has letters outside the system's code page, which the game cannot open", nullptr, false,
@@ -78,8 +79,9 @@ const ProblemRow ProblemRows[] = {
      "a UTF-8 byte-order mark in front of the header (or the palette key) on line 1 hides it from the game",
      "the byte-order mark hides the header on line 1", false,
      [](const Problem& problem) {
-       return std::string("UTF-8 byte-order mark hides the ") + (problem.count == 2 ? "key" : "header") +
-              " on line 1 ('" + problem.quoted + "'" + (problem.count == 0 ? ", so no palette line is affected" : "") +
+       return std::string("UTF-8 byte-order mark hides the ") +
+              (problem.markHides == MarkHides::PaletteKey ? "key" : "header") + " on line 1 ('" + problem.hiddenLine +
+              "'" + (problem.markHides == MarkHides::HeaderOfNoFiles ? ", so no palette line is affected" : "") +
               "; save without the mark" +
               (problem.fix.certain ? "; palring-inspect --fix removes it)"
                                    : "; --fix leaves it: " + problem.fix.why + ")");
@@ -163,9 +165,9 @@ const ProblemRow ProblemRows[] = {
      [](const Problem& problem) {
        const SwatchColour& firstSwatch = problem.ring[0];
        const SwatchColour& secondSwatch = problem.ring[1];
-       return Key(problem.entry.number) + (problem.count ? " will show" : " shows") + " colours " +
+       return Key(problem.entry.number) + (problem.onceConverted ? " will show" : " shows") + " colours " +
               std::to_string(firstSwatch.index) + " and " + std::to_string(secondSwatch.index) + " in the ring (" +
-              Rgb(firstSwatch) + " and " + Rgb(secondSwatch) + ")" + (problem.count ? " once --fix converts it" : "") +
+              Rgb(firstSwatch) + " and " + Rgb(secondSwatch) + ")" + (problem.onceConverted ? " once --fix converts it" : "") +
               ": its slot looks empty (give those colours brightness, or list a brighter palette first)";
      }},
     {ProblemKind::ImageUnreadable, "image-unreadable",
@@ -179,15 +181,15 @@ const ProblemRow ProblemRows[] = {
      Image},
     {ProblemKind::PicturesNotWritten, "pictures-not-written",
      "the pictures could not be written (the folder cannot be made, or the disk is full)", nullptr, false,
-     [](const Problem& problem) { return "could not write the previews to " + problem.quoted; }},
+     [](const Problem& problem) { return "could not write the previews to " + problem.picturesFolder; }},
     {ProblemKind::UnusedSilence, "unused-silence",
      "a line's '; palring-inspect: ignore CODE' silences nothing on that line (no such problem there, or no such "
      "code)",
      nullptr, false,
      [](const Problem& problem) {
        ProblemKind kind;
-       return "'ignore " + problem.quoted + "' silences nothing on this line" +
-              (KindNamed(problem.quoted, &kind) ? std::string(" (no ") + problem.quoted + " problem is here)"
+       return "'ignore " + problem.silencedCode + "' silences nothing on this line" +
+              (KindNamed(problem.silencedCode, &kind) ? " (no " + problem.silencedCode + " problem is here)"
                                                 : std::string(" (no problem has that code)"));
      }},
 };

@@ -52,12 +52,13 @@ struct ListedLine {
   std::string text;          // the line as written (without its leading blanks), UTF-8
   LineFate fate = LineFate::OtherKey;
   int32_t palette = 0;       // its key's palette; TypoKey: the palette the key looks like
-  int32_t otherLine = 0;     // RepeatedKey: the line giving the key first; UnderNearMissHeader: the header's;
-                             // TypoKey: a line that gives the key it looks like already (0: none)
+  int32_t firstKeyLine = 0;  // RepeatedKey, TypoKey: the first line that gives its key (0: none)
+  int32_t headerLine = 0;    // UnderNearMissHeader: the header's line
   int32_t valueBytes = 0;    // ValueTooLong: the value's length
   KeyMiss miss = KeyMiss::NotAPaletteKey;  // NearMissKey: why it names none
-  std::string quoted;        // CutShort: what the game reads; UnderNearMissHeader: the header; NearMissKey,
-                             // TypoKey: the key
+  std::string key;           // NearMissKey, TypoKey: the key as written
+  std::string header;        // UnderNearMissHeader: the header, as written
+  std::string gameReads;     // CutShort: the part of the line the game reads
 };
 
 // Text in the code page, whole, or where the first character with no form
@@ -153,6 +154,9 @@ struct ProblemFix {
   MendFile made;                    // Converted: the raw palette the line will name
 };
 
+// What a byte-order mark hides on line 1.
+enum class MarkHides : int32_t { HeaderOfNoFiles, FilesHeader, PaletteKey };
+
 struct Problem {
   ProblemKind code = ProblemKind::Unreadable;
   int32_t line = 0;     // line of the definition file, 0: none
@@ -163,9 +167,15 @@ struct Problem {
   int32_t otherPalette = 0, otherLine = 0;  // a look-alike: the first palette like it, and its line
   CharacterImage image{}; // the image's problem (without its pixels)
   SwatchColour ring[2];   // dark ring colours: the two the ring shows for the palette
-  int32_t count = 0;      // several definitions: how many
-  std::string quoted;     // several definitions: their names; a path that is not there; what a file given as the
-                          // definition is instead; a pictures folder
+  int32_t definitions = 0;     // SeveralDefinitions: how many
+  std::string names;           // SeveralDefinitions: their names
+  std::string missingPath;     // Unreadable: the path given that is not there ("" when it is there)
+  std::string whatItIs;        // NotADefinition: what the file given as the definition is instead
+  std::string picturesFolder;  // PicturesNotWritten: the folder
+  MarkHides markHides = MarkHides::HeaderOfNoFiles;  // BomHeader: what the mark hides
+  std::string hiddenLine;      // BomHeader: line 1 without the mark
+  bool onceConverted = false;  // DarkRingColours: the colours are those --fix's conversion gives
+  std::string silencedCode;    // UnusedSilence: the code the line's silence names
   ProblemFix fix;
 };
 

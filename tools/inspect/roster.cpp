@@ -68,8 +68,8 @@ Target FromFolder(const std::wstring& folder, const std::string& name) {
   } else {
     // Which one the game uses is in the game's roster, not here.
     target.refusal.code = ProblemKind::SeveralDefinitions;
-    target.refusal.count = static_cast<int32_t>(defs.size());
-    target.refusal.quoted = Joined(defs);
+    target.refusal.definitions = static_cast<int32_t>(defs.size());
+    target.refusal.names = Joined(defs);
     target.refusalExit = ExitProblems;
   }
   return target;
@@ -161,7 +161,7 @@ Plan PlanTargets(const std::vector<std::wstring>& given, bool asRoster) {
         if (!Exists(input)) {
           // Named as the system names it, not as a file that cannot be read.
           target.refusal.code = ProblemKind::Unreadable;
-          target.refusal.quoted = target.shown;
+          target.refusal.missingPath = target.shown;
           target.refusalExit = ExitUnreadable;
         } else {
           target.definition = input;

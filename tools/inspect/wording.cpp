@@ -61,7 +61,7 @@ std::vector<std::string> ReportNotes(const CharacterReport& report) {
   }
   for (const Problem& problem : report.problems) {
     if (problem.code != ProblemKind::NotADefinition) continue;
-    notes.push_back("not a definition file: " + problem.quoted);
+    notes.push_back("not a definition file: " + problem.whatItIs);
     return notes;
   }
   if (report.namesOutsideCodePage) {
@@ -191,17 +191,17 @@ std::string LineSentence(const ListedLine& listed) {
       return "closes any files section (not a files header: it must start with [files, no blank after '[')";
     case LineFate::PastLimit: return "never read: past byte 65,535";
     case LineFate::CrossesLimit: return "never read whole: crosses byte 65,535";
-    case LineFate::CutShort: return "cut short: crosses byte 65,535, the game reads only '" + listed.quoted + "'";
+    case LineFate::CutShort: return "cut short: crosses byte 65,535, the game reads only '" + listed.gameReads + "'";
     case LineFate::NearMissKey: return std::string("never read: ") + MissReason(listed.miss);
     case LineFate::UnderNearMissHeader:
-      return "never read: line " + std::to_string(listed.otherLine) + " '" + listed.quoted + "' opens no files section";
+      return "never read: line " + std::to_string(listed.headerLine) + " '" + listed.header + "' opens no files section";
     case LineFate::OutsideFiles: return "never read: outside a files section";
     case LineFate::NoEquals: return "skipped: no '=' after the key";
     case LineFate::NoValue: return "skipped: no value";
     case LineFate::ValueTooLong:
       return "skipped: value of " + std::to_string(listed.valueBytes) + " bytes (199 at most)";
     case LineFate::RepeatedKey:
-      return "never read: line " + std::to_string(listed.otherLine) + " gives " + Key(listed.palette) + " first";
+      return "never read: line " + std::to_string(listed.firstKeyLine) + " gives " + Key(listed.palette) + " first";
     case LineFate::TypoKey: return "never read: not a key the game reads";
     case LineFate::OtherKey: return "not a palette key";
     case LineFate::PaletteLine: return "";
@@ -215,7 +215,7 @@ std::string LineSubject(const ListedLine& listed) {
     case LineFate::CrossesLimit:
     case LineFate::CutShort: return "'" + listed.text.substr(0, 40) + "'";
     case LineFate::NearMissKey:
-    case LineFate::TypoKey: return "'" + listed.quoted + "'";
+    case LineFate::TypoKey: return "'" + listed.key + "'";
     default: return Key(listed.palette);
   }
 }
