@@ -49,8 +49,9 @@ set(INSPECT_CHECK_SOURCES
   tools/inspect/checks.cpp
   tools/inspect/mend.cpp
   tools/inspect/text_diff.cpp
-  tools/inspect/problems.cpp
+  tools/inspect/problem_table.cpp
   tools/inspect/wording.cpp
+  tools/inspect/fact_words.cpp
 )
 # The rest of the inspector: its commands, views and edge with Windows.
 set(INSPECT_COMMAND_SOURCES

@@ -12,6 +12,7 @@
 #include "bytes/text_mark.h"
 #include "palettes/palettes.h"
 #include "tools/inspect/checks.h"
+#include "tools/inspect/problem_table.h"
 #include "tools/words/words.h"
 #include "tools/inspect/system.h"
 #include "tools/palette_formats/palette_formats.h"

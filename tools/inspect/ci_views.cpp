@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/inspect/views.h"
+#include "tools/inspect/problem_table.h"
 #include "tools/inspect/wording.h"
 
 namespace {

@@ -66,7 +66,7 @@ Json CharacterJson(const CharacterReport& report) {
   Json character;
   character["name"] = report.name;
   character["definition"] = report.definition;
-  character["verdict"] = Verdict(report);
+  character["verdict"] = KeyOf(VerdictOf(report));
   character["exitCode"] = report.code;
   character["encoding"] = KeyOrNull(KeyOf(report.encoding));
   character["bytes"] = report.bytes;
@@ -146,7 +146,7 @@ void PrintJson(const Run& run) {
   out["index"] = run.indexFile.empty() ? Json() : Json(run.indexFile);
   out["characters"] = Json::array();
   for (const CharacterReport& report : run.characters) {
-    if (run.problemsOnly && std::string(Verdict(report)) == "ok") continue;
+    if (run.problemsOnly && VerdictOf(report) == CharacterVerdict::Ok) continue;
     out["characters"].push_back(CharacterJson(report));
   }
   const VerdictCount count = CountVerdicts(run);

@@ -460,8 +460,13 @@ std::string Link(const std::string& folder, const std::string& file) {
 }
 
 int Rank(const CharacterReport& report) {
-  const std::string verdict = Verdict(report);
-  return verdict == "problems" ? 0 : verdict == "cannot be checked" ? 1 : 2;
+  switch (VerdictOf(report)) {
+    case CharacterVerdict::Problems: return 0;
+    case CharacterVerdict::CannotBeChecked: return 1;
+    case CharacterVerdict::Ok:
+    case CharacterVerdict::NotFixed: break;
+  }
+  return 2;
 }
 
 }  // namespace
@@ -517,9 +522,9 @@ bool WriteIndex(const std::wstring& folder, const Run& run) {
   const std::string note = PlanNoteText(run.plan);
   if (!note.empty()) html += "<p>" + Html(note) + "</p>\n";
   for (const CharacterReport* report : order) {
-    const std::string verdict = Verdict(*report);
+    const CharacterVerdict verdict = VerdictOf(*report);
     html += "<section class=\"character\"><h2>" + Html(report->name) + " <span class=\"" +
-            (verdict == "ok" ? "ok" : "problems") + "\">" + verdict + "</span></h2>\n";
+            (verdict == CharacterVerdict::Ok ? "ok" : "problems") + "\">" + KeyOf(verdict) + "</span></h2>\n";
     if (!report->problems.empty()) {
       html += "<ul>\n";
       for (const std::string& problemLine : SummarisedProblems(*report)) html += "<li>" + Html(problemLine) + "</li>\n";

@@ -1,8 +1,8 @@
 // The inspector's vocabulary: every kind of problem it can report, and every
 // fact of a report that has a fixed set of values, each with the stable
 // string scripts and editors read (the JSON's and the guide's). Adding a
-// kind of problem is one row of ProblemRows (problems.cpp), the check that
-// raises it (checks.cpp) and its sentence in the guide.
+// kind of problem is its name here, its row in problem_table.cpp, the check
+// that raises it (checks.cpp) and its sentence in the guide.
 #pragma once
 
 #include <cstdint>
@@ -44,23 +44,10 @@ enum class ProblemKind : int32_t {
   UnusedSilence,
 };
 
-struct Problem;
-
-// One kind of problem. `because` is set for a kind other problems can
-// follow from (a root cause): its words after "because"; of two root
-// causes in one report, the one of the earlier row is the cause.
-struct ProblemRow {
-  ProblemKind kind;
-  const char* code;     // stable: the JSON, the path:line: lines and the guide use it
-  const char* meaning;  // the guide's sentence
-  const char* because;
-  bool followsOn;       // it may follow from a root cause found beside it
-  std::string (*words)(const Problem& problem);  // the message, from the problem's own facts
-};
-extern const ProblemRow ProblemRows[];  // in the order of ProblemKind
+// The stable string of a kind (its row's code, problem_table.h): the JSON,
+// the path:line: lines, SARIF's rule ids and the guide use it.
+const char* CodeOf(ProblemKind kind);
 extern const int ProblemKindCount;
-const ProblemRow& RowOf(ProblemKind kind);
-inline const char* CodeOf(ProblemKind kind) { return RowOf(kind).code; }
 // The kind a code names ("file-missing"); false when no kind has it.
 bool KindNamed(const std::string& code, ProblemKind* kind);
 
@@ -72,6 +59,9 @@ enum class ImageState : int32_t { None, Drawn, Missing, NotIndexed, TooManyColou
 enum class TextEncoding : int32_t { Unread, EightBit, Utf8Mark, Utf16 };
 // Why --fix or --add changed nothing.
 enum class FixRefusal : int32_t { None, Unreadable, Names, Changed, NotWritten, Outside, NoFolder };
+// A character's one verdict, from the exit code it gives the run: every
+// line, summary, picture and JSON view says it by its key.
+enum class CharacterVerdict : int32_t { Ok, Problems, CannotBeChecked, NotFixed };
 
 // The JSON's strings for them (empty for None and Unread, which the JSON
 // gives as null).
@@ -79,5 +69,18 @@ const char* KeyOf(PaletteState state);
 const char* KeyOf(ImageState state);
 const char* KeyOf(TextEncoding encoding);
 const char* KeyOf(FixRefusal refusal);
-enum class MendKind : int32_t;  // report.h
+const char* KeyOf(CharacterVerdict verdict);  // "ok", "problems", "cannot be checked", "not fixed"
+// What a change mends; the views word it (wording.h) and the JSON names it.
+enum class MendKind : int32_t {
+  None,             // no mend is offered for the problem
+  Utf16ToCodePage,  // the text was UTF-16: now 8-bit text in the code page
+  ByteOrderMark,    // a UTF-8 byte-order mark removed
+  Utf8ToCodePage,   // marked UTF-8 with characters beyond ASCII: now 8-bit text in the code page, no mark
+  FilesHeader,      // a header meant as [Files] written as [Files]
+  FilesHeaderAdded, // palette lines with no files section at all: [Files] above the first
+  KeyRenamed,       // a mistyped or near-miss key renamed to the palette key it looks like
+  Unquoted,         // a quoted value unquoted: the file without the quotes is there
+  Converted,        // a palette file of another format: its line points at raw colours beside it
+  Added,            // --add: a palette file of the folder given a line
+};
 const char* KeyOf(MendKind kind);

@@ -114,19 +114,6 @@ struct CharacterImage {
   std::vector<uint8_t> indices;  // drawn: width x height palette indices, top row first
 };
 
-// What a change mends; the views word it (wording.h) and the JSON names it.
-enum class MendKind : int32_t {
-  None,             // no mend is offered for the problem
-  Utf16ToCodePage,  // the text was UTF-16: now 8-bit text in the code page
-  ByteOrderMark,    // a UTF-8 byte-order mark removed
-  Utf8ToCodePage,   // marked UTF-8 with characters beyond ASCII: now 8-bit text in the code page, no mark
-  FilesHeader,      // a header meant as [Files] written as [Files]
-  FilesHeaderAdded, // palette lines with no files section at all: [Files] above the first
-  KeyRenamed,       // a mistyped or near-miss key renamed to the palette key it looks like
-  Unquoted,         // a quoted value unquoted: the file without the quotes is there
-  Converted,        // a palette file of another format: its line points at raw colours beside it
-  Added,            // --add: a palette file of the folder given a line
-};
 
 // A raw palette to write beside the definition (never over a file).
 struct MendFile {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "tools/inspect/views.h"
+#include "tools/inspect/problem_table.h"
 #include "tools/inspect/wording.h"
 
 namespace {
@@ -66,18 +67,23 @@ std::string ImageLine(const CharacterReport& report) {
          "), drawn in every palette in " + CharacterSheetName + " with --png";
 }
 
-const char* Verdict(const CharacterReport& report) {
-  if (report.code == ExitUnreadable || (!report.checked && report.code != ExitProblems)) return "cannot be checked";
-  if (report.fix.Refused()) return "not fixed";
-  return report.code == ExitClean ? "ok" : "problems";
+CharacterVerdict VerdictOf(const CharacterReport& report) {
+  if (report.code == ExitUnreadable || (!report.checked && report.code != ExitProblems)) {
+    return CharacterVerdict::CannotBeChecked;
+  }
+  if (report.fix.Refused()) return CharacterVerdict::NotFixed;
+  return report.code == ExitClean ? CharacterVerdict::Ok : CharacterVerdict::Problems;
 }
 
 VerdictCount CountVerdicts(const Run& run) {
   VerdictCount count;
   for (const CharacterReport& report : run.characters) {
-    const std::string verdict = Verdict(report);
-    ++(verdict == "ok" ? count.ok : verdict == "problems" ? count.problems : verdict == "not fixed" ? count.notFixed
-                                                                                                     : count.unchecked);
+    switch (VerdictOf(report)) {
+      case CharacterVerdict::Ok: ++count.ok; break;
+      case CharacterVerdict::Problems: ++count.problems; break;
+      case CharacterVerdict::NotFixed: ++count.notFixed; break;
+      case CharacterVerdict::CannotBeChecked: ++count.unchecked; break;
+    }
   }
   return count;
 }
@@ -194,6 +200,22 @@ void PrintCharacter(const CharacterReport& report, bool problemsOnly) {
   }
 }
 
+std::string PlanNoteText(const Plan& plan) {
+  std::string others;
+  for (const std::string& name : plan.others) others += (others.empty() ? "" : ", ") + name;
+  switch (plan.note) {
+    case PlanNote::None: return "";
+    case PlanNote::OwnDefinitionsLeft:
+      return "note: " + plan.folder + " also holds " + others +
+             " of its own, not checked here; to check it, name the folder without --roster";
+    case PlanNote::NoCharacterFolders: return "no character folders (folders with a .def file) in " + plan.folder;
+    case PlanNote::CharacterFoldersLeft:
+      return "note: " + plan.folder + " also holds " + std::to_string(plan.others.size()) + " character folders (" +
+             others + "), not checked here; to check them as a roster: palring-inspect --roster " + plan.folder;
+  }
+  return "";
+}
+
 int SilencedCount(const Run& run) {
   int count = 0;
   for (const CharacterReport& report : run.characters) count += static_cast<int>(report.silenced.size());
@@ -228,8 +250,9 @@ void PrintRoster(const Run& run) {
   for (const CharacterReport& report : run.characters) width = std::max(width, Cells(report.name));
   width = std::min(width, MaxNameColumn);
   for (const CharacterReport& report : run.characters) {
-    const std::string verdict = Verdict(report);
-    if (run.problemsOnly && verdict == "ok") continue;
+    const CharacterVerdict verdictOf = VerdictOf(report);
+    if (run.problemsOnly && verdictOf == CharacterVerdict::Ok) continue;
+    const std::string verdict = KeyOf(verdictOf);
     const std::string name = Fitted(report.name, width);
     if (!report.checked) {
       std::string why;

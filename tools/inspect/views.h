@@ -17,10 +17,13 @@ struct Run {
   std::string indexFile;                    // the roster's index.html, when written, UTF-8
 };
 
-// "ok", "problems", "cannot be checked" or, for --fix and --add, "not
-// fixed": the word a character's line, the summary and the JSON use for it,
-// from the same exit code the character gives the run.
-const char* Verdict(const CharacterReport& report);
+// What was checked when a folder could be read two ways; empty for none.
+std::string PlanNoteText(const Plan& plan);
+
+// A character's verdict (its key: "ok", "problems", "cannot be checked" or,
+// for --fix and --add, "not fixed"), from the same exit code the character
+// gives the run.
+CharacterVerdict VerdictOf(const CharacterReport& report);
 struct VerdictCount {
   int ok = 0, problems = 0, unchecked = 0, notFixed = 0;
 };

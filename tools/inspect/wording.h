@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/inspect/fact_words.h"
 #include "tools/inspect/report.h"
-#include "tools/inspect/roster.h"
 
 std::vector<std::string> ReportNotes(const CharacterReport& report);
 std::vector<std::string> RingLines(const CharacterReport& report);
@@ -26,18 +26,9 @@ std::vector<std::string> SheetNotes(const CharacterReport& report);
 std::string ProblemMessage(const Problem& problem);
 std::string Because(const Problem& cause);
 bool HasProblem(const CharacterReport& report, ProblemKind kind);
-// What the game makes of a listed line. A line the game does not use has
-// one sentence for it, which its problem's message gives after the line's
-// subject (its key, or its text): the listing and the problem agree.
+// What the game makes of a listed line (fact_words.h's sentence, or where
+// its file leads): the listing and the line's problem agree.
 std::string LineVerdict(const CharacterReport& report, const ListedLine& line);
-std::string LineSentence(const ListedLine& line);
-std::string LineSubject(const ListedLine& line);
-// What became of a palette line's file; what keeps the image from being drawn.
-std::string EntryReason(const PaletteEntry& entry);
-std::string ImageReason(const CharacterImage& image);
-
-// What was checked when a folder could be read two ways; empty for none.
-std::string PlanNoteText(const Plan& plan);
 
 // --fix and --add: each change's words for people (its key is problems.h's),
 // why nothing could be mended, and a file written.

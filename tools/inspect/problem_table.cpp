@@ -3,14 +3,12 @@
 // in step. Each kind's words are made from the problem's own facts and, for
 // a kind --fix can mend, from the fix the problem carries: the advice and
 // the fix never disagree.
-#include "tools/inspect/problems.h"
+#include "tools/inspect/problem_table.h"
 
+#include "tools/inspect/fact_words.h"
 #include "tools/inspect/report.h"
-#include "tools/inspect/wording.h"
 
 namespace {
-
-std::string Key(int32_t palette) { return "pal" + std::to_string(palette); }
 
 // What --fix does about a problem, or, where it leaves it, why and what
 // the author can do instead (`wayOut`, empty when nothing needs saying).
@@ -205,6 +203,7 @@ bool KindNamed(const std::string& code, ProblemKind* kind) {
 }
 
 const ProblemRow& RowOf(ProblemKind kind) { return ProblemRows[static_cast<int32_t>(kind)]; }
+const char* CodeOf(ProblemKind kind) { return RowOf(kind).code; }
 
 const char* KeyOf(PaletteState state) {
   switch (state) {
@@ -237,6 +236,16 @@ const char* KeyOf(TextEncoding encoding) {
     case TextEncoding::EightBit: return "8-bit";
     case TextEncoding::Utf8Mark: return "utf-8-bom";
     case TextEncoding::Utf16: return "utf-16";
+  }
+  return "";
+}
+
+const char* KeyOf(CharacterVerdict verdict) {
+  switch (verdict) {
+    case CharacterVerdict::Ok: return "ok";
+    case CharacterVerdict::Problems: return "problems";
+    case CharacterVerdict::CannotBeChecked: return "cannot be checked";
+    case CharacterVerdict::NotFixed: return "not fixed";
   }
   return "";
 }
