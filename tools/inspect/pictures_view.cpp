@@ -9,6 +9,7 @@
 #include "overlay/overlay.h"
 #include "overlay/painter_caches.h"
 #include "tools/inspect/problems.h"
+#include "tools/inspect/problem_table.h"
 #include "tools/inspect/views.h"
 #include "tools/inspect/wording.h"
 #include "tools/pictures/pictures.h"
@@ -68,7 +69,7 @@ std::vector<std::pair<std::string, uint16_t>> WrappedAll(const std::vector<std::
 std::vector<int32_t> TwinsOf(const CharacterReport& report, int32_t number) {
   std::vector<int32_t> twins;
   for (const Problem& problem : report.problems) {
-    if (problem.code != ProblemKind::SameFile && problem.code != ProblemKind::SameColours) continue;
+    if (RowOf(problem.code).mark != PictureMark::Twin) continue;
     if (problem.entry.number == number) twins.push_back(problem.otherPalette);
     if (problem.otherPalette == number) twins.push_back(problem.entry.number);
   }
@@ -89,7 +90,7 @@ std::string StateWords(const PaletteEntry& entry) {
 // empty slot (dark-ring-colours).
 bool DarkInRing(const CharacterReport& report, int32_t number) {
   for (const Problem& problem : report.problems) {
-    if (problem.code == ProblemKind::DarkRingColours && problem.entry.number == number) return true;
+    if (RowOf(problem.code).mark == PictureMark::DarkSlot && problem.entry.number == number) return true;
   }
   return false;
 }
@@ -295,7 +296,8 @@ void PaintPaletteSheet(const CharacterReport& report, Canvas16* canvas) {
   std::vector<std::pair<std::string, uint16_t>> said;
   for (const std::string& note : SheetNotes(report)) said.push_back({note, Broken});
   if (AnyTwins(report)) said.push_back({TwinLegend, Twin});
-  if (HasProblem(report, ProblemKind::DarkRingColours)) {
+  if (std::any_of(report.problems.begin(), report.problems.end(),
+                  [](const Problem& problem) { return RowOf(problem.code).mark == PictureMark::DarkSlot; })) {
     said.push_back({"\"ring: looks dark\": its two ring colours look like an empty slot (a file --fix converts: once "
                     "converted)",
                     Broken});

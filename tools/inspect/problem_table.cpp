@@ -108,9 +108,10 @@ const ProblemRow ProblemRows[] = {
      "a header looks like [Files] but does not open a files section, so the keys under it are not read", nullptr, false,
      [](const Problem& problem) {
        return Line(problem) + InParentheses(Advice(problem.fix, "writes it as [Files]", "write [Files]"));
-     }},
+     }, RosterFold::CountFirstNamed, "palette line never read", "palette lines never read"},
     {ProblemKind::OutsideFiles, "outside-files", "a palN line stands outside any files section and is never read",
-     nullptr, true, Line},
+     nullptr, true, Line, RosterFold::CountFirstLine, "palette line outside a files section",
+     "palette lines outside a files section"},
     {ProblemKind::KeyNearMiss, "key-near-miss",
      "a line starts with pal but names no palette (pal0, pal97, pal013, pal 14, palette16)", nullptr, false,
      [](const Problem& problem) { return Line(problem) + Renamed(problem, "write " + problem.fix.text); }},
@@ -141,7 +142,8 @@ const ProblemRow ProblemRows[] = {
      "the file has fewer than 768 bytes, so the game treats the palette as absent", nullptr, false, Entry},
     {ProblemKind::WrongFormat, "wrong-format",
      "the file is a text palette, a RIFF palette or an image, not raw colours: convert it", nullptr, false,
-     [](const Problem& problem) { return Entry(problem) + Converted(problem); }},
+     [](const Problem& problem) { return Entry(problem) + Converted(problem); }, RosterFold::FixedTogether,
+     "palette file in another format", "palette files in another format", "converts"},
     {ProblemKind::NotOpened, "not-opened",
      "the game does not open the file a line names (a value starting with two separators)", nullptr, false, Entry},
     {ProblemKind::SameFile, "same-file",
@@ -149,13 +151,13 @@ const ProblemRow ProblemRows[] = {
      [](const Problem& problem) {
        return Key(problem.entry.number) + " names the same file as " + Key(problem.otherPalette) + " (line " +
               std::to_string(problem.otherLine) + ")";
-     }},
+     }, RosterFold::Each, nullptr, nullptr, nullptr, PictureMark::Twin},
     {ProblemKind::SameColours, "same-colours",
      "two palN lines name files with the same 768 bytes of colours, so two slots look the same", nullptr, false,
      [](const Problem& problem) {
        return Key(problem.entry.number) + " has the same colours as " + Key(problem.otherPalette) + " (line " +
               std::to_string(problem.otherLine) + "): the two slots look alike";
-     }},
+     }, RosterFold::Each, nullptr, nullptr, nullptr, PictureMark::Twin},
     {ProblemKind::DarkRingColours, "dark-ring-colours",
      "the two colours the ring shows for a palette are both so near black that its slot looks like one with nothing "
      "to choose",
@@ -167,7 +169,9 @@ const ProblemRow ProblemRows[] = {
               std::to_string(firstSwatch.index) + " and " + std::to_string(secondSwatch.index) + " in the ring (" +
               Rgb(firstSwatch) + " and " + Rgb(secondSwatch) + ")" + (problem.onceConverted ? " once --fix converts it" : "") +
               ": its slot looks empty (give those colours brightness, or list a brighter palette first)";
-     }},
+     },
+     RosterFold::CountLines, "palette whose ring colours look empty, near black",
+     "palettes whose ring colours look empty, near black", nullptr, PictureMark::DarkSlot},
     {ProblemKind::ImageUnreadable, "image-unreadable",
      "the image to draw in every palette is missing, damaged or of a kind the inspector does not read", nullptr, false,
      Image},

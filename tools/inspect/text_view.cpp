@@ -4,6 +4,7 @@
 #include <map>
 
 #include "tools/inspect/views.h"
+#include "tools/inspect/fact_words.h"
 #include "tools/inspect/problem_table.h"
 #include "tools/inspect/wording.h"
 
@@ -89,70 +90,70 @@ VerdictCount CountVerdicts(const Run& run) {
 }
 
 std::vector<std::string> SummarisedProblems(const CharacterReport& report) {
-  std::map<ProblemKind, int> count;
-  int converted = 0;
+  // How each kind folds is its row's (problem_table.h); this words the folds.
+  std::map<ProblemKind, int> count, fixed;
   for (const Problem& problem : report.problems) {
     ++count[problem.code];
-    if (problem.code == ProblemKind::WrongFormat && problem.fix.certain) ++converted;
+    if (problem.fix.certain) ++fixed[problem.code];
   }
   std::vector<std::string> out;
-  bool outsideSaid = false, nearMissSaid = false, formatsSaid = false, darkSaid = false;
+  std::map<ProblemKind, bool> said;
+  const auto lines = [&](ProblemKind code, bool onlyFixed, int most) {
+    std::string listed;
+    int named = 0;
+    for (const Problem& other : report.problems) {
+      if (other.code != code || (onlyFixed && !other.fix.certain) || named == most) continue;
+      listed += (listed.empty() ? "" : ", ") + std::to_string(other.line);
+      ++named;
+    }
+    return std::make_pair(listed, named);
+  };
   for (const Problem& problem : report.problems) {
     const ProblemKind code = problem.code;
-    // The files --fix converts, counted in one entry (each one's command is
-    // in the character's own report); one it leaves says why on its own.
-    if (code == ProblemKind::WrongFormat && problem.fix.certain) {
-      if (formatsSaid) continue;
-      formatsSaid = true;
-      std::string lines;
-      int listed = 0;
-      for (const Problem& other : report.problems) {
-        if (other.code != ProblemKind::WrongFormat || !other.fix.certain || listed == MaxLinesNamed) continue;
-        lines += (lines.empty() ? "" : ", ") + std::to_string(other.line);
-        ++listed;
-      }
-      if (converted > listed) lines += " and " + std::to_string(converted - listed) + " more";
-      out.push_back(std::to_string(converted) + (converted == 1 ? " palette file" : " palette files") +
-                    " in another format (line" + (converted == 1 ? " " : "s ") + lines +
-                    "; palring-inspect --fix converts " + (converted == 1 ? "it)" : "them)"));
-      continue;
-    }
-    if (code == ProblemKind::WrongFormat) {
-      // The way out is in the character's own report: here, why --fix
-      // leaves it.
-      out.push_back("line " + std::to_string(problem.line) + " pal" + std::to_string(problem.entry.number) + " " +
-                    EntryReason(problem.entry) +
-                    (problem.fix.why.empty() ? "" : " (--fix leaves it: " + problem.fix.why + ")"));
-      continue;
-    }
+    const ProblemRow& row = RowOf(code);
     const std::string because =
         problem.cause >= 0 ? ", because " + Because(report.problems[size_t(problem.cause)]) : "";
-    if (code == ProblemKind::OutsideFiles && count[code] > 1) {
-      if (outsideSaid) continue;
-      outsideSaid = true;
-      out.push_back(std::to_string(count[code]) + " palette lines outside a files section" + because +
-                    " (first: line " + std::to_string(problem.line) + ")");
+    if (row.fold == RosterFold::FixedTogether) {
+      if (problem.fix.certain) {
+        // The ones --fix mends, counted in one entry (each one's command is
+        // in the character's own report).
+        if (said[code]) continue;
+        said[code] = true;
+        const int n = fixed[code];
+        const auto named = lines(code, true, static_cast<int>(MaxLinesNamed));
+        const std::string more = n > named.second ? " and " + std::to_string(n - named.second) + " more" : "";
+        out.push_back(std::to_string(n) + " " + (n == 1 ? row.foldOne : row.foldMany) + " (line" +
+                      (n == 1 ? " " : "s ") + named.first + more + "; palring-inspect --fix " + row.fixVerb +
+                      (n == 1 ? " it)" : " them)"));
+      } else {
+        // One it leaves: why, here; the way out is in the character's own report.
+        out.push_back("line " + std::to_string(problem.line) + " " + Key(problem.entry.number) + " " +
+                      EntryReason(problem.entry) +
+                      (problem.fix.why.empty() ? "" : " (--fix leaves it: " + problem.fix.why + ")"));
+      }
+      continue;
+    }
+    const bool folds = row.fold != RosterFold::Each && count[code] > 1;
+    if (folds && row.fold == RosterFold::CountFirstLine) {
+      if (said[code]) continue;
+      said[code] = true;
+      out.push_back(std::to_string(count[code]) + " " + row.foldMany + because + " (first: line " +
+                    std::to_string(problem.line) + ")");
       continue;
     }
     if (problem.cause >= 0) {
       out.push_back(Located(problem) + because);
       continue;
     }
-    if (code == ProblemKind::DarkRingColours && count[code] > 1) {
-      if (darkSaid) continue;
-      darkSaid = true;
-      std::string lines;
-      for (const Problem& other : report.problems) {
-        if (other.code == code) lines += (lines.empty() ? "" : ", ") + std::to_string(other.line);
+    if (folds) {
+      if (said[code]) continue;
+      said[code] = true;
+      if (row.fold == RosterFold::CountLines) {
+        out.push_back(std::to_string(count[code]) + " " + row.foldMany + " (lines " +
+                      lines(code, false, count[code]).first + ")");
+      } else {
+        out.push_back(std::to_string(count[code]) + " " + row.foldMany + ", the first: " + Located(problem));
       }
-      out.push_back(std::to_string(count[code]) + " palettes whose ring colours look empty, near black (lines " +
-                    lines + ")");
-      continue;
-    }
-    if (code == ProblemKind::HeaderNearMiss && count[code] > 1) {
-      if (nearMissSaid) continue;
-      nearMissSaid = true;
-      out.push_back(std::to_string(count[code]) + " palette lines never read, the first: " + Located(problem));
       continue;
     }
     if (count[code] < 0) continue;  // said with the first of its kind
