@@ -254,11 +254,14 @@ TEST(InspectorFix, DoesWhatTheReadmeSays) {
   tree.Write("chars/ocean/a.act", RawColours(1));
   tree.Write("chars/ocean/new/b.act", RawColours(2));
   tree.Write("chars/ocean/new/broken.act", std::string(100, 'x'));
+  // Longer than 768 bytes: the game reads its first 768, as the check says.
+  tree.Write("chars/ocean/new/long.act", RawColours(5) + std::string(256, '\x10'));
   std::string output;
   EXPECT_EQ(0, RunProgram(Inspect("--add new chars/ocean"), &output, tree.Path(""))) << output;
   EXPECT_NE(std::string::npos, ReadFileBytes(tree.Path("chars/ocean/ocean.def")).find("pal14 = new\\b.act")) << output;
-  EXPECT_NE(std::string::npos, output.find("broken.act (100 bytes, not 768)")) << output;
-  EXPECT_NE(std::string::npos, output.find("(1 change; the old file is ")) << output;
+  EXPECT_NE(std::string::npos, ReadFileBytes(tree.Path("chars/ocean/ocean.def")).find("pal15 = new\\long.act")) << output;
+  EXPECT_NE(std::string::npos, output.find("broken.act (100 bytes, fewer than 768)")) << output;
+  EXPECT_NE(std::string::npos, output.find("(2 changes; the old file is ")) << output;
   EXPECT_EQ(2, RunProgram(Inspect("--add nowhere chars/ocean"), &output, tree.Path(""))) << output;
   EXPECT_NE(std::string::npos, output.find("the folder to add from is not there: chars\\ocean\\nowhere")) << output;
 

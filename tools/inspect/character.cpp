@@ -31,12 +31,12 @@ struct FolderKeeper {
 // not have); empty for text.
 std::string NotADefinition(const std::vector<uint8_t>& bytes) {
   const PaletteFileKind kind = RecognisePaletteFile(bytes.data(), bytes.size());
-  if (kind != PaletteFileKind::Raw && kind != PaletteFileKind::RawWithCount) return PaletteKindName(kind);
+  if (!IsRawPalette(kind)) return PaletteKindName(kind);
   ByteCursor start(bytes.data(), bytes.size());
   if (IsUtf16(TakeTextMark(start)) || LooksLikeUnmarkedUtf16(bytes.data(), bytes.size())) return "";
   const auto head = bytes.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(bytes.size(), 512));
   if (std::find(bytes.begin(), head, 0) == head) return "";
-  return bytes.size() == 768 || bytes.size() == 772 ? "raw colours (a palette file)" : "binary data";
+  return RawPaletteSize(bytes.size()) ? "raw colours (a palette file)" : "binary data";
 }
 
 

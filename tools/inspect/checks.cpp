@@ -29,7 +29,7 @@ std::string Letters(const std::string& text) {
   std::string letters;
   for (const char letter : text) {
     if (letter != ' ' && letter != '\t')
-      letters += static_cast<char>(letter >= 'A' && letter <= 'Z' ? letter + 32 : letter);
+      letters += LowerAscii(letter);
   }
   return letters;
 }
@@ -494,7 +494,7 @@ void CheckPaletteFiles(CheckContext& context, CharacterReport* report) {
     entry.opened = true;
     entry.size = file.size;
     entry.kind = RecognisePaletteFile(file.bytes.data(), file.bytes.size());
-    if (entry.kind != PaletteFileKind::Raw && entry.kind != PaletteFileKind::RawWithCount) {
+    if (!IsRawPalette(entry.kind)) {
       fail(PaletteState::WrongFormat, ProblemKind::WrongFormat).fix = ConversionFix(context, entry, file);
       continue;
     }

@@ -44,19 +44,7 @@ std::string Escaped(const std::string& text, bool property) {
 std::string Uri(const std::string& path) {
   const std::string slashed = Slashed(path);
   const bool drive = slashed.size() >= 2 && slashed[1] == ':';
-  std::string out = drive ? "file:///" : slashed.compare(0, 2, "//") == 0 ? "file:" : "";
-  for (const char letter : slashed) {
-    const unsigned char byte = static_cast<unsigned char>(letter);
-    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-        letter == '-' || letter == '.' || letter == '_' || letter == '~' || letter == '/' || (drive && letter == ':')) {
-      out += letter;
-    } else {
-      char escape[4];
-      std::snprintf(escape, sizeof escape, "%%%02X", byte);
-      out += escape;
-    }
-  }
-  return out;
+  return (drive ? "file:///" : slashed.compare(0, 2, "//") == 0 ? "file:" : "") + UriPath(slashed, drive);
 }
 
 std::string Base64(const std::string& bytes) {
@@ -129,6 +117,22 @@ Json Result(const CharacterReport& report, const Problem& problem, const Silence
 }
 
 }  // namespace
+
+std::string UriPath(const std::string& path, bool keepColon) {
+  std::string out;
+  for (const char letter : path) {
+    const unsigned char byte = static_cast<unsigned char>(letter);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+        letter == '-' || letter == '.' || letter == '_' || letter == '~' || letter == '/' || (keepColon && letter == ':')) {
+      out += letter;
+    } else {
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "%%%02X", byte);
+      out += escape;
+    }
+  }
+  return out;
+}
 
 void PrintGithub(const Run& run) {
   for (const CharacterReport& report : run.characters) {

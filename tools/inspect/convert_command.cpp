@@ -33,8 +33,7 @@ std::string ReadInput(const std::wstring& path, const std::string& name, std::ve
   const uint64_t size = read.size;
   if (size <= MaxInputBytes) return "";
   const PaletteFileKind kind = ClaimedPaletteKind(bytes->data(), bytes->size());
-  const std::string what = kind == PaletteFileKind::Raw || kind == PaletteFileKind::RawWithCount
-                               ? std::string("a file of no palette's kind")
+  const std::string what = IsRawPalette(kind) ? std::string("a file of no palette's kind")
                                : std::string("the start of ") + PaletteKindName(kind);
   return name + " is " + what + ", " + std::to_string(size >> 20) + " MB: far larger than any palette (768 bytes)";
 }

@@ -14,6 +14,7 @@
 #include "palettes/palettes.h"
 #include "tools/inspect/checks.h"
 #include "tools/inspect/system.h"
+#include "tools/words/words.h"
 
 namespace {
 
@@ -182,8 +183,8 @@ bool NaturalLess(const std::string& left, const std::string& right) {
       j = ej;
       continue;
     }
-    const char ca = static_cast<char>(left[i] >= 'A' && left[i] <= 'Z' ? left[i] + 32 : left[i]);
-    const char cb = static_cast<char>(right[j] >= 'A' && right[j] <= 'Z' ? right[j] + 32 : right[j]);
+    const char ca = LowerAscii(left[i]);
+    const char cb = LowerAscii(right[j]);
     if (ca != cb) return static_cast<unsigned char>(ca) < static_cast<unsigned char>(cb);
     ++i;
     ++j;
@@ -215,13 +216,13 @@ MendPlan PlanAdd(const MendInput& input, const std::string& folder, std::vector<
   for (const std::string& name : files) {
     const FileFacts& facts = read->Of(input.base + prefix + name);
     const PaletteFileKind kind = RecognisePaletteFile(facts.bytes.data(), facts.bytes.size());
-    const bool raw = kind == PaletteFileKind::Raw || kind == PaletteFileKind::RawWithCount;
+    const bool raw = IsRawPalette(kind);
     if (!facts.opened || facts.folder) {
       plan.notPalettes.push_back(CodePageToUtf8(name) + " (it cannot be opened)");
       continue;
     }
-    if (raw && facts.size != PaletteBytes && facts.size != PaletteBytes + 4) {
-      plan.notPalettes.push_back(CodePageToUtf8(name) + " (" + std::to_string(facts.size) + " bytes, not 768)");
+    if (raw && !RawPaletteLoads(kind, facts.size)) {
+      plan.notPalettes.push_back(CodePageToUtf8(name) + " (" + std::to_string(facts.size) + " bytes, fewer than 768)");
       continue;
     }
     bool already = false;

@@ -444,22 +444,8 @@ std::string Html(const std::string& text) {
   return out;
 }
 
-// A relative link to a file: each byte outside the unreserved set escaped.
-std::string Link(const std::string& folder, const std::string& file) {
-  std::string out;
-  for (const char letter : folder + "/" + file) {
-    const unsigned char byte = static_cast<unsigned char>(letter);
-    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || byte == '-' ||
-        byte == '_' || byte == '.' || byte == '~' || byte == '/') {
-      out += letter;
-    } else {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%%%02X", byte);
-      out += hex;
-    }
-  }
-  return out;
-}
+// A relative link to a file.
+std::string Link(const std::string& folder, const std::string& file) { return UriPath(folder + "/" + file, false); }
 
 int Rank(const CharacterReport& report) {
   switch (VerdictOf(report)) {

@@ -17,6 +17,11 @@ struct Run {
   std::string indexFile;                    // the roster's index.html, when written, UTF-8
 };
 
+// A path as a URI reference: every byte outside the unreserved set and '/'
+// escaped as %XX (a drive's ':' kept when `keepColon`), for the index's
+// links and SARIF's artifact locations alike.
+std::string UriPath(const std::string& path, bool keepColon);
+
 // What was checked when a folder could be read two ways; empty for none.
 std::string PlanNoteText(const Plan& plan);
 

@@ -248,7 +248,7 @@ bool Pcx(ByteCursor file, Walk* walk) {
 }
 
 bool RawWithCount(ByteCursor file, Walk*) {
-  if (file.size != 772) return false;
+  if (file.size != RawWithCountBytes) return false;
   const uint32_t count = file.Le16At(768), transparent = file.Le16At(770);
   return count >= 1 && count <= 256 && (transparent < 256 || transparent == 0xFFFF);
 }
@@ -286,7 +286,7 @@ void ConvertPaletteFile(const uint8_t* bytes, size_t size, PaletteConversion* co
   result.kind = WalkFile(bytes, size, &walk);
   std::memset(result.palette, 0, sizeof result.palette);
   result.colours = 0;
-  if (result.kind == PaletteFileKind::Raw || result.kind == PaletteFileKind::RawWithCount) {
+  if (IsRawPalette(result.kind)) {
     if (size < sizeof result.palette) {
       result.result = ConversionResult::TooShort;
       return;

@@ -23,6 +23,19 @@ enum class PaletteFileKind {
   Pcx,
 };
 
+// A raw palette, as the game reads one: colours only, 256 of three bytes
+// (PaletteBytes), or as some editors save them with a colour count and a
+// transparent index after the colours. The game reads the first
+// PaletteBytes of any raw file that has them, and skips a shorter one.
+constexpr size_t RawWithCountBytes = 772;
+inline bool IsRawPalette(PaletteFileKind kind) {
+  return kind == PaletteFileKind::Raw || kind == PaletteFileKind::RawWithCount;
+}
+// A raw palette the game loads: enough bytes of colours.
+inline bool RawPaletteLoads(PaletteFileKind kind, uint64_t size) { return IsRawPalette(kind) && size >= 768; }
+// A raw palette's file of exactly the size a palette editor writes.
+inline bool RawPaletteSize(uint64_t size) { return size == 768 || size == RawWithCountBytes; }
+
 // What the file of `size` bytes is.
 PaletteFileKind RecognisePaletteFile(const uint8_t* bytes, size_t size);
 

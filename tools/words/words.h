@@ -26,8 +26,10 @@ inline size_t EditDistance(const std::string& typed, const std::string& meant) {
   return distance[typedLength][meantLength];
 }
 
-// The text with ASCII capitals made small.
+// An ASCII capital made small, any other byte as it is; and a whole text so:
+// the tools' one way of folding letter case.
+inline char LowerAscii(char letter) { return letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter + 32) : letter; }
 inline std::string LowerAscii(std::string text) {
-  for (char& letter : text) letter = letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter + 32) : letter;
+  for (char& letter : text) letter = LowerAscii(letter);
   return text;
 }
