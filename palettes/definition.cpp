@@ -51,9 +51,9 @@ bool OpensFiles(const uint8_t* start, const uint8_t* end) {
 
 // What follows a matched key: blanks, '=', blanks, the value up to ';' or the
 // line end, trailing blanks cut; usable when 1-199 bytes remain.
-KeyVerdict JudgeValue(const uint8_t* p, const uint8_t* end, const uint8_t** valueStart, uint32_t* valueLength) {
+ValueFound JudgeValue(const uint8_t* p, const uint8_t* end, const uint8_t** valueStart, uint32_t* valueLength) {
   while (p < end && IsBlank(*p)) ++p;
-  if (p == end || *p != '=') return KeyVerdict::NoEquals;
+  if (p == end || *p != '=') return ValueFound::NoEquals;
   ++p;
   while (p < end && IsBlank(*p)) ++p;
   const uint8_t* start = p;
@@ -61,13 +61,13 @@ KeyVerdict JudgeValue(const uint8_t* p, const uint8_t* end, const uint8_t** valu
   while (p > start && IsBlank(p[-1])) --p;
   *valueStart = start;
   *valueLength = static_cast<uint32_t>(p - start);
-  if (p == start) return KeyVerdict::NoValue;
-  if (*valueLength > static_cast<uint32_t>(MaxValueBytes)) return KeyVerdict::TooLong;
-  return KeyVerdict::Value;
+  if (p == start) return ValueFound::NoValue;
+  if (*valueLength > static_cast<uint32_t>(MaxValueBytes)) return ValueFound::TooLong;
+  return ValueFound::Value;
 }
 
 bool ValueAfterKey(const uint8_t* p, const uint8_t* end, const uint8_t** valueStart, uint32_t* valueLength) {
-  return JudgeValue(p, end, valueStart, valueLength) == KeyVerdict::Value;
+  return JudgeValue(p, end, valueStart, valueLength) == ValueFound::Value;
 }
 
 bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
@@ -254,9 +254,9 @@ void VisitDefinitionLines(const uint8_t* text, uint32_t length, void (*visit)(co
     line.role = LineRole::PaletteKey;
     const uint8_t* value = afterKey;
     uint32_t valueLength = 0;
-    line.verdict = JudgeValue(afterKey, end, &value, &valueLength);
+    line.valueFound = JudgeValue(afterKey, end, &value, &valueLength);
     line.valueOffset = static_cast<uint32_t>(value - text);
-    line.valueLength = line.verdict == KeyVerdict::NoEquals ? 0 : valueLength;
+    line.valueLength = line.valueFound == ValueFound::NoEquals ? 0 : valueLength;
     visit(line, context);
   }
 }

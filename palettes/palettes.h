@@ -71,7 +71,7 @@ enum class LineRole {
   NearMissKey,   // starts with "pal" (any case) but names no palette
   OtherKey,      // any other line: a key of the game's own, or words with no '='
 };
-enum class KeyVerdict { Value, NoEquals, NoValue, TooLong };
+enum class ValueFound { Value, NoEquals, NoValue, TooLong };
 // Why a line that starts with "pal" names no palette.
 enum class KeyMiss {
   NumberOutOfRange,  // pal0, pal97, pal100
@@ -83,7 +83,7 @@ enum class KeyMiss {
 // before the blanks that precede '=' or ';' (or the line's end); the value
 // what follows '=' and its blanks up to ';' or the line's end, trailing
 // blanks cut (a PaletteKey's exactly as the game reads it: empty when its
-// verdict is NoEquals); the comment runs from the first ';' to the end.
+// value is NoEquals); the comment runs from the first ';' to the end.
 struct DefinitionLine {
   LineRole role;
   uint32_t offset, length;  // the line without its leading blanks, to its end
@@ -93,7 +93,7 @@ struct DefinitionLine {
   int opensFiles;           // Header: 1 when it opens a files section
   int inFiles;              // keys: 1 when it stands in a files section
   int32_t number;           // PaletteKey: 1-96
-  KeyVerdict verdict;       // PaletteKey: what the value rules say
+  ValueFound valueFound;       // PaletteKey: what the value rules say
   KeyMiss miss;             // NearMissKey: why no palette is named
   // NearMissKey, LeadingZero or BlankInsideKey: the palette the key means
   // when only its form is wrong ("pal013", "pal 14": digits, then blanks

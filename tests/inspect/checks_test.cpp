@@ -76,10 +76,10 @@ Checked Check(std::string definition, const std::vector<File>& files, bool fromI
   fs::current_path(was);
   for (const Problem& p : out.report.problems) {
     if (!out.problems.empty()) out.problems += " ";
-    out.problems += std::to_string(p.line) + ":" + CodeOf(p.code);
+    out.problems += std::to_string(p.line) + ":" + CodeOf(p.kind);
     if (p.cause >= 0) {
       const Problem& cause = out.report.problems[static_cast<size_t>(p.cause)];
-      out.problems += "<" + std::to_string(cause.line) + ":" + CodeOf(cause.code);
+      out.problems += "<" + std::to_string(cause.line) + ":" + CodeOf(cause.kind);
     }
   }
   return out;
@@ -224,7 +224,7 @@ TEST(InspectorChecks, ListTheLinesInTheFilesOrder) {
   std::vector<int32_t> lines;
   for (const ListedLine& l : c.report.listing) {
     lines.push_back(l.line);
-    EXPECT_FALSE(LineVerdict(c.report, l).empty()) << l.line;
+    EXPECT_FALSE(GameReading(c.report, l).empty()) << l.line;
     if (l.fate == LineFate::TypoKey) EXPECT_EQ(5, l.firstKeyLine) << "pal13 is given below the typo";
   }
   EXPECT_EQ(lines, (std::vector<int32_t>{1, 2, 4, 5, 6}));

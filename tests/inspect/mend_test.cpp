@@ -56,7 +56,7 @@ MendInput Input(const Folder& folder, const std::string& text) {
 // The plan's left problems as "line:code" each.
 std::string Left(const MendPlan& plan) {
   std::string out;
-  for (const Problem& l : plan.left) out += (out.empty() ? "" : " ") + std::to_string(l.line) + ":" + CodeOf(l.code);
+  for (const Problem& l : plan.left) out += (out.empty() ? "" : " ") + std::to_string(l.line) + ":" + CodeOf(l.kind);
   return out;
 }
 
@@ -173,7 +173,7 @@ TEST(Mending, Utf16WithACharacterOutsideTheCodePageIsLeftWhole) {
   const MendPlan plan = PlanMends(Input(folder, text));
   EXPECT_FALSE(plan.Changes());
   ASSERT_EQ(plan.left.size(), 1u);
-  EXPECT_EQ(plan.left[0].code, ProblemKind::Utf16);
+  EXPECT_EQ(plan.left[0].kind, ProblemKind::Utf16);
   EXPECT_EQ(plan.left[0].line, 3);
 }
 
@@ -193,7 +193,7 @@ TEST(Mending, MarkedUtf8BecomesTheCodePage) {
   const MendPlan left = PlanMends(Input(folder, cyrillic));
   EXPECT_FALSE(left.Changes());
   const auto mark = std::find_if(left.left.begin(), left.left.end(),
-                                 [](const Problem& p) { return p.code == ProblemKind::BomHeader; });
+                                 [](const Problem& p) { return p.kind == ProblemKind::BomHeader; });
   ASSERT_NE(mark, left.left.end());
   EXPECT_EQ(mark->fix.why, "line 2, column 6 has a character the code page cannot hold: ; by \xD0\x9A");
 }

@@ -139,7 +139,7 @@ TEST_F(DefinitionTest, LinesThatStartLikeAKeyAreExplained) {
     const char* why;
   } cases[] = {
       {"pal14 = a", LineRole::PaletteKey, 14, {}, "a key"},
-      {"PAL7", LineRole::PaletteKey, 7, {}, "a key without '=' is still a key (its verdict says so)"},
+      {"PAL7", LineRole::PaletteKey, 7, {}, "a key without '=' is still a key (what value it has says so)"},
       {"pal0 = a", LineRole::NearMissKey, 0, KeyMiss::NumberOutOfRange, "numbers start at 1"},
       {"pal97=a", LineRole::NearMissKey, 0, KeyMiss::NumberOutOfRange, "numbers end at 96"},
       {"pal100 = a", LineRole::NearMissKey, 0, KeyMiss::NumberOutOfRange, "three digits"},
@@ -227,7 +227,7 @@ TEST_F(DefinitionTest, EveryLineIsWalkedWithItsSpans) {
       {LineRole::OtherKey, "name", "x", "", 1},
       {LineRole::OtherKey, "pa1", "z", "; a typo", 1},
       {LineRole::PaletteKey, "pal14", "a b", "; blue", 1},
-      {LineRole::PaletteKey, "pal7 x", "", "", 1},  // its verdict: no '=' after the key
+      {LineRole::PaletteKey, "pal7 x", "", "", 1},  // no value: no '=' after the key
       {LineRole::OtherKey, "sprite", "", "", 1},
       {LineRole::NearMissKey, "pal 14", "c", "", 1},
       {LineRole::Header, "", "", "", 0},
@@ -259,7 +259,7 @@ TEST_F(DefinitionTest, EveryLineIsWalkedWithItsSpans) {
     }
     EXPECT_EQ(want[i].comment, span(line.commentOffset, line.commentLength)) << i;
   }
-  EXPECT_EQ(KeyVerdict::NoEquals, walk.lines[5].verdict);
+  EXPECT_EQ(ValueFound::NoEquals, walk.lines[5].valueFound);
   EXPECT_EQ(14, walk.lines[7].meant);
   EXPECT_EQ(1, walk.lines[1].opensFiles);
   EXPECT_EQ(0, walk.lines[8].opensFiles);

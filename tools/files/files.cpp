@@ -68,7 +68,7 @@ std::wstring Wide(const std::string& utf8) {
   return out;
 }
 
-std::string AnsiToUtf8(const std::string& text) {
+std::string CodePageToUtf8(const std::string& text) {
   if (text.empty()) return text;
   const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(length), L'\0');

@@ -26,7 +26,7 @@ std::string Utf8(const std::wstring& text);
 std::wstring Wide(const std::string& utf8);
 // Text of the system's 8-bit code page (what a definition file holds, the
 // paths the game builds from it) as UTF-8.
-std::string AnsiToUtf8(const std::string& text);
+std::string CodePageToUtf8(const std::string& text);
 
 // A path as printed: every '/' as '\', the one separator Windows shows.
 inline std::string OneSeparator(std::string path) {

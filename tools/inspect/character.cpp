@@ -16,7 +16,7 @@ namespace {
 
 // The name in the system's 8-bit code page, as the game's file calls take
 // it; false when some character has no exact form there.
-bool InCodePage(const std::wstring& text, std::string* out) { return Utf8ToCodePage(Utf8(text), out); }
+bool NameInCodePage(const std::wstring& text, std::string* out) { return Utf8ToCodePage(Utf8(text), out); }
 
 // Restores the current folder on every way out of a check.
 struct FolderKeeper {
@@ -65,7 +65,7 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report, Men
   std::string unused;
   facts.folderName = Utf8(characterFolder);
   facts.fileName = Utf8(fileW);
-  facts.namesInCodePage = InCodePage(characterFolder, &unused) && InCodePage(fileW, &unused);
+  facts.namesInCodePage = NameInCodePage(characterFolder, &unused) && NameInCodePage(fileW, &unused);
 
   // The check itself reaches the files even from a folder the code page
   // cannot name: from inside it, by relative 8-bit names (and its own wide
@@ -73,14 +73,14 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report, Men
   FolderKeeper keeper;
   std::string directory, fileName;
   bool enteredFolder = false;
-  if (!InCodePage(folderW, &directory)) {
+  if (!NameInCodePage(folderW, &directory)) {
     directory.clear();
     enteredFolder = EnterFolder(folderW);
     if (!enteredFolder) directory = "?";
   }
-  if (!InCodePage(fileW, &fileName)) {
+  if (!NameInCodePage(fileW, &fileName)) {
     const std::wstring shortPath = ShortPath(fullPath);
-    if (shortPath.empty() || !InCodePage(LastComponent(shortPath), &fileName)) fileName = "?";
+    if (shortPath.empty() || !NameInCodePage(LastComponent(shortPath), &fileName)) fileName = "?";
   }
   if (directory.size() > static_cast<size_t>(MaxDirectoryBytes) ||
       fileName.size() > static_cast<size_t>(MaxFileNameBytes)) {
@@ -114,7 +114,7 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report, Men
   character.checked = true;
   ReadDefinitionText(text, &facts);
   facts.base = std::string(built, BaseDirectoryLength(built, builtLength));
-  facts.shownBase = enteredFolder ? Utf8(folderW) + "\\" : AnsiToUtf8(facts.base);
+  facts.shownBase = enteredFolder ? Utf8(folderW) + "\\" : CodePageToUtf8(facts.base);
   if (forFix != nullptr) {
     // The mends name files by 8-bit paths: a folder the code page cannot
     // name, or names the game cuts, cannot be mended.

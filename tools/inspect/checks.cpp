@@ -312,13 +312,13 @@ void VisitLine(const DefinitionLine& line, void* context) {
   } else if (!line.inFiles) {
     said.fate = LineFate::OutsideFiles;
     NotUsed(report, said, ProblemKind::OutsideFiles);
-  } else if (line.verdict == KeyVerdict::NoEquals) {
+  } else if (line.valueFound == ValueFound::NoEquals) {
     said.fate = LineFate::NoEquals;
     NotUsed(report, said, ProblemKind::NoEquals);
-  } else if (line.verdict == KeyVerdict::NoValue) {
+  } else if (line.valueFound == ValueFound::NoValue) {
     said.fate = LineFate::NoValue;
     NotUsed(report, said, ProblemKind::NoValue);
-  } else if (line.verdict == KeyVerdict::TooLong) {
+  } else if (line.valueFound == ValueFound::TooLong) {
     said.fate = LineFate::ValueTooLong;
     said.valueBytes = static_cast<int32_t>(line.valueLength);
     NotUsed(report, said, ProblemKind::ValueTooLong);
@@ -337,7 +337,7 @@ void VisitLine(const DefinitionLine& line, void* context) {
   }
 }
 
-// Every header and key line of the whole file, with the game's verdict.
+// Every line of the whole file, with what the game makes of it.
 void CheckLines(CheckContext& context, CharacterReport* report) {
   const DefinitionFacts& facts = context.definition;
   LineWalk walk{&context, report, 0, "", ProblemFix{}};
@@ -348,7 +348,7 @@ void CheckLines(CheckContext& context, CharacterReport* report) {
     if (listed.fate == LineFate::TypoKey) listed.firstKeyLine = context.firstKeyLine[listed.palette - 1];
   }
   for (Problem& problem : report->problems) {
-    if (problem.code == ProblemKind::KeyTypo) problem.about.firstKeyLine = context.firstKeyLine[problem.about.palette - 1];
+    if (problem.kind == ProblemKind::KeyTypo) problem.about.firstKeyLine = context.firstKeyLine[problem.about.palette - 1];
   }
 }
 
@@ -597,7 +597,7 @@ void CheckRingColours(CheckContext&, CharacterReport* report) {
     if (!dark) continue;
     Problem problem;
     problem.onceConverted = converted;
-    problem.code = ProblemKind::DarkRingColours;
+    problem.kind = ProblemKind::DarkRingColours;
     problem.line = entry.line;
     problem.entry = entry;
     problem.entry.colours.clear();
@@ -653,11 +653,11 @@ void LinkCauses(CheckContext&, CharacterReport* report) {
   std::stable_sort(report->problems.begin(), report->problems.end(),
                    [](const Problem& left, const Problem& right) { return left.line < right.line; });
   for (Problem& problem : report->problems) {
-    if (!RowOf(problem.code).followsOn) continue;
+    if (!RowOf(problem.kind).followsOn) continue;
     for (size_t i = 0; i < report->problems.size(); ++i) {
       const Problem& cause = report->problems[i];
-      if (&cause == &problem || RowOf(cause.code).because == nullptr) continue;
-      if (problem.cause < 0 || cause.code < report->problems[size_t(problem.cause)].code)
+      if (&cause == &problem || RowOf(cause.kind).because == nullptr) continue;
+      if (problem.cause < 0 || cause.kind < report->problems[size_t(problem.cause)].kind)
         problem.cause = static_cast<int32_t>(i);
     }
     if (problem.cause >= 0) problem.fix = ProblemFix{};
@@ -675,7 +675,7 @@ void SilenceProblems(CheckContext& context, CharacterReport* report) {
   for (Problem& problem : report->problems) {
     bool silenced = false;
     for (CheckContext::LineSilence& silence : context.silences) {
-      if (silence.line != problem.line || silence.code != CodeOf(problem.code)) continue;
+      if (silence.line != problem.line || silence.code != CodeOf(problem.kind)) continue;
       silence.used = true;
       silenced = true;
     }
@@ -766,7 +766,7 @@ void CheckDefinition(CheckContext& context, const char* directory, const char* f
 void SilenceForTheRun(CharacterReport* report) {
   std::vector<Problem> kept;
   for (Problem& problem : report->problems) {
-    if (std::find(report->ignored.begin(), report->ignored.end(), problem.code) != report->ignored.end()) {
+    if (std::find(report->ignored.begin(), report->ignored.end(), problem.kind) != report->ignored.end()) {
       report->silenced.push_back(SilencedProblem{problem, Silence::ForTheRun});
     } else {
       kept.push_back(problem);
@@ -778,7 +778,7 @@ void SilenceForTheRun(CharacterReport* report) {
 Problem& AddProblem(CharacterReport* report, ProblemKind code, int32_t line) {
   report->problems.emplace_back();
   Problem& problem = report->problems.back();
-  problem.code = code;
+  problem.kind = code;
   problem.line = line;
   return problem;
 }

@@ -101,8 +101,8 @@ Json FixOf(const CharacterReport& report, const Problem& problem) {
 }
 
 Json Result(const CharacterReport& report, const Problem& problem, const Silence* silence) {
-  Json result{{"ruleId", CodeOf(problem.code)},
-              {"ruleIndex", static_cast<int32_t>(problem.code)},
+  Json result{{"ruleId", CodeOf(problem.kind)},
+              {"ruleIndex", static_cast<int32_t>(problem.kind)},
               {"level", "error"},
               {"message", {{"text", ProblemMessage(problem)}}},
               {"locations", Json::array({Location(report, problem.line)})}};
@@ -139,7 +139,7 @@ void PrintGithub(const Run& run) {
     for (const Problem& problem : report.problems) {
       std::string properties = "file=" + Escaped(Slashed(report.definition), true);
       if (problem.line > 0) properties += ",line=" + std::to_string(problem.line);
-      properties += ",title=" + Escaped(CodeOf(problem.code), true);
+      properties += ",title=" + Escaped(CodeOf(problem.kind), true);
       std::printf("::error %s::%s\n", properties.c_str(), Escaped(ProblemMessage(problem), false).c_str());
     }
   }

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::wstring WideOf8Bit(const std::string& path) { return Wide(AnsiToUtf8(path)); }
+std::wstring WideOf8Bit(const std::string& path) { return Wide(CodePageToUtf8(path)); }
 
 // The definition as it is now, to compare with what the check read.
 bool ReadNow(const std::wstring& path, std::vector<uint8_t>* bytes) {

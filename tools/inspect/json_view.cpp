@@ -17,7 +17,7 @@ using Json = nlohmann::ordered_json;
 Json KeyOrNull(const char* key) { return *key == 0 ? Json() : Json(key); }
 
 Json ProblemJson(const Problem& problem, const std::vector<Problem>& all) {
-  return Json{{"code", CodeOf(problem.code)},
+  return Json{{"code", CodeOf(problem.kind)},
               {"line", problem.line > 0 ? Json(problem.line) : Json()},
               {"message", ProblemMessage(problem)},
               {"causedBy", problem.cause >= 0 ? Json(problem.cause) : Json()},
@@ -77,10 +77,10 @@ Json CharacterJson(const CharacterReport& report) {
   for (const ListedLine& listed : report.listing) {
     Json code;
     for (const Problem& problem : report.problems) {
-      if (problem.about.line == listed.line && listed.line > 0) code = CodeOf(problem.code);
+      if (problem.about.line == listed.line && listed.line > 0) code = CodeOf(problem.kind);
     }
     character["listing"].push_back(
-        Json{{"line", listed.line}, {"text", listed.text}, {"verdict", LineVerdict(report, listed)}, {"code", code}});
+        Json{{"line", listed.line}, {"text", listed.text}, {"verdict", GameReading(report, listed)}, {"code", code}});
   }
   character["palettesListed"] = report.listed;
   character["palettesLoaded"] = report.loaded;
@@ -141,7 +141,7 @@ void PrintJson(const Run& run) {
   out["version"] = JsonSchemaVersion;
   out["exitCode"] = run.code;
   out["roster"] = run.plan.roster;
-  const std::string note = PlanNoteText(run.plan);
+  const std::string note = TargetsNoteText(run.plan);
   out["note"] = note.empty() ? Json() : Json(note);
   out["index"] = run.indexFile.empty() ? Json() : Json(run.indexFile);
   out["characters"] = Json::array();

@@ -148,10 +148,10 @@ int Worse(int left, int right) { return left > right ? left : right; }
 
 int RunCheck(const Options& options) {
   Run run;
-  run.plan = PlanTargets(options.inputs, options.roster);
+  run.plan = FindTargets(options.inputs, options.roster);
   run.problemsOnly = options.problemsOnly;
   if (run.plan.targets.empty()) {
-    std::printf("%s\n", PlanNoteText(run.plan).c_str());
+    std::printf("%s\n", TargetsNoteText(run.plan).c_str());
     return ExitUnreadable;
   }
   for (const Target& target : run.plan.targets) {
@@ -205,7 +205,7 @@ int RunCheck(const Options& options) {
       }
     }
   }
-  if (run.plan.note != PlanNote::None) std::printf("%s\n", PlanNoteText(run.plan).c_str());
+  if (run.plan.note != TargetsNote::None) std::printf("%s\n", TargetsNoteText(run.plan).c_str());
   return run.code;
 }
 
@@ -213,9 +213,9 @@ int RunCheck(const Options& options) {
 // what was done, as text or JSON.
 int RunFix(const Options& options) {
   Run run;
-  run.plan = PlanTargets(options.inputs, options.roster);
+  run.plan = FindTargets(options.inputs, options.roster);
   if (run.plan.targets.empty()) {
-    std::printf("%s\n", PlanNoteText(run.plan).c_str());
+    std::printf("%s\n", TargetsNoteText(run.plan).c_str());
     return ExitUnreadable;
   }
   for (const Target& target : run.plan.targets) {
@@ -245,7 +245,7 @@ int RunFix(const Options& options) {
     if (!run.plan.roster || OutcomeOf(report) != FixOutcome::NothingToFix) PrintFix(report);
   }
   if (run.plan.roster) PrintFixSummary(run, options.dryRun);
-  if (run.plan.note != PlanNote::None) std::printf("%s\n", PlanNoteText(run.plan).c_str());
+  if (run.plan.note != TargetsNote::None) std::printf("%s\n", TargetsNoteText(run.plan).c_str());
   return run.code;
 }
 

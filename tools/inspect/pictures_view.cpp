@@ -69,7 +69,7 @@ std::vector<std::pair<std::string, uint16_t>> WrappedAll(const std::vector<std::
 std::vector<int32_t> TwinsOf(const CharacterReport& report, int32_t number) {
   std::vector<int32_t> twins;
   for (const Problem& problem : report.problems) {
-    if (RowOf(problem.code).mark != PictureMark::Twin) continue;
+    if (RowOf(problem.kind).mark != PictureMark::Twin) continue;
     if (problem.entry.number == number) twins.push_back(problem.otherPalette);
     if (problem.otherPalette == number) twins.push_back(problem.entry.number);
   }
@@ -90,7 +90,7 @@ std::string StateWords(const PaletteEntry& entry) {
 // empty slot (dark-ring-colours).
 bool DarkInRing(const CharacterReport& report, int32_t number) {
   for (const Problem& problem : report.problems) {
-    if (RowOf(problem.code).mark == PictureMark::DarkSlot && problem.entry.number == number) return true;
+    if (RowOf(problem.kind).mark == PictureMark::DarkSlot && problem.entry.number == number) return true;
   }
   return false;
 }
@@ -297,7 +297,7 @@ void PaintPaletteSheet(const CharacterReport& report, Canvas16* canvas) {
   for (const std::string& note : SheetNotes(report)) said.push_back({note, Broken});
   if (AnyTwins(report)) said.push_back({TwinLegend, Twin});
   if (std::any_of(report.problems.begin(), report.problems.end(),
-                  [](const Problem& problem) { return RowOf(problem.code).mark == PictureMark::DarkSlot; })) {
+                  [](const Problem& problem) { return RowOf(problem.kind).mark == PictureMark::DarkSlot; })) {
     said.push_back({"\"ring: looks dark\": its two ring colours look like an empty slot (a file --fix converts: once "
                     "converted)",
                     Broken});
@@ -507,7 +507,7 @@ bool WriteIndex(const std::wstring& folder, const Run& run) {
       html += " " + Html(skippedFolder) + (&skippedFolder == &run.plan.skipped.back() ? "" : ",");
     html += "</p>\n";
   }
-  const std::string note = PlanNoteText(run.plan);
+  const std::string note = TargetsNoteText(run.plan);
   if (!note.empty()) html += "<p>" + Html(note) + "</p>\n";
   for (const CharacterReport* report : order) {
     const CharacterVerdict verdict = VerdictOf(*report);

@@ -145,7 +145,7 @@ struct ProblemFix {
 enum class MarkHides : int32_t { HeaderOfNoFiles, FilesHeader, PaletteKey };
 
 struct Problem {
-  ProblemKind code = ProblemKind::Unreadable;
+  ProblemKind kind = ProblemKind::Unreadable;
   int32_t line = 0;     // line of the definition file, 0: none
   int32_t cause = -1;   // the index of the problem this one follows from, -1: none
   // The facts its words need (wording.h):

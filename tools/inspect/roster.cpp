@@ -63,11 +63,11 @@ Target FromFolder(const std::wstring& folder, const std::string& name) {
   if (defs.size() == 1) {
     target.definition = folder + L"\\" + defs[0];
   } else if (defs.empty()) {
-    target.refusal.code = ProblemKind::NoDefinition;
+    target.refusal.kind = ProblemKind::NoDefinition;
     target.refusalExit = ExitUnreadable;
   } else {
     // Which one the game uses is in the game's roster, not here.
-    target.refusal.code = ProblemKind::SeveralDefinitions;
+    target.refusal.kind = ProblemKind::SeveralDefinitions;
     target.refusal.definitions = static_cast<int32_t>(defs.size());
     target.refusal.names = Joined(defs);
     target.refusalExit = ExitProblems;
@@ -122,8 +122,8 @@ void NamePictureFolders(std::vector<Target>* targets) {
 
 }  // namespace
 
-Plan PlanTargets(const std::vector<std::wstring>& given, bool asRoster) {
-  Plan plan;
+RunTargets FindTargets(const std::vector<std::wstring>& given, bool asRoster) {
+  RunTargets plan;
   std::vector<std::wstring> inputs;
   for (const std::wstring& input : given) inputs.push_back(StripSeparators(input));
   if (inputs.size() == 1 && IsFolder(inputs[0])) {
@@ -137,14 +137,14 @@ Plan PlanTargets(const std::vector<std::wstring>& given, bool asRoster) {
       for (const std::wstring& sub : others) plan.skipped.push_back(Utf8(sub));
       plan.folder = OneSeparator(Utf8(folder));
       if (!own.empty()) {
-        plan.note = PlanNote::OwnDefinitionsLeft;
+        plan.note = TargetsNote::OwnDefinitionsLeft;
         for (const std::wstring& name : own) plan.others.push_back(Utf8(name));
       }
-      if (characters.empty()) plan.note = PlanNote::NoCharacterFolders;
+      if (characters.empty()) plan.note = TargetsNote::NoCharacterFolders;
     } else {
       plan.targets.push_back(FromFolder(folder, CharacterName(folder, true)));
       if (!characters.empty()) {
-        plan.note = PlanNote::CharacterFoldersLeft;
+        plan.note = TargetsNote::CharacterFoldersLeft;
         plan.folder = OneSeparator(Utf8(folder));
         for (const std::wstring& name : characters) plan.others.push_back(Utf8(name));
       }
@@ -160,7 +160,7 @@ Plan PlanTargets(const std::vector<std::wstring>& given, bool asRoster) {
         target.shown = OneSeparator(Utf8(input));
         if (!Exists(input)) {
           // Named as the system names it, not as a file that cannot be read.
-          target.refusal.code = ProblemKind::Unreadable;
+          target.refusal.kind = ProblemKind::Unreadable;
           target.refusal.missingPath = target.shown;
           target.refusalExit = ExitUnreadable;
         } else {

@@ -17,23 +17,23 @@ struct Target {
   std::string pictures;     // its own folder for pictures in a roster, unique in the run
 };
 
-enum class PlanNote : int32_t {
+enum class TargetsNote : int32_t {
   None,
   OwnDefinitionsLeft,     // a roster folder also holds definition files of its own, not checked
   NoCharacterFolders,     // a roster folder holds no character folder
   CharacterFoldersLeft,   // a character folder also holds character folders, not checked
 };
 
-struct Plan {
+struct RunTargets {
   std::vector<Target> targets;
   bool roster = false;               // one line per character and a summary
   std::vector<std::string> skipped;  // roster folders without a definition file (UTF-8)
   // What was checked when a folder could be read two ways (wording.h words it):
-  PlanNote note = PlanNote::None;
+  TargetsNote note = TargetsNote::None;
   std::string folder;                // the folder, as the command line named it
   std::vector<std::string> others;   // what it also holds: its own definition files, or its character folders
 };
 
 // `asRoster`: a single folder is a roster of its character folders even when
 // it holds a definition file of its own.
-Plan PlanTargets(const std::vector<std::wstring>& inputs, bool asRoster);
+RunTargets FindTargets(const std::vector<std::wstring>& inputs, bool asRoster);

@@ -5,7 +5,6 @@
 #include "tools/files/files.h"
 #include "tools/inspect/system.h"
 
-std::string CodePageToUtf8(const std::string& text) { return AnsiToUtf8(text); }
 
 bool Utf8ToCodePage(const std::string& text, std::string* out) {
   out->clear();
@@ -28,7 +27,7 @@ bool SameFileName(const std::string& left, const std::string& right) {
 FileFacts ReadFileFacts(const std::string& path) {
   // The code page's bytes turned wide here, as the system's narrow calls
   // would turn them: the same file the game opens.
-  FileRead read = ReadWhole(Wide(AnsiToUtf8(path)), MaxFileFactsBytes);
+  FileRead read = ReadWhole(Wide(CodePageToUtf8(path)), MaxFileFactsBytes);
   FileFacts facts;
   facts.exists = read.outcome != ReadOutcome::Missing;
   facts.folder = read.outcome == ReadOutcome::Folder;

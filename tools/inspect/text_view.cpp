@@ -51,7 +51,7 @@ std::string Located(const Problem& problem) {
 // "path:line: code" as compilers print it, so that an editor can jump there.
 std::string Where(const CharacterReport& report, const Problem& problem) {
   return report.definition + ":" + (problem.line > 0 ? std::to_string(problem.line) + ":" : "") + " " +
-         CodeOf(problem.code);
+         CodeOf(problem.kind);
 }
 
 }  // namespace
@@ -93,8 +93,8 @@ std::vector<std::string> SummarisedProblems(const CharacterReport& report) {
   // How each kind folds is its row's (problem_table.h); this words the folds.
   std::map<ProblemKind, int> count, fixed;
   for (const Problem& problem : report.problems) {
-    ++count[problem.code];
-    if (problem.fix.certain) ++fixed[problem.code];
+    ++count[problem.kind];
+    if (problem.fix.certain) ++fixed[problem.kind];
   }
   std::vector<std::string> out;
   std::map<ProblemKind, bool> said;
@@ -102,14 +102,14 @@ std::vector<std::string> SummarisedProblems(const CharacterReport& report) {
     std::string listed;
     int named = 0;
     for (const Problem& other : report.problems) {
-      if (other.code != code || (onlyFixed && !other.fix.certain) || named == most) continue;
+      if (other.kind != code || (onlyFixed && !other.fix.certain) || named == most) continue;
       listed += (listed.empty() ? "" : ", ") + std::to_string(other.line);
       ++named;
     }
     return std::make_pair(listed, named);
   };
   for (const Problem& problem : report.problems) {
-    const ProblemKind code = problem.code;
+    const ProblemKind code = problem.kind;
     const ProblemRow& row = RowOf(code);
     const std::string because =
         problem.cause >= 0 ? ", because " + Because(report.problems[size_t(problem.cause)]) : "";
@@ -179,7 +179,7 @@ void PrintCharacter(const CharacterReport& report, bool problemsOnly) {
         // Padded to a column by characters, not bytes; a longer line (a
         // comment after its value) is cut, so every verdict starts there.
         std::printf("line %4d  %s %s\n", listed.line, Fitted(listed.text, ListingColumn).c_str(),
-                    LineVerdict(report, listed).c_str());
+                    GameReading(report, listed).c_str());
       }
       std::printf("\n");
       for (const std::string& ringLine : RingLines(report)) std::printf("%s\n", ringLine.c_str());
@@ -201,16 +201,16 @@ void PrintCharacter(const CharacterReport& report, bool problemsOnly) {
   }
 }
 
-std::string PlanNoteText(const Plan& plan) {
+std::string TargetsNoteText(const RunTargets& plan) {
   std::string others;
   for (const std::string& name : plan.others) others += (others.empty() ? "" : ", ") + name;
   switch (plan.note) {
-    case PlanNote::None: return "";
-    case PlanNote::OwnDefinitionsLeft:
+    case TargetsNote::None: return "";
+    case TargetsNote::OwnDefinitionsLeft:
       return "note: " + plan.folder + " also holds " + others +
              " of its own, not checked here; to check it, name the folder without --roster";
-    case PlanNote::NoCharacterFolders: return "no character folders (folders with a .def file) in " + plan.folder;
-    case PlanNote::CharacterFoldersLeft:
+    case TargetsNote::NoCharacterFolders: return "no character folders (folders with a .def file) in " + plan.folder;
+    case TargetsNote::CharacterFoldersLeft:
       return "note: " + plan.folder + " also holds " + std::to_string(plan.others.size()) + " character folders (" +
              others + "), not checked here; to check them as a roster: palring-inspect --roster " + plan.folder;
   }
@@ -226,7 +226,7 @@ int SilencedCount(const Run& run) {
 std::vector<std::pair<std::string, int>> ProblemsByCode(const Run& run) {
   std::map<std::string, int> counted;
   for (const CharacterReport& report : run.characters) {
-    for (const Problem& problem : report.problems) ++counted[CodeOf(problem.code)];
+    for (const Problem& problem : report.problems) ++counted[CodeOf(problem.kind)];
   }
   std::vector<std::pair<std::string, int>> byCode(counted.begin(), counted.end());
   std::stable_sort(byCode.begin(), byCode.end(),

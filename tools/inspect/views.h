@@ -10,7 +10,7 @@
 #include "tools/inspect/roster.h"
 
 struct Run {
-  Plan plan;
+  RunTargets plan;
   std::vector<CharacterReport> characters;  // in the plan's order
   bool problemsOnly = false;                // show only the characters that need work
   int code = ExitClean;
@@ -23,7 +23,7 @@ struct Run {
 std::string UriPath(const std::string& path, bool keepColon);
 
 // What was checked when a folder could be read two ways; empty for none.
-std::string PlanNoteText(const Plan& plan);
+std::string TargetsNoteText(const RunTargets& plan);
 
 // A character's verdict (its key: "ok", "problems", "cannot be checked" or,
 // for --fix and --add, "not fixed"), from the same exit code the character

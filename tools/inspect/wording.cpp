@@ -51,7 +51,7 @@ std::vector<std::string> ReportNotes(const CharacterReport& report) {
                     " bytes of the folder and " + std::to_string(MaxFileNameBytes) + " of the file name");
   }
   for (const Problem& problem : report.problems) {
-    if (problem.code != ProblemKind::NotADefinition) continue;
+    if (problem.kind != ProblemKind::NotADefinition) continue;
     notes.push_back("not a definition file: " + problem.whatItIs);
     return notes;
   }
@@ -168,22 +168,22 @@ std::vector<std::string> SheetNotes(const CharacterReport& report) {
   return notes;
 }
 
-std::string LineVerdict(const CharacterReport& report, const ListedLine& listed) {
+std::string GameReading(const CharacterReport& report, const ListedLine& listed) {
   if (listed.fate != LineFate::PaletteLine) return LineSentence(listed);
   const PaletteEntry* entry = EntryOf(report, listed.palette);
   return entry == nullptr ? std::string() : entry->file + "  " + EntryReason(*entry);
 }
 
 std::string Because(const Problem& cause) {
-  const char* because = RowOf(cause.code).because;
+  const char* because = RowOf(cause.kind).because;
   return because == nullptr ? "" : because;
 }
 
-std::string ProblemMessage(const Problem& problem) { return RowOf(problem.code).words(problem); }
+std::string ProblemMessage(const Problem& problem) { return RowOf(problem.kind).words(problem); }
 
 bool HasProblem(const CharacterReport& report, ProblemKind kind) {
   for (const Problem& problem : report.problems) {
-    if (problem.code == kind) return true;
+    if (problem.kind == kind) return true;
   }
   return false;
 }

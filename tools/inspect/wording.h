@@ -28,7 +28,7 @@ std::string Because(const Problem& cause);
 bool HasProblem(const CharacterReport& report, ProblemKind kind);
 // What the game makes of a listed line (fact_words.h's sentence, or where
 // its file leads): the listing and the line's problem agree.
-std::string LineVerdict(const CharacterReport& report, const ListedLine& line);
+std::string GameReading(const CharacterReport& report, const ListedLine& line);
 
 // --fix and --add: each change's words for people (its key is problems.h's),
 // why nothing could be mended, and a file written.
