@@ -47,8 +47,10 @@ bool CertainlyFilesHeader(const std::string& header) {
 // A line the game does not use: listed, and a problem of `code`.
 Problem& NotUsed(CharacterReport* report, const ListedLine& said, ProblemKind code) {
   report->listing.push_back(said);
+  report->listing.back().unused = true;
+  report->listing.back().problem = code;
   Problem& problem = AddProblem(report, code, said.line);
-  problem.about = said;
+  problem.about = report->listing.back();
   return problem;
 }
 

@@ -30,6 +30,7 @@ Json FixJson(const CharacterReport& report) {
   const CharacterFix& characterFix = report.fix;
   Json fix;
   fix["dryRun"] = characterFix.dryRun;
+  fix["outcome"] = KeyOf(OutcomeOf(report));
   fix["written"] = characterFix.written;
   fix["refused"] = KeyOrNull(KeyOf(characterFix.refusal));
   fix["reason"] = characterFix.Refused() ? Json(RefusalWords(report)) : Json();
@@ -73,14 +74,13 @@ Json CharacterJson(const CharacterReport& report) {
   character["notes"] = ReportNotes(report);
   character["listing"] = Json::array();
   // A line the game does not use carries its problem's code; its problem
-  // is in "problems" with the same line.
+  // is in "problems" (or "silenced") with the same line.
   for (const ListedLine& listed : report.listing) {
-    Json code;
-    for (const Problem& problem : report.problems) {
-      if (problem.about.line == listed.line && listed.line > 0) code = CodeOf(problem.kind);
-    }
-    character["listing"].push_back(
-        Json{{"line", listed.line}, {"text", listed.text}, {"verdict", GameReading(report, listed)}, {"code", code}});
+    character["listing"].push_back(Json{{"line", listed.line},
+                                        {"text", listed.text},
+                                        {"fate", KeyOf(listed.fate)},
+                                        {"verdict", GameReading(report, listed)},
+                                        {"code", listed.unused ? Json(CodeOf(listed.problem)) : Json()}});
   }
   character["palettesListed"] = report.listed;
   character["palettesLoaded"] = report.loaded;

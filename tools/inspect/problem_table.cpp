@@ -244,6 +244,39 @@ const char* KeyOf(TextEncoding encoding) {
   return "";
 }
 
+const char* KeyOf(LineFate fate) {
+  switch (fate) {
+    case LineFate::OpensFiles: return "opens-files";
+    case LineFate::ClosesFiles: return "closes-files";
+    case LineFate::NotAFilesHeader: return "not-a-files-header";
+    case LineFate::PastLimit: return "past-limit";
+    case LineFate::CrossesLimit: return "crosses-limit";
+    case LineFate::CutShort: return "cut-short";
+    case LineFate::NearMissKey: return "near-miss-key";
+    case LineFate::UnderNearMissHeader: return "under-near-miss-header";
+    case LineFate::OutsideFiles: return "outside-files";
+    case LineFate::NoEquals: return "no-equals";
+    case LineFate::NoValue: return "no-value";
+    case LineFate::ValueTooLong: return "value-too-long";
+    case LineFate::RepeatedKey: return "repeated-key";
+    case LineFate::TypoKey: return "typo-key";
+    case LineFate::OtherKey: return "other-key";
+    case LineFate::PaletteLine: return "palette-line";
+  }
+  return "";
+}
+
+const char* KeyOf(FixOutcome outcome) {
+  switch (outcome) {
+    case FixOutcome::Fixed: return "fixed";
+    case FixOutcome::FixedWithProblemsLeft: return "fixed-with-problems-left";
+    case FixOutcome::NothingToFix: return "nothing-to-fix";
+    case FixOutcome::NothingItCanMend: return "nothing-it-can-mend";
+    case FixOutcome::NotFixed: return "not-fixed";
+  }
+  return "";
+}
+
 const char* KeyOf(CharacterVerdict verdict) {
   switch (verdict) {
     case CharacterVerdict::Ok: return "ok";

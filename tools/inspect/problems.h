@@ -59,6 +59,31 @@ enum class ImageState : int32_t { None, Drawn, Missing, NotIndexed, TooManyColou
 enum class TextEncoding : int32_t { Unread, EightBit, Utf8Mark, Utf16 };
 // Why --fix or --add changed nothing.
 enum class FixRefusal : int32_t { None, Unreadable, Names, Changed, NotWritten, Outside, NoFolder };
+// What the game makes of a line the listing shows; wording.h words it.
+enum class LineFate : int32_t {
+  OpensFiles,           // a header that opens a files section
+  ClosesFiles,          // a header that closes any files section
+  NotAFilesHeader,      // a header meant as [Files] that opens none
+  PastLimit,            // never read: past byte 65,535
+  CrossesLimit,         // never read whole: crosses byte 65,535
+  CutShort,             // a palette line crossing byte 65,535 whose value the game reads cut
+  NearMissKey,          // starts with pal but names no palette
+  UnderNearMissHeader,  // a palette line under a header meant as [Files]
+  OutsideFiles,         // a palette line outside any files section
+  NoEquals,             // a palette line without '='
+  NoValue,              // a palette line with nothing after '='
+  ValueTooLong,         // a value of over 199 bytes
+  RepeatedKey,          // a key given on an earlier line
+  TypoKey,              // a key in a files section that looks like a mistyped palette key
+  OtherKey,             // any other line of a files section
+  PaletteLine,          // a palette line the game reads: its entry says what became of its file
+};
+const char* KeyOf(LineFate fate);  // "opens-files", "outside-files", ...: the JSON listing's "fate"
+
+// What --fix or --add made of a character.
+enum class FixOutcome : int32_t { Fixed, FixedWithProblemsLeft, NothingToFix, NothingItCanMend, NotFixed };
+const char* KeyOf(FixOutcome outcome);  // "fixed", "fixed-with-problems-left", ...: the JSON fix's "outcome"
+
 // A character's one verdict, from the exit code it gives the run: every
 // line, summary, picture and JSON view says it by its key.
 enum class CharacterVerdict : int32_t { Ok, Problems, CannotBeChecked, NotFixed };

@@ -24,25 +24,6 @@ constexpr int ExitUsage = 2;
 constexpr int ExitUnreadable = 3;      // a definition file cannot be found or read
 constexpr int ExitPreviewFailed = 4;   // pictures, a converted palette or a fix could not be written
 
-// What the game makes of a line the listing shows; wording.h words it.
-enum class LineFate : int32_t {
-  OpensFiles,           // a header that opens a files section
-  ClosesFiles,          // a header that closes any files section
-  NotAFilesHeader,      // a header meant as [Files] that opens none
-  PastLimit,            // never read: past byte 65,535
-  CrossesLimit,         // never read whole: crosses byte 65,535
-  CutShort,             // a palette line crossing byte 65,535 whose value the game reads cut
-  NearMissKey,          // starts with pal but names no palette
-  UnderNearMissHeader,  // a palette line under a header meant as [Files]
-  OutsideFiles,         // a palette line outside any files section
-  NoEquals,             // a palette line without '='
-  NoValue,              // a palette line with nothing after '='
-  ValueTooLong,         // a value of over 199 bytes
-  RepeatedKey,          // a key given on an earlier line
-  TypoKey,              // a key in a files section that looks like a mistyped palette key
-  OtherKey,             // any other line of a files section
-  PaletteLine,          // a palette line the game reads: its entry says what became of its file
-};
 
 // Every header, key, near-miss and mistyped line, and every other line of a
 // files section, in order, with what the game makes of it: the full
@@ -59,6 +40,8 @@ struct ListedLine {
   std::string key;           // NearMissKey, TypoKey: the key as written
   std::string header;        // UnderNearMissHeader: the header, as written
   std::string gameReads;     // CutShort: the part of the line the game reads
+  bool unused = false;       // the game does not use the line: a problem of `problem` says so
+  ProblemKind problem = ProblemKind::Unreadable;
 };
 
 // Text in the code page, whole, or where the first character with no form

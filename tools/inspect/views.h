@@ -50,7 +50,6 @@ void PrintCharacter(const CharacterReport& report, bool problemsOnly);
 void PrintProblemLines(const CharacterReport& report);
 void PrintRoster(const Run& run);
 // --fix and --add: what became of one character, each in one of these.
-enum class FixOutcome : int32_t { Fixed, FixedWithProblemsLeft, NothingToFix, NothingItCanMend, NotFixed };
 FixOutcome OutcomeOf(const CharacterReport& report);
 // What was mended (or would be, with the diff), the files written, and what
 // is left for the author; and the run's summary, each character counted once.
