@@ -50,11 +50,9 @@ std::vector<std::string> ReportNotes(const CharacterReport& report) {
     notes.push_back("warning: the game keeps only the first " + std::to_string(MaxDirectoryBytes) +
                     " bytes of the folder and " + std::to_string(MaxFileNameBytes) + " of the file name");
   }
-  for (const Problem& problem : report.problems) {
-    if (problem.kind != ProblemKind::NotADefinition) continue;
-    notes.push_back("not a definition file: " + problem.whatItIs);
-    return notes;
-  }
+  // A file that is no definition: its problem says what it is, and there
+  // is nothing else to read it against.
+  if (HasProblem(report, ProblemKind::NotADefinition)) return notes;
   if (report.namesOutsideCodePage) {
     notes.push_back("names: the folder '" + report.folderName + "' or the file '" + report.fileName +
                     "' has characters outside this system's code page: the game cannot open these files. Rename "
@@ -64,15 +62,13 @@ std::vector<std::string> ReportNotes(const CharacterReport& report) {
     notes.push_back("cannot be read: no palette beyond the game's own would be offered");
     return notes;
   }
+  // How the file is saved; where that is a problem, the problem says what
+  // the game makes of it.
   if (report.encoding == TextEncoding::Utf16) {
-    notes.push_back("encoding: UTF-16 text; the game reads 8-bit text and finds no key in it. Save the file as "
-                    "ANSI or as UTF-8 without a byte-order mark");
-  } else if (report.encoding == TextEncoding::Utf8Mark && report.bomHidesHeader) {
-    notes.push_back("encoding: the file starts with a UTF-8 byte-order mark, so the game does not see the header "
-                    "on line 1. Save it without the mark (UTF-8 without BOM, or ANSI), or start the file with a "
-                    "comment line");
-  } else if (report.encoding == TextEncoding::Utf8Mark && HasProblem(report, ProblemKind::Utf8Text)) {
-    notes.push_back("encoding: UTF-8 with a byte-order mark");  // its problem says what the game makes of it
+    notes.push_back("encoding: UTF-16");
+  } else if (report.encoding == TextEncoding::Utf8Mark &&
+             (report.bomHidesHeader || HasProblem(report, ProblemKind::Utf8Text))) {
+    notes.push_back("encoding: UTF-8 with a byte-order mark");
   } else if (report.encoding == TextEncoding::Utf8Mark) {
     notes.push_back("encoding: UTF-8 with a byte-order mark; harmless here, since line 1 is no header");
   }
@@ -81,9 +77,6 @@ std::vector<std::string> ReportNotes(const CharacterReport& report) {
     notes.push_back("size: " + std::to_string(report.bytes) +
                     " bytes; the game reads only the first 65,535, so every key after them is never read (each is "
                     "named below)");
-  }
-  if (HasProblem(report, ProblemKind::NoFilesSection)) {
-    notes.push_back("no files section: a header line starting with [Files] is needed");
   }
   return notes;
 }
