@@ -40,10 +40,15 @@ TEST(Inspector, ConvertsPaletteAndImageFiles) {
       {"small.gif", "small.gif.act", 0, "(a GIF image, 16 colours)"},
       {"indexed.pcx", "indexed.pcx.act", 0, "(a PCX image, 256 colours)"},
       {"first20.act", "first20.act", 0, "copied: "},
-      {"truecolour.png", nullptr, 1, "true colour"},
+      {"truecolour.png", nullptr, 1,
+       "not converted (wrong-format): " /* the check's code */},
+      {"truecolour.png", nullptr, 1, "a PNG image: it has no colour table to take (true colour); save it as an 8-bit "
+                                     "indexed image first" /* and the check's words */},
+      {"short.txt", nullptr, 1, "not converted (file-too-short): "},
       {"short.txt", nullptr, 1, "5 bytes of no known kind"},
       {"jasc-more.pal", nullptr, 1,
        "starts as a text palette (JASC-PAL) but does not read as one ("},
+      {"nothing-here.pal", nullptr, 3, "not converted (file-missing): no such file: "},
   };
   tree.Write("short.txt", "hello");
   int n = 0;

@@ -12,6 +12,7 @@
 #include "bytes/text_mark.h"
 #include "palettes/palettes.h"
 #include "tools/inspect/checks.h"
+#include "tools/inspect/fact_words.h"
 #include "tools/inspect/problem_table.h"
 #include "tools/words/words.h"
 #include "tools/inspect/system.h"
@@ -414,10 +415,8 @@ ProblemFix ConversionFix(CheckContext& context, const PaletteEntry& entry, const
   PaletteConversion conversion{};
   ConvertPaletteFile(file.bytes.data(), file.bytes.size(), &conversion);
   if (conversion.result != ConversionResult::Converted) {
-    ProblemFix none = NoFix(MendKind::Converted, conversion.result == ConversionResult::TrueColour
-                                                     ? "it has no colour table to take (true colour)"
-                                                     : "it has no colour table to take");
-    none.wayOut = "save it as an 8-bit indexed image first";
+    ProblemFix none = NoFix(MendKind::Converted, NoConversionWhy(conversion.result));
+    none.wayOut = NoConversionWayOut;
     return none;
   }
   const std::string raw = facts.RawValue(entry.number);

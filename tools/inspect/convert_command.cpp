@@ -7,6 +7,7 @@
 
 #include "tools/files/files.h"
 #include "tools/inspect/convert_command.h"
+#include "tools/inspect/fact_words.h"
 #include "tools/inspect/report.h"
 #include "tools/inspect/views.h"
 #include "tools/palette_formats/palette_formats.h"
@@ -15,21 +16,35 @@ namespace {
 
 constexpr uint64_t MaxInputBytes = 64u << 20;
 
+// What --convert says, with the code of the problem the check gives the
+// same file (none where the check has no such problem).
+struct Said {
+  int code;
+  std::string line;
+  bool hasProblem = false;
+  ProblemKind problem = ProblemKind::Unreadable;
+};
+
+Said Refused(int code, const std::string& line, ProblemKind problem) { return Said{code, line, true, problem}; }
+
 // Why an input gives no colours before any are looked for; empty when its
 // bytes are in `bytes`.
-std::string ReadInput(const std::wstring& path, const std::string& name, std::vector<uint8_t>* bytes) {
+std::string ReadInput(const std::wstring& path, const std::string& name, std::vector<uint8_t>* bytes,
+                      ProblemKind* problem) {
   // No palette or image of a palette's kind comes near the cap: a larger
   // file is named by its start.
   FileRead read = ReadWhole(path, MaxInputBytes);
   bytes->swap(read.bytes);
+  *problem = ProblemKind::FileUnopenable;
   switch (read.outcome) {
-    case ReadOutcome::Missing: return "no such file: " + name;
-    case ReadOutcome::Folder: return name + " is a folder, not a palette file";
+    case ReadOutcome::Missing: *problem = ProblemKind::FileMissing; return "no such file: " + name;
+    case ReadOutcome::Folder: *problem = ProblemKind::FileIsFolder; return name + " is a folder, not a palette file";
     case ReadOutcome::NotOpened: return name + " cannot be opened (another program may hold it)";
-    case ReadOutcome::Device: return name + " names a device, not a file";
+    case ReadOutcome::Device: *problem = ProblemKind::NotOpened; return name + " names a device, not a file";
     case ReadOutcome::NotRead: return name + " cannot be read";
     case ReadOutcome::Read: break;
   }
+  *problem = ProblemKind::WrongFormat;
   const uint64_t size = read.size;
   if (size <= MaxInputBytes) return "";
   const PaletteFileKind kind = ClaimedPaletteKind(bytes->data(), bytes->size());
@@ -38,19 +53,13 @@ std::string ReadInput(const std::wstring& path, const std::string& name, std::ve
   return name + " is " + what + ", " + std::to_string(size >> 20) + " MB: far larger than any palette (768 bytes)";
 }
 
-struct Said {
-  int code;
-  std::string line;
-};
-
 // What the conversion did, in the one line it prints.
 Said Convert(const std::wstring& in, const std::wstring& out, bool replace) {
   const std::string inName = OneSeparator(Utf8(in)), outName = OneSeparator(Utf8(out));
   std::vector<uint8_t> bytes;
-  const std::string unread = ReadInput(in, inName, &bytes);
-  if (!unread.empty()) {
-    return Said{ExitUnreadable, "not converted: " + unread};
-  }
+  ProblemKind unreadBecause;
+  const std::string unread = ReadInput(in, inName, &bytes, &unreadBecause);
+  if (!unread.empty()) return Refused(ExitUnreadable, "not converted: " + unread, unreadBecause);
   if (Exists(out) && !replace) {
     return Said{ExitUsage, outName + " already exists; nothing written (add --force to replace it)"};
   }
@@ -59,26 +68,28 @@ Said Convert(const std::wstring& in, const std::wstring& out, bool replace) {
   const std::string kind = PaletteKindName(conversion.kind);
   switch (conversion.result) {
     case ConversionResult::TrueColour:
-      return Said{ExitProblems, "not converted: " + inName + " is " + kind +
-                                    " in true colour, with no colour table to take; save it as an 8-bit (indexed, 256 "
-                                    "colours) image first"};
     case ConversionResult::NoColourTable:
-      return Said{ExitProblems,
-                  "not converted: " + inName + " is " + kind + " without a colour table (a grey image has none)"};
+      return Refused(ExitProblems,
+                     "not converted: " + inName + " is " + kind + ": " + NoConversionWhy(conversion.result) + "; " +
+                         NoConversionWayOut,
+                     ProblemKind::WrongFormat);
     case ConversionResult::TooShort: {
       // A file that starts as one of the kinds but does not read as one is
       // named by that start, with the rule it breaks where it is a count.
       const PaletteFileKind claimed = ClaimedPaletteKind(bytes.data(), bytes.size());
       if (claimed != PaletteFileKind::Raw) {
-        return Said{ExitProblems,
-                    "not converted: " + inName + " starts as " + PaletteKindName(claimed) +
-                        " but does not read as one (" + std::to_string(bytes.size()) + " bytes)" +
-                        (claimed == PaletteFileKind::JascText
-                             ? ": the number on its third line must be the number of colour lines after it"
-                             : "")};
+        return Refused(ExitProblems,
+                       "not converted: " + inName + " starts as " + PaletteKindName(claimed) +
+                           " but does not read as one (" + std::to_string(bytes.size()) + " bytes)" +
+                           (claimed == PaletteFileKind::JascText
+                                ? ": the number on its third line must be the number of colour lines after it"
+                                : ""),
+                       ProblemKind::WrongFormat);
       }
-      return Said{ExitProblems, "not converted: " + inName + " is " + std::to_string(bytes.size()) +
-                                    " bytes of no known kind; a raw palette is 768 bytes"};
+      return Refused(ExitProblems,
+                     "not converted: " + inName + " is " + std::to_string(bytes.size()) +
+                         " bytes of no known kind; a raw palette is 768 bytes",
+                     ProblemKind::FileTooShort);
     }
     case ConversionResult::Converted:
     case ConversionResult::AlreadyRaw:
@@ -116,13 +127,23 @@ int ConvertCommand(const std::wstring& in, const std::wstring& out, bool replace
     doc["schema"] = "palring-inspect";
     doc["version"] = JsonSchemaVersion;
     doc["exitCode"] = said.code;
-    doc["convert"] = {{"input", OneSeparator(Utf8(in))}, {"output", OneSeparator(Utf8(out))},
-                      {"written", said.code == ExitClean}, {"message", said.line}};
+    doc["convert"] = {{"input", OneSeparator(Utf8(in))},
+                      {"output", OneSeparator(Utf8(out))},
+                      {"written", said.code == ExitClean},
+                      {"code", said.hasProblem ? nlohmann::ordered_json(CodeOf(said.problem)) : nlohmann::ordered_json()},
+                      {"message", said.line}};
     std::printf("%s\n", doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
   } else if (said.code == ExitUsage) {
     std::fprintf(stderr, "palring-inspect: %s\n", said.line.c_str());
   } else {
-    std::printf("%s\n", said.line.c_str());
+    // The problem's code where the check has one for the file, as its
+    // path:line: lines give it.
+    const std::string head = "not converted: ";
+    const std::string line = said.hasProblem && said.line.compare(0, head.size(), head) == 0
+                                 ? "not converted (" + std::string(CodeOf(said.problem)) + "): " +
+                                       said.line.substr(head.size())
+                                 : said.line;
+    std::printf("%s\n", line.c_str());
   }
   return said.code;
 }

@@ -23,6 +23,11 @@ const char* MissReason(KeyMiss miss) {
 
 std::string Key(int32_t palette) { return "pal" + std::to_string(palette); }
 
+std::string NoConversionWhy(ConversionResult result) {
+  return result == ConversionResult::TrueColour ? "it has no colour table to take (true colour)"
+                                                : "it has no colour table to take (a grey image has none)";
+}
+
 std::string LineSentence(const ListedLine& listed) {
   switch (listed.fate) {
     case LineFate::OpensFiles: return "opens a files section";
