@@ -434,10 +434,10 @@ ProblemFix ConversionFix(CheckContext& context, const PaletteEntry& entry, const
   made.kind = conversion.kind;
   made.colours = conversion.colours;
   made.bytes.assign(conversion.palette, conversion.palette + PaletteBytes);
-  for (const auto& planned : context.planned) {
-    if (!SameFileName(CodePageToUtf8(planned.first), CodePageToUtf8(path))) continue;
-    if (planned.second != made.bytes)
+  if (const MendFile* planned = PlannedFile(context.planned, path)) {
+    if (planned->bytes != made.bytes) {
       return NoFix(MendKind::Converted, CodePageToUtf8(value) + " is made from another file already");
+    }
     return fix;
   }
   const FileFacts& there = context.read->Of(path);
@@ -754,9 +754,8 @@ void CheckDefinition(CheckContext& context, const char* directory, const char* f
     if (facts.winners[k].length == 0) continue;
     const std::string path = facts.base + facts.RawValue(k + 1);
     context.files[k] = context.read->Of(path);
-    for (const auto& file : context.planned) {
-      if (!SameFileName(CodePageToUtf8(file.first), CodePageToUtf8(path))) continue;
-      context.files[k] = FileFacts{true, false, true, file.second.size(), file.second};
+    if (const MendFile* planned = PlannedFile(context.planned, path)) {
+      context.files[k] = FileFacts{true, false, true, planned->bytes.size(), planned->bytes};
     }
   }
   for (const CheckFunction check : CharacterChecks) check(context, report);
@@ -774,6 +773,13 @@ void SilenceForTheRun(CharacterReport* report) {
     }
   }
   report->problems = std::move(kept);
+}
+
+const MendFile* PlannedFile(const std::vector<MendFile>& files, const std::string& path) {
+  for (const MendFile& file : files) {
+    if (SameFileName(CodePageToUtf8(file.path), CodePageToUtf8(path))) return &file;
+  }
+  return nullptr;
 }
 
 Problem& AddProblem(CharacterReport* report, ProblemKind code, int32_t line) {

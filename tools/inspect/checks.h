@@ -48,7 +48,7 @@ struct CheckContext {
   bool pluginLoaded = false;      // the load above was made (CheckDefinition with a file name)
   // Files about to be written (8-bit path, bytes), taken as there: a mend's
   // raw palettes, before they are written.
-  std::vector<std::pair<std::string, std::vector<uint8_t>>> planned;
+  std::vector<MendFile> planned;
   // Worked out by the checks:
   bool utf16 = false;             // encoding: saved as UTF-16, the game finds no key in it
   bool anySection = false;        // lines: a files section opens within the bytes the game reads
@@ -63,6 +63,11 @@ struct CheckContext {
   std::vector<LineSilence> silences;  // lines: each "; palring-inspect: ignore CODE" and the code it names
   ProblemFix headerFix;           // lines: the first header certainly meant as [Files], mended
 };
+
+// The file among `files` (about to be written) that `path` names, letter
+// case aside as the system's names are; null when none: the one lookup of
+// a file a mend will write, for the checks and the mends alike.
+const MendFile* PlannedFile(const std::vector<MendFile>& files, const std::string& path);
 
 // The definition's bytes into `facts`: the game's share of them, where each
 // line starts and which value of each key the game takes.

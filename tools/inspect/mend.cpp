@@ -34,7 +34,7 @@ void CheckText(const std::vector<uint8_t>& text, const MendInput& input, FilesRe
   ReadDefinitionText(text, &context.definition);
   context.definition.base = input.base;
   context.definition.shownBase = input.shownBase;
-  for (const MendFile& file : files) context.planned.emplace_back(file.path, file.bytes);
+  context.planned = files;
   pass->report.checked = true;
   pass->report.ignored = input.ignored;
   CheckDefinition(context, nullptr, nullptr, &pass->report);
@@ -72,14 +72,9 @@ std::vector<ProblemFix> TakeFixes(const CharacterReport& report, MendPlan& plan)
     for (const ProblemFix& edit : taken) skip = skip || Overlap(edit, fix);
     if (skip) continue;
     if (fix.kind == MendKind::Converted) {
-      bool planned = false;
-      for (const MendFile& file : plan.files) {
-        if (!SameFileName(CodePageToUtf8(file.path), CodePageToUtf8(fix.made.path))) continue;
-        planned = true;
-        skip = file.bytes != fix.made.bytes;
-      }
-      if (skip) continue;
-      if (!planned) plan.files.push_back(fix.made);
+      const MendFile* planned = PlannedFile(plan.files, fix.made.path);
+      if (planned != nullptr && planned->bytes != fix.made.bytes) continue;
+      if (planned == nullptr) plan.files.push_back(fix.made);
     }
     taken.push_back(fix);
   }
