@@ -146,20 +146,31 @@ std::string Parse(int argc, wchar_t** argv, Options* options) {
 
 int Worse(int left, int right) { return left > right ? left : right; }
 
-int RunCheck(const Options& options) {
-  Run run;
-  run.plan = FindTargets(options.inputs, options.roster);
-  run.problemsOnly = options.problemsOnly;
-  if (run.plan.targets.empty()) {
-    std::printf("%s\n", TargetsNoteText(run.plan).c_str());
-    return ExitUnreadable;
+// The characters a run takes, each with an empty report named for it, in
+// the targets' order; false (and the reason printed) when there are none.
+bool StartRun(const Options& options, Run* run) {
+  run->plan = FindTargets(options.inputs, options.roster);
+  run->problemsOnly = options.problemsOnly;
+  if (run->plan.targets.empty()) {
+    std::printf("%s\n", TargetsNoteText(run->plan).c_str());
+    return false;
   }
-  for (const Target& target : run.plan.targets) {
-    run.characters.emplace_back();
-    CharacterReport& report = run.characters.back();
+  for (const Target& target : run->plan.targets) {
+    run->characters.emplace_back();
+    CharacterReport& report = run->characters.back();
     report.name = target.name;
     report.pictures = target.pictures;
     report.ignored = options.ignored;
+  }
+  return true;
+}
+
+int RunCheck(const Options& options) {
+  Run run;
+  if (!StartRun(options, &run)) return ExitUnreadable;
+  for (size_t i = 0; i < run.plan.targets.size(); ++i) {
+    const Target& target = run.plan.targets[i];
+    CharacterReport& report = run.characters[i];
     if (target.definition.empty()) {
       report.definition = target.shown;
       RefuseCharacter(target.refusal, target.refusalExit, &report);
@@ -213,17 +224,10 @@ int RunCheck(const Options& options) {
 // what was done, as text or JSON.
 int RunFix(const Options& options) {
   Run run;
-  run.plan = FindTargets(options.inputs, options.roster);
-  if (run.plan.targets.empty()) {
-    std::printf("%s\n", TargetsNoteText(run.plan).c_str());
-    return ExitUnreadable;
-  }
-  for (const Target& target : run.plan.targets) {
-    run.characters.emplace_back();
-    CharacterReport& report = run.characters.back();
-    report.name = target.name;
-    report.pictures = target.pictures;
-    report.ignored = options.ignored;
+  if (!StartRun(options, &run)) return ExitUnreadable;
+  for (size_t i = 0; i < run.plan.targets.size(); ++i) {
+    const Target& target = run.plan.targets[i];
+    CharacterReport& report = run.characters[i];
     int code;
     if (target.definition.empty()) {
       report.definition = target.shown;
