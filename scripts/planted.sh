@@ -11,10 +11,14 @@
 #             break the same promise again from a clean load; and an alphabet
 #             with a dead end on purpose must be found to have one.
 # Says per fault what caught it. The copy keeps its build between faults, so
-# only the patched files are compiled again.
+# only the patched files are compiled again; each patched file is put back
+# from the copy's own first state, never from the work tree (which may be
+# changing while the faults run). A fault whose patch does not apply, or
+# whose tree does not build, proves nothing: it fails the run.
 #   ./scripts/planted.sh [readers|explorer|all] [NAME...]   (default: all, every fault)
-# Exit 0: every fault caught; 1: one was not, or no longer applies; 2: the
-# copy does not build, or the options are wrong.
+# Exit 0: every fault caught; 1: one was not, no longer applies or does not
+# build; 2: the copy does not build, a NAME names no fault, or the options
+# are wrong.
 set -euo pipefail
 source "$(dirname "$0")/prelude.sh"
 list="${1:-all}"
@@ -27,7 +31,19 @@ set_up
 work="$here/build/planted"
 tree="$work/tree"
 build="$work/build"
-rm -rf "$tree"
+# Every name given must be a fault of the lists asked for.
+for name in "$@"; do
+  known=""
+  for each in readers explorer; do
+    case "$list" in all | "$each") ;; *) continue ;; esac
+    [ -f "$here/tests/$( [ "$each" = readers ] && echo planted || echo explore/planted )/$name.patch" ] && known=1
+  done
+  if [ -z "$known" ]; then
+    echo "planted: no fault named $name in the $list list (tests/planted/, tests/explore/planted/)" >&2
+    exit 2
+  fi
+done
+rm -rf "$tree" "$work/pristine"
 copy_tree "$tree"
 "$here/scripts/configure.sh" --native "$tree" "$build"
 
@@ -104,16 +120,14 @@ for each in "${lists[@]}"; do
     name=$(basename "$patch" .patch)
     count=$((count + 1))
     files=$(sed -n 's|^+++ b/||p' "$patch")
+    for f in $files; do mkdir -p "$work/pristine/$(dirname "$f")" && cp "$tree/$f" "$work/pristine/$f"; done
     if ! patch -d "$tree" -p1 --forward --silent <"$patch" >/dev/null 2>&1; then
       echo "planted $name: FAILED: the patch no longer applies"
       failed=1
     elif ! cmake --build "$build" --target "${targets[@]}" >"$work/$name.build.log" 2>&1; then
-      if [ "$each" = readers ]; then
-        echo "planted $name: caught by the build (it no longer compiles)"
-      else
-        echo "planted $name: FAILED: the patched tree does not build"
-        failed=1
-      fi
+      # A fault that does not build is no fault the tests could meet.
+      echo "planted $name: FAILED: the patched tree does not build ($work/$name.build.log)"
+      failed=1
     elif [ "$each" = readers ]; then
       caught=$(judge_readers "$name")
       if [ -n "$caught" ]; then
@@ -130,8 +144,9 @@ for each in "${lists[@]}"; do
       esac
       echo "planted $name: $verdict"
     fi
-    # Back to the sources as they are, with fresh times so the next build sees them.
-    for f in $files; do cp "$here/$f" "$tree/$f" && touch "$tree/$f"; done
+    # Back to the copy's sources as they were, with fresh times so the next
+    # build sees them.
+    for f in $files; do cp "$work/pristine/$f" "$tree/$f" && touch "$tree/$f"; done
   done
   if [ "$each" = explorer ] && [ $# -eq 0 ]; then
     # The dead-end analysis against an alphabet that leaves a dead end on purpose.
@@ -153,7 +168,7 @@ if [ "$count" -eq 0 ]; then
   exit 2
 fi
 if [ "$failed" -ne 0 ]; then
-  echo "planted: a planted fault was not caught (above)"
+  echo "planted: a planted fault was not caught, or proves nothing (above)"
   exit 1
 fi
 echo "planted: all $count planted faults caught ($list)"
