@@ -154,7 +154,8 @@ TEST(InspectorFix, AddsAFolderOfPalettesInNaturalOrder) {
   }
   tree.Write("hero/new/readme.txt", "my palettes\r\n");
   std::string output;
-  EXPECT_EQ(0, RunProgram(Inspect("--add " + Quoted(tree.Path("hero/new")) + " " + Quoted(tree.Path("hero")) + " --dry-run"),
+  // A dry run that would change the file answers 1: something needs doing.
+  EXPECT_EQ(1, RunProgram(Inspect("--add " + Quoted(tree.Path("hero/new")) + " " + Quoted(tree.Path("hero")) + " --dry-run"),
                           &output))
       << output;
   EXPECT_NE(std::string::npos, output.find("+pal13 = new\\p1.act")) << output;
@@ -279,8 +280,12 @@ TEST(InspectorFix, DoesWhatTheReadmeSays) {
   tree.Write("chars/jorg/jorg.def", jorg);
   tree.Write("chars/jorg/a.act", RawColours(5));
   std::string json;
-  EXPECT_EQ(0, RunProgram(Inspect("--fix --dry-run " + Quoted(tree.Path("chars/jorg"))), &output)) << output;
-  EXPECT_EQ(0, RunProgram(Inspect("--fix --dry-run --json " + Quoted(tree.Path("chars/jorg"))), &json)) << json;
+  EXPECT_EQ(1, RunProgram(Inspect("--fix --dry-run " + Quoted(tree.Path("chars/jorg"))), &output)) << output;
+  EXPECT_EQ(1, RunProgram(Inspect("--fix --dry-run --json " + Quoted(tree.Path("chars/jorg"))), &json)) << json;
+  const nlohmann::json dry = nlohmann::json::parse(json, nullptr, false);
+  ASSERT_FALSE(dry.is_discarded()) << json;
+  EXPECT_EQ("problems", dry["characters"][0]["verdict"]) << "the verdict from the same exit code";
+  EXPECT_EQ(1, dry["summary"]["withProblems"]) << json;
   for (const std::string& said : {output, json}) {
     EXPECT_NE(std::string::npos, said.find("8-bit text in the system's code page")) << said;
     EXPECT_EQ(std::string::npos, said.find("\xC3\x83\xC2\xB6")) << "text decoded twice:\n" << said;

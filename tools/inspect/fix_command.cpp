@@ -189,5 +189,8 @@ int FixCharacter(const std::wstring& definition, bool dryRun, const std::wstring
     done.plan.left = report->problems;
     report->fix = std::move(done);
   }
+  // A dry run answers "does anything need mending?": a change it would
+  // make counts as a problem, as the check of the same file says it is.
+  if (dryRun && fix.plan.Changes()) return ExitProblems;
   return report->fix.plan.left.empty() ? ExitClean : ExitProblems;
 }

@@ -41,7 +41,8 @@ const char Usage[] =
     "         --problems    only the characters (or, for one, the lines) that need work\n"
     "         --image FILE  the character drawn in every palette (one character: the file; a roster: the\n"
     "                       name looked for in each folder; default palring-preview.png, .bmp, .gif, .pcx)\n"
-    "exit codes, the highest that applies: 0 every palette listed loads (--fix: nothing left), 1 problems,\n"
+    "exit codes, the highest that applies: 0 every palette listed loads (--fix: nothing left; --dry-run:\n"
+    "  nothing to change either), 1 problems,\n"
     "  2 usage, 3 a definition cannot be read, 4 pictures or a file could not be written\n";
 
 enum class Format : int32_t { Text, Json, Github, Sarif };
