@@ -454,22 +454,27 @@ TEST(Inspector, ReportsOneCharacterAsAnEditorReadsIt) {
 TEST(Inspector, NamesWhatItCannotRead) {
   TempTree tree;
   const std::string from = Source + "/tests/palette_formats/files/";
+  tree.Write("nothing-in-it/readme.txt", "no definition here");
+  std::string output;
   struct Case {
     std::string input;
     const char* says;
   } cases[] = {
       {tree.Path("no/such.def"), "no such file or folder: "},
+      {tree.Path("nothing-in-it"), "no-definition no definition file (.def) in the folder"},
       {from + "riff.pal", "not a definition file: a RIFF palette (name the character's .def)"},
       {from + "first20.act", "not a definition file: raw colours (a palette file)"},
       {from + "indexed.png", "not a definition file: a PNG image"},
   };
   for (const Case& c : cases) {
-    std::string output;
     EXPECT_EQ(3, RunProgram(Inspect(Quoted(c.input)), &output)) << output;
     EXPECT_NE(std::string::npos, output.find(c.says)) << c.input << "\n" << output;
     EXPECT_EQ(std::string::npos, output.find("line    1")) << "no bytes printed as lines\n" << output;
+    EXPECT_EQ(std::string::npos, output.find("holds no bytes")) << "a file not read is not called empty\n" << output;
   }
-  std::string output;
+  tree.Write("empty/empty.def", "");
+  EXPECT_EQ(1, RunProgram(Inspect(Quoted(tree.Path("empty/empty.def"))), &output)) << output;
+  EXPECT_NE(std::string::npos, output.find("empty: the definition file holds no bytes at all")) << output;
   EXPECT_EQ(0, RunProgram(Inspect("--convert " + Quoted(from + "riff.pal") + " " + Quoted(tree.Path("new/deep/x.act"))),
                           &output))
       << output;

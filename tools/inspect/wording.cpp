@@ -72,7 +72,9 @@ std::vector<std::string> ReportNotes(const CharacterReport& report) {
   } else if (report.encoding == TextEncoding::Utf8Mark) {
     notes.push_back("encoding: UTF-8 with a byte-order mark; harmless here, since line 1 is no header");
   }
-  if (report.bytes == 0) notes.push_back("empty: the definition file holds no bytes at all");
+  // Said of a file that was read; a file not there, or a folder without one,
+  // has its own problem.
+  if (report.checked && report.bytes == 0) notes.push_back("empty: the definition file holds no bytes at all");
   if (report.bytes > MaxDefinitionBytes) {
     notes.push_back("size: " + std::to_string(report.bytes) +
                     " bytes; the game reads only the first 65,535, so every key after them is never read (each is "
