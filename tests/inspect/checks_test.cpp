@@ -250,6 +250,14 @@ TEST(InspectorChecks, HintAtAFreeKeyOnly) {
        "a free number)",
        "did you mean"},
       {"[Info]\npal19 = a.act\n[Files]\npla19 = b.act\n", "pal19 is given on line 2 already", "did you mean"},
+      // A blank that splits the number: the game reads pal1 with no '='.
+      {"[Files]\npal1 5 = a.act\n", "pal1 skipped: no '=' after the key; did you mean pal15? (write pal15 = file.act)",
+       "write pal1 "},
+      {"[Files]\npal1 x = a.act\n", "pal1 skipped: no '=' after the key (write pal1 = file.act)", "did you mean"},
+      // The example is the line's own key.
+      {"[Files]\npal 22 = a.act\n", "no blank inside the key (pal22, not pal 22)", "pal14"},
+      {"[Files]\npal013 = a.act\n", "no leading zeros (pal13, not pal013)", "pal14"},
+      {"[Files]\npal031 = a.act\n", "no leading zeros (pal31, not pal031)", "pal13"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.definition);

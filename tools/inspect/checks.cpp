@@ -201,6 +201,23 @@ bool LooksLikePaletteKey(const std::string& key, int32_t* nearest) {
   return true;
 }
 
+// "pal1 5": a palette key whose number a blank split, so that the game reads
+// pal1 with no '=': the palette the digits together name, 0 when they name
+// none or the same one.
+int32_t SplitKeyMeans(const std::string& key, int32_t number) {
+  std::string joined;
+  for (const char letter : key) {
+    if (letter != ' ' && letter != '\t') joined += letter;
+  }
+  if (joined.size() < 4 || joined.size() > 5 || LowerAscii(joined.substr(0, 3)) != "pal" || joined[3] == '0') return 0;
+  int32_t meant = 0;
+  for (size_t i = 3; i < joined.size(); ++i) {
+    if (joined[i] < '0' || joined[i] > '9') return 0;
+    meant = meant * 10 + (joined[i] - '0');
+  }
+  return meant >= 1 && meant <= MaxPalettes && meant != number ? meant : 0;
+}
+
 // A line of a files section that is no palette key, as it is: a mistyped
 // palette key is a problem, any other key is the character's own business
 // and only listed. Lines the game never reads, and UTF-16 text, which the
@@ -294,6 +311,7 @@ void VisitLine(const DefinitionLine& line, void* context) {
     if (!line.inFiles) return;  // outside a files section no key is read anyway
     said.fate = LineFate::NearMissKey;
     said.miss = line.miss;
+    said.meant = line.meant;
     said.key = Span(facts, line.offset, line.keyLength);
     Problem& problem = NotUsed(report, said, ProblemKind::KeyNearMiss);
     // Certain or not is settled once every key is known (OfferKeyRenames).
@@ -317,6 +335,7 @@ void VisitLine(const DefinitionLine& line, void* context) {
     NotUsed(report, said, ProblemKind::OutsideFiles);
   } else if (line.valueFound == ValueFound::NoEquals) {
     said.fate = LineFate::NoEquals;
+    said.meant = SplitKeyMeans(Span(facts, line.offset, line.keyLength), line.number);
     NotUsed(report, said, ProblemKind::NoEquals);
   } else if (line.valueFound == ValueFound::NoValue) {
     said.fate = LineFate::NoValue;

@@ -9,11 +9,16 @@
 
 namespace {
 
-const char* MissReason(KeyMiss miss) {
-  switch (miss) {
+// Why a key names no palette, its example the line's own key where the
+// palette it means is known.
+std::string MissReason(const ListedLine& listed) {
+  const std::string example = listed.meant != 0 ? " (" + Key(listed.meant) + ", not " + listed.key + ")" : "";
+  switch (listed.miss) {
     case KeyMiss::NumberOutOfRange: return "names no palette: numbers run 1-96";
-    case KeyMiss::LeadingZero: return "names no palette: no leading zeros (pal13, not pal013)";
-    case KeyMiss::BlankInsideKey: return "names no palette: no blank inside the key (pal14, not pal 14)";
+    case KeyMiss::LeadingZero:
+      return "names no palette: no leading zeros" + (example.empty() ? " (pal13, not pal013)" : example);
+    case KeyMiss::BlankInsideKey:
+      return "names no palette: no blank inside the key" + (example.empty() ? " (pal14, not pal 14)" : example);
     case KeyMiss::NotAPaletteKey: return "not a palette key: the keys are pal1 ... pal96";
   }
   return "";
@@ -37,7 +42,7 @@ std::string LineSentence(const ListedLine& listed) {
     case LineFate::PastLimit: return "never read: past byte 65,535";
     case LineFate::CrossesLimit: return "never read whole: crosses byte 65,535";
     case LineFate::CutShort: return "cut short: crosses byte 65,535, the game reads only '" + listed.gameReads + "'";
-    case LineFate::NearMissKey: return std::string("never read: ") + MissReason(listed.miss);
+    case LineFate::NearMissKey: return "never read: " + MissReason(listed);
     case LineFate::UnderNearMissHeader:
       return "never read: line " + std::to_string(listed.headerLine) + " '" + listed.header + "' opens no files section";
     case LineFate::OutsideFiles: return "never read: outside a files section";

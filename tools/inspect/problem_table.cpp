@@ -121,7 +121,11 @@ const ProblemRow ProblemRows[] = {
        return Line(problem) + Renamed(problem, "did you mean " + Key(problem.about.palette) + "?");
      }},
     {ProblemKind::NoEquals, "no-equals", "a palN line has no '=' after its key and is skipped", nullptr, false,
-     [](const Problem& problem) { return Line(problem) + " (write " + Key(problem.about.palette) + " = file.act)"; }},
+     [](const Problem& problem) {
+       const int32_t key = problem.about.meant != 0 ? problem.about.meant : problem.about.palette;
+       return Line(problem) + (problem.about.meant != 0 ? "; did you mean " + Key(key) + "?" : std::string()) +
+              " (write " + Key(key) + " = file.act)";
+     }},
     {ProblemKind::NoValue, "no-value", "a palN line has nothing after its '=' and is skipped", nullptr, false, Line},
     {ProblemKind::ValueTooLong, "value-too-long", "a value longer than 199 bytes is skipped", nullptr, false, Line},
     {ProblemKind::RepeatedKey, "repeated-key", "the same palN key further down is never read: the first one counts",

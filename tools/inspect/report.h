@@ -37,6 +37,8 @@ struct ListedLine {
   int32_t headerLine = 0;    // UnderNearMissHeader: the header's line
   int32_t valueBytes = 0;    // ValueTooLong: the value's length
   KeyMiss miss = KeyMiss::NotAPaletteKey;  // NearMissKey: why it names none
+  int32_t meant = 0;         // NearMissKey, NoEquals: the palette a key of the wrong form means ("pal013",
+                             // "pal 14", "pal1 5"), 0: none for certain
   std::string key;           // NearMissKey, TypoKey: the key as written
   std::string header;        // UnderNearMissHeader: the header, as written
   std::string gameReads;     // CutShort: the part of the line the game reads
