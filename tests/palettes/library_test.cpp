@@ -330,29 +330,38 @@ TEST_F(LibraryTest, OpeningAPickerOffersTheLoadedPages) {
 namespace {
 // A pipe server that never writes; closed by the destructor, or by a
 // watchdog after ten seconds so that a reader that waits on it fails the
-// test instead of hanging the suite.
+// test instead of hanging the suite. The watchdog is told to stop and is
+// waited for, never killed: a thread killed while it still starts up can
+// hold the loader's lock, and the process then hangs or crashes at exit.
 class SilentPipe {
  public:
   explicit SilentPipe(const std::string& name) : name_("\\\\.\\pipe\\" + name) {
     pipe_ = CreateNamedPipeA(name_.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 4, 4096, 4096, 0, nullptr);
+    stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     watchdog_ = CreateThread(nullptr, 0, &Watchdog, this, 0, nullptr);
   }
   ~SilentPipe() {
-    TerminateThread(watchdog_, 0);
+    SetEvent(stop_);
+    WaitForSingleObject(watchdog_, INFINITE);
     CloseHandle(watchdog_);
-    CloseHandle(pipe_);
+    CloseHandle(stop_);
+    if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
   }
   const std::string& Name() const { return name_; }
   bool Open() const { return pipe_ != INVALID_HANDLE_VALUE; }
 
  private:
   static DWORD WINAPI Watchdog(void* self) {
-    Sleep(10000);
-    CloseHandle(static_cast<SilentPipe*>(self)->pipe_);
+    SilentPipe& pipe = *static_cast<SilentPipe*>(self);
+    if (WaitForSingleObject(pipe.stop_, 10000) == WAIT_TIMEOUT) {
+      CloseHandle(pipe.pipe_);
+      pipe.pipe_ = INVALID_HANDLE_VALUE;
+    }
     return 0;
   }
   std::string name_;
   HANDLE pipe_;
+  HANDLE stop_;
   HANDLE watchdog_;
 };
 }  // namespace
