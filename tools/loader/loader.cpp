@@ -62,6 +62,9 @@ LogText Framed;  // Text, with the lines that say why it is in the temporary fol
 void Say(LogText& text, const char* what) {
   for (DWORD i = 0; what[i] != 0 && text.length < sizeof text.bytes; ++i) text.bytes[text.length++] = what[i];
 }
+void SayText(LogText& text, const LogText& what) {
+  for (DWORD i = 0; i < what.length && text.length < sizeof text.bytes; ++i) text.bytes[text.length++] = what.bytes[i];
+}
 void SayWide(LogText& text, const wchar_t* what) {
   const int room = static_cast<int>(sizeof text.bytes - text.length);
   const int made = WideCharToMultiByte(CP_UTF8, 0, what, -1, text.bytes + text.length, room, nullptr, nullptr);
@@ -110,19 +113,19 @@ bool WriteLog(const wchar_t* path, const LogText& text) {
 // Program Files, a read-only copy), so that the reason still lands where the
 // guide sends players. It names the game, since every game shares it.
 void LogInTemporaryFolder(const LogText& text) {
-  LogText& Whole = Framed;
-  Whole.length = 0;
-  Say(Whole, "palring-loader: the game's folder cannot be written, so this log is here instead (a "
+  LogText& framed = Framed;
+  framed.length = 0;
+  Say(framed, "palring-loader: the game's folder cannot be written, so this log is here instead (a "
              "palring-loader.log in the game's folder is from an earlier start); the game: ");
-  if (GetModuleFileNameW(nullptr, LogPath, PathChars) < PathChars) SayWide(Whole, LogPath);
-  Say(Whole, "\r\n");
-  for (DWORD i = 0; i < text.length && Whole.length < sizeof Whole.bytes; ++i) Whole.bytes[Whole.length++] = text.bytes[i];
+  if (GetModuleFileNameW(nullptr, LogPath, PathChars) < PathChars) SayWide(framed, LogPath);
+  Say(framed, "\r\n");
+  SayText(framed, text);
   const DWORD folder = GetTempPathW(PathChars, LogPath);
-  if (folder == 0 || folder >= PathChars || !Append(LogPath, folder, LogFile, PathChars) || !WriteLog(LogPath, Whole)) {
+  if (folder == 0 || folder >= PathChars || !Append(LogPath, folder, LogFile, PathChars) || !WriteLog(LogPath, framed)) {
     // Nowhere to write: a debugger or a debug viewer still shows it.
-    if (Whole.length < sizeof Whole.bytes) {
-      Whole.bytes[Whole.length] = 0;
-      OutputDebugStringA(Whole.bytes);
+    if (framed.length < sizeof framed.bytes) {
+      framed.bytes[framed.length] = 0;
+      OutputDebugStringA(framed.bytes);
     }
   }
 }
@@ -212,7 +215,7 @@ bool PluginInPlace(HMODULE self, HMODULE plugin) {
     Say(Text, differing == 1 ? " of the 9 places the plug-in changes differs" : " of the 9 places the plug-in changes differ");
     Say(Text, " from the game build it knows (another build of the game, or a place another mod rewrote), so "
               "palring.dll changed nothing; palring-launch.exe --check names them too\r\n");
-    for (DWORD i = 0; i < details.length && Text.length < sizeof Text.bytes; ++i) Text.bytes[Text.length++] = details.bytes[i];
+    SayText(Text, details);
   }
   Log(self, Text);
   return false;
