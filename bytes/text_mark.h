@@ -51,3 +51,39 @@ inline TextMark UnmarkedUtf16Order(const uint8_t* bytes, size_t size) {
 inline bool LooksLikeUnmarkedUtf16(const uint8_t* bytes, size_t size) {
   return UnmarkedUtf16Order(bytes, size) != TextMark::None;
 }
+
+// The length of the UTF-8 sequence at `bytes` (1-4), 0 where none starts
+// there: a lone continuation byte, a sequence cut short, one written longer
+// than it needs to be, a surrogate or a code point past U+10FFFF.
+inline size_t Utf8SequenceLength(const uint8_t* bytes, size_t left) {
+  if (left == 0) return 0;
+  const uint8_t lead = bytes[0];
+  if (lead < 0x80) return 1;
+  size_t length = 0;
+  uint32_t point = 0, least = 0;
+  if ((lead & 0xE0) == 0xC0) length = 2, point = lead & 0x1F, least = 0x80;
+  else if ((lead & 0xF0) == 0xE0) length = 3, point = lead & 0x0F, least = 0x800;
+  else if ((lead & 0xF8) == 0xF0) length = 4, point = lead & 0x07, least = 0x10000;
+  else return 0;
+  if (left < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((bytes[i] & 0xC0) != 0x80) return 0;
+    point = point << 6 | (bytes[i] & 0x3F);
+  }
+  if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return 0;
+  return length;
+}
+
+// Text that reads as UTF-8 and needs to: every byte part of a whole
+// sequence, and at least one sequence past ASCII. A text of ASCII alone is
+// the same in every 8-bit code page and is not called UTF-8.
+inline bool IsUtf8BeyondAscii(const uint8_t* bytes, size_t size) {
+  bool beyond = false;
+  for (size_t i = 0; i < size;) {
+    const size_t length = Utf8SequenceLength(bytes + i, size - i);
+    if (length == 0) return false;
+    beyond = beyond || length > 1;
+    i += length;
+  }
+  return beyond;
+}

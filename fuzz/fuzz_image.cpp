@@ -7,6 +7,11 @@
 //    the same size: each of our indices looked up in the file's colour table
 //    is the colour stb gives there (where the index lies inside the table,
 //    and, for a GIF, where stb's pixel is not transparent).
+//  - A PNG we convert or decode has every critical chunk's CRC holding and,
+//    where we decode it, image data that zlib inflates whole: both as zlib
+//    computes them.
+//  - A file with a known kind's signature is never raw colours but at a raw
+//    palette's size (768 or 772 bytes).
 //  - A JASC-PAL text (in any of the encodings editors save) gives exactly
 //    the count on its third line; a RIFF
 //    palette whose one chunk is its data gives its entry count; a GIMP
@@ -14,6 +19,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <vector>
+
+#include <zlib.h>
 
 #include "fuzz/fuzz_input.h"
 #include "tools/palette_formats/palette_formats.h"
@@ -100,9 +109,10 @@ void CheckPaletteCounts(const uint8_t* file, size_t size, const PaletteConversio
   if (conversion.kind == PaletteFileKind::RiffPalette && size >= 24 && std::memcmp(file + 12, "data", 4) == 0 &&
       Little(file + 16, 4) == size - 20) {
     const uint32_t count = Little(file + 22, 2);
-    if (conversion.colours != int(count < 256 ? count : 256)) std::abort();
+    if (conversion.result != ConversionResult::Damaged && conversion.colours != int(count < 256 ? count : 256)) std::abort();
   }
   if (conversion.kind != PaletteFileKind::JascText && conversion.kind != PaletteFileKind::GimpText) return;
+  if (conversion.result == ConversionResult::Damaged) return;
   // As an editor saved it: past a UTF-8 mark, or UTF-16 read unit by unit.
   std::string text;
   const bool little = size >= 2 && file[0] == 0xFF && file[1] == 0xFE, big = size >= 2 && file[0] == 0xFE && file[1] == 0xFF;
@@ -131,7 +141,40 @@ void CheckPaletteCounts(const uint8_t* file, size_t size, const PaletteConversio
     start = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
   }
   if (conversion.kind == PaletteFileKind::JascText && conversion.colours != count) std::abort();
-  if (conversion.kind == PaletteFileKind::GimpText && conversion.colours != (colourLines < 256 ? colourLines : 256)) std::abort();
+  // Past 256 colours the count is all of them: none is dropped in silence.
+  if (conversion.kind == PaletteFileKind::GimpText && conversion.colours != colourLines) std::abort();
+}
+uint32_t Big(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// A PNG's chunks walked for this check alone: false when a critical chunk's
+// CRC fails, or (with `inflates`) when zlib refuses the joined IDAT data.
+bool PngHolds(const uint8_t* f, size_t size, bool inflates) {
+  std::vector<uint8_t> data;
+  for (size_t at = 8; size - at >= 12;) {
+    const uint32_t length = Big(f + at);
+    if (length > size - at - 12) return true;  // cut short: not this check's business
+    const uint8_t* type = f + at + 4;
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), type, 4 + length);
+    if (type[0] >= 'A' && type[0] <= 'Z' && crc != Big(type + 4 + length)) return false;
+    if (std::memcmp(type, "IDAT", 4) == 0) data.insert(data.end(), type + 4, type + 4 + length);
+    if (std::memcmp(type, "IEND", 4) == 0) break;
+    at += 12 + size_t(length);
+  }
+  if (!inflates) return true;
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) std::abort();
+  std::vector<uint8_t> out(1 << 16);
+  stream.next_in = data.data();
+  stream.avail_in = static_cast<uInt>(data.size());
+  int result = Z_OK;
+  while (result == Z_OK) {
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    result = inflate(&stream, Z_NO_FLUSH);
+    if (result == Z_BUF_ERROR && stream.avail_in == 0) break;
+  }
+  inflateEnd(&stream);
+  return result == Z_STREAM_END;
 }
 }  // namespace
 
@@ -154,5 +197,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   CheckPaletteCounts(file, size, conversion);
+  if (conversion.kind == PaletteFileKind::Png) {
+    if (conversion.result != ConversionResult::Damaged && !PngHolds(file, size, false)) std::abort();
+    if (image.result == IndexedImageResult::Decoded && !PngHolds(file, size, true)) std::abort();
+  }
+  if (conversion.result == ConversionResult::Damaged && conversion.detail.empty()) std::abort();
+  if ((conversion.kind == PaletteFileKind::Raw) != (conversion.result == ConversionResult::AlreadyRaw ||
+                                                    conversion.result == ConversionResult::TooShort)) {
+    std::abort();
+  }
+  // Signatures checked here on their own, a few of the kinds named.
+  const bool signed_ = (size >= 3 && std::memcmp(file, "\xFF\xD8\xFF", 3) == 0) ||
+                       (size >= 4 && std::memcmp(file, "PK\3\4", 4) == 0) ||
+                       (size >= 5 && std::memcmp(file, "%PDF-", 5) == 0) ||
+                       (size >= 8 && std::memcmp(file, "\x89PNG\r\n\x1a\n", 8) == 0);
+  if (conversion.kind == PaletteFileKind::Raw && signed_ && size != 768 && size != 772) std::abort();
   return 0;
 }

@@ -39,6 +39,11 @@ command -v patch >/dev/null || missing+=(patch)
 [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
 [ -f /usr/include/stb/stb_image_write.h ] || missing+=(libstb-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
+# The letters the inspector's pictures draw names in: every character of the
+# Basic Multilingual Plane, built into the inspector.
+[ -f /usr/share/unifont/unifont.hex ] || missing+=(unifont)
+# zlib: the image fuzz target's witness of PNG's checks and image data.
+[ -f /usr/include/zlib.h ] || missing+=(zlib1g-dev)
 # The native sanitizer and fuzz build of the core: clang with its runtimes.
 command -v clang++ >/dev/null || missing+=(clang)
 install_missing ${missing[@]+"${missing[@]}"}

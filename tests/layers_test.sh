@@ -26,7 +26,7 @@ layers=(
   "tools/console:"
   "tools/files:"
   "tools/pictures:tools/files"
-  "tools/palette_formats:bytes"
+  "tools/palette_formats:bytes palettes"
   "tools/loader:host"
   "tools/launcher:bytes host keys palettes tools/console tools/files tools/words"
   "tools/inspect:bytes host overlay palettes tools/console tools/files tools/palette_formats tools/pictures tools/words"

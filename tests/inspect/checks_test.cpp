@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -87,6 +88,12 @@ Checked Check(std::string definition, const std::vector<File>& files, bool fromI
 
 const std::string A = Colours(1), B = Colours(2);
 
+// A file as the converter's fixtures hold it (written by programs not ours).
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(PALRING_FIXTURES_DIR) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::string Repeated(const std::string& piece, int times) {
   std::string out;
   while (times-- > 0) out += piece;
@@ -114,6 +121,15 @@ TEST(InspectorChecks, FindEachProblemAtItsLine) {
       {"colours and a count", "[Files]\npal13 = a.act\n", {{"a.act", Colours(1, 768) + std::string("\x00\x01\xff\xff", 4)}},
        ""},
       {"a text palette", "[Files]\npal13 = a.pal\n", {{"a.pal", "JASC-PAL\r\n0100\r\n1\r\n1 2 3\r\n"}}, "2:wrong-format"},
+      // Nothing of 768 bytes or more passes as colours because no reader took it.
+      {"a JPEG", "[Files]\npal13 = a.act\npal14 = rose.jpg\n", {{"a.act", A}, {"rose.jpg", Fixture("rose.jpg")}},
+       "3:not-a-palette"},
+      {"notes", "[Files]\npal13 = a.act\npal14 = readme.txt\n", {{"a.act", A}, {"readme.txt", Fixture("readme.txt")}},
+       "3:not-a-palette"},
+      {"a GIMP palette of 448 colours", "[Files]\npal13 = a.act\npal14 = many.gpl\n",
+       {{"a.act", A}, {"many.gpl", Fixture("many-448.gpl")}}, "3:wrong-format"},
+      {"a damaged PNG", "[Files]\npal13 = a.act\npal14 = d.png\n", {{"a.act", A}, {"d.png", Fixture("damaged-idat.png")}},
+       "3:wrong-format"},
       {"before the section", "pal13 = a.act\n[Files]\npal14 = b.act\n", {{"a.act", A}, {"b.act", B}},
        "1:outside-files"},
       {"no section at all", "[Other]\npal13 = a.act\n", {{"a.act", A}},
@@ -266,6 +282,33 @@ TEST(InspectorChecks, HintAtAFreeKeyOnly) {
     for (const Problem& p : checked.report.problems) messages += ProblemMessage(p) + "\n";
     EXPECT_NE(std::string::npos, messages.find(c.says)) << messages;
     EXPECT_EQ(std::string::npos, messages.find(c.never)) << messages;
+  }
+}
+
+// A file listed as a palette that is none, or one --fix cannot convert, is
+// named for what it is on its line, and --fix is never promised.
+TEST(InspectorChecks, NameWhatAListedFileIs) {
+  const struct {
+    const char* file;
+    const char* says;
+  } cases[] = {
+      {"rose.jpg", "pal14 a JPEG image, not a palette: the game would read its first 768 bytes as colours"},
+      {"readme.txt", "pal14 text, not a palette: the game would read its first 768 bytes as colours"},
+      {"palettes.zip", "pal14 a ZIP archive, not a palette"},
+      {"many-448.gpl", "--fix leaves it: it holds 448 colours, more than the 256 of a palette; keep the 256"},
+      {"damaged-idat.png", "--fix leaves it: it is damaged: its IDAT chunk fails its check (CRC)"},
+      {"jasc-fewer.pal", "it is damaged: the number on its third line (20) must be the number of colour lines after it (19)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string bytes = Fixture(c.file);
+    ASSERT_FALSE(bytes.empty());
+    const Checked checked = Check("[Files]\npal13 = a.act\npal14 = " + std::string(c.file) + "\n", {{"a.act", A}, {c.file, bytes}});
+    ASSERT_EQ(1u, checked.report.problems.size());
+    const std::string message = ProblemMessage(checked.report.problems[0]);
+    EXPECT_NE(std::string::npos, message.find(c.says)) << message;
+    EXPECT_EQ(std::string::npos, message.find("--fix converts")) << message;
+    EXPECT_FALSE(checked.report.palettes[1].loads);
   }
 }
 

@@ -44,18 +44,28 @@ TEST(Inspector, ConvertsPaletteAndImageFiles) {
        "not converted (wrong-format): " /* the check's code */},
       {"truecolour.png", nullptr, 1, "a PNG image: it has no colour table to take (true colour); save it as an 8-bit "
                                      "indexed image first" /* and the check's words */},
-      {"short.txt", nullptr, 1, "not converted (file-too-short): "},
-      {"short.txt", nullptr, 1, "5 bytes of no known kind"},
+      {"short.txt", nullptr, 1, "not converted (not-a-palette): "},
+      {"short.txt", nullptr, 1, "short.txt is text, not a palette (5 bytes); nothing written"},
+      {"short.bin", nullptr, 1, "not converted (file-too-short): "},
+      {"short.bin", nullptr, 1, "5 bytes of no known kind"},
       {"jasc-more.pal", nullptr, 1,
-       "starts as a text palette (JASC-PAL) but does not read as one ("},
+       "is a text palette (JASC-PAL): it is damaged: the number on its third line (20) must be the number of colour "
+       "lines after it (21)"},
+      // Nothing unknown passes as colours: named, and nothing written.
+      {"rose.jpg", nullptr, 1, "not converted (not-a-palette): "},
+      {"rose.jpg", nullptr, 1, "rose.jpg is a JPEG image, not a palette (894 bytes); nothing written"},
+      {"many-448.gpl", nullptr, 1,
+       "is a text palette (GIMP Palette): it holds 448 colours, more than the 256 of a palette; keep the 256"},
+      {"damaged-idat.png", nullptr, 1, "is a PNG image: it is damaged: its IDAT chunk fails its check (CRC)"},
       {"nothing-here.pal", nullptr, 3, "not converted (file-missing): no such file: "},
   };
   tree.Write("short.txt", "hello");
+  tree.Write("short.bin", std::string("\x01\x02\x03\x04\x05", 5));
   int n = 0;
   for (const Case& c : cases) {
     const std::string out = tree.Path("out" + std::to_string(n++) + ".act");
     std::string output;
-    const std::string in = std::string(c.input) == "short.txt" ? tree.Path(c.input) : from + c.input;
+    const std::string in = std::string(c.input).compare(0, 6, "short.") == 0 ? tree.Path(c.input) : from + c.input;
     EXPECT_EQ(c.code, RunProgram(Inspect("--convert " + Quoted(in) + " " + Quoted(out)), &output))
         << c.input << "\n" << output;
     EXPECT_NE(std::string::npos, output.find(c.says)) << c.input << "\n" << output;

@@ -254,7 +254,7 @@ TEST(InspectorFix, DoesWhatTheReadmeSays) {
   tree.Write("chars/ocean/ocean.def", "[Files]\r\npal13 = a.act\r\n");
   tree.Write("chars/ocean/a.act", RawColours(1));
   tree.Write("chars/ocean/new/b.act", RawColours(2));
-  tree.Write("chars/ocean/new/broken.act", std::string(100, 'x'));
+  tree.Write("chars/ocean/new/broken.act", std::string(100, '\x01'));
   // Longer than 768 bytes: the game reads its first 768, as the check says.
   tree.Write("chars/ocean/new/long.act", RawColours(5) + std::string(256, '\x10'));
   std::string output;
@@ -350,3 +350,33 @@ TEST(InspectorFix, DoesWhatTheReadmeSays) {
       << output;
 }
 
+
+// --add adds each file once: not a file a line names already, however the
+// line spells it, nor a source whose converted .act a line names; its lines
+// go under the files section there is (a header --fix mends included), in
+// the file's own separator; run twice, the second run changes nothing.
+TEST(InspectorFix, AddAddsEachFileOnce) {
+  TempTree tree;
+  tree.Write("c/c.def", "[Files]\r\npal13 = EXTRA/B.ACT\r\npal14 = ./new/p1.act\r\n");
+  tree.Write("c/extra/b.act", RawColours(1));
+  tree.Write("c/new/p1.act", RawColours(2));
+  tree.Write("c/new/p2.act", RawColours(3));
+  tree.Write("c/new/p3.pal", JascFile(4));
+  std::string output;
+  EXPECT_EQ(0, RunProgram(Inspect("--add extra " + Quoted(tree.Path("c"))), &output)) << output;
+  EXPECT_EQ("[Files]\r\npal13 = EXTRA/B.ACT\r\npal14 = ./new/p1.act\r\n", ReadFileBytes(tree.Path("c/c.def"))) << output;
+  EXPECT_EQ(0, RunProgram(Inspect("--add new " + Quoted(tree.Path("c"))), &output)) << output;
+  const std::string once = ReadFileBytes(tree.Path("c/c.def"));
+  EXPECT_EQ("[Files]\r\npal13 = EXTRA/B.ACT\r\npal14 = ./new/p1.act\r\npal15 = new/p2.act\r\npal16 = new/p3.act\r\n", once)
+      << output;
+  EXPECT_EQ(0, RunProgram(Inspect("--add new " + Quoted(tree.Path("c"))), &output)) << output;
+  EXPECT_EQ(once, ReadFileBytes(tree.Path("c/c.def"))) << "the second run changes nothing\n" << output;
+
+  // Under a header meant as [Files], which the same run mends: one section.
+  tree.Write("d/d.def", "[file]\r\npal13 = a.act\r\n\r\n[Info]\r\nname = d\r\n");
+  tree.Write("d/a.act", RawColours(5));
+  tree.Write("d/more/m.act", RawColours(6));
+  EXPECT_EQ(0, RunProgram(Inspect("--add more " + Quoted(tree.Path("d"))), &output)) << output;
+  EXPECT_EQ("[Files]\r\npal13 = a.act\r\npal14 = more\\m.act\r\n\r\n[Info]\r\nname = d\r\n", ReadFileBytes(tree.Path("d/d.def")))
+      << output;
+}

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "standin/memory.h"
+#include "tests/palette_formats/png_seal.h"
 #include "tools/palette_formats/palette_formats.h"
 
 namespace {
@@ -183,8 +184,8 @@ TEST(IndexedImage, BrokenFilesAreRefusedWithAReason) {
   const Case cases[] = {
       // Pixels that end early: recognised by their headers, refused by the decoder.
       {"sprite.bmp", 600, nullptr, IndexedImageResult::Damaged},
-      // A PCX has no signature to tell a cut one from any other file.
-      {"sprite.pcx", 300, nullptr, IndexedImageResult::NotAnImage},
+      // A PCX cut short, named by its header's first bytes.
+      {"sprite.pcx", 300, nullptr, IndexedImageResult::Damaged},
       {"sprite-rle.bmp", 0, [](std::vector<uint8_t>* b) { b->resize(b->size() - 40); }, IndexedImageResult::Damaged},
       {"sprite.gif", 0, [](std::vector<uint8_t>* b) { b->resize(b->size() - 60); }, IndexedImageResult::Damaged},
       // Headers that claim more than a picture of a character needs.
@@ -229,6 +230,8 @@ TEST(IndexedImage, BrokenFilesAreRefusedWithAReason) {
     std::vector<uint8_t> bytes = ReadAll(c.file);
     if (c.keep) bytes.resize(c.keep);
     if (c.edit) c.edit(&bytes);
+    // Each rule alone: an edited PNG's chunks keep checks that hold.
+    if (c.edit && std::strstr(c.file, ".png")) ResealPng(&bytes);
     IndexedImage image;
     EXPECT_EQ(Decode(bytes, &image), c.result) << image.detail;
     if (c.result == IndexedImageResult::Damaged || c.result == IndexedImageResult::Unsupported) {
@@ -236,6 +239,60 @@ TEST(IndexedImage, BrokenFilesAreRefusedWithAReason) {
     }
     if (c.why) EXPECT_NE(image.detail.find(c.why), std::string::npos) << image.detail;
     if (c.result != IndexedImageResult::Decoded) EXPECT_TRUE(image.indices.empty());
+  }
+}
+
+// Where a PNG's chunk of `type` starts.
+size_t ChunkAt(const std::vector<uint8_t>& b, const char* type) {
+  for (size_t at = 8; at + 8 <= b.size();) {
+    if (std::memcmp(b.data() + at + 4, type, 4) == 0) return at;
+    at += 12 + (uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]);
+  }
+  ADD_FAILURE() << "no " << type;
+  return 8;
+}
+
+// A PNG that fails its own checks is damaged, never turned into colours or
+// pixels: a chunk's CRC (as zlib computes it), or image data whose Adler-32
+// is not what it inflates to (found by the fuzz target: data zlib calls "an
+// invalid distance code" that stb's inflate decoded).
+TEST(IndexedImage, APngThatFailsItsOwnChecksIsDamaged) {
+  struct Case {
+    const char* what;
+    const char* file;
+    void (*edit)(std::vector<uint8_t>*);
+    const char* why;
+  };
+  const Case cases[] = {
+      {"the fuzz target's finding", "damaged-idat.png", nullptr, "IDAT chunk fails its check (CRC)"},
+      {"one colour of PLTE changed", "indexed.png", [](std::vector<uint8_t>* b) { (*b)[ChunkAt(*b, "PLTE") + 8 + 5] ^= 1; }, "PLTE chunk fails its check (CRC)"},
+      {"IHDR's width changed", "filters-8.png", [](std::vector<uint8_t>* b) { (*b)[19] ^= 1; }, "IHDR chunk fails its check (CRC)"},
+      {"IEND's check changed", "filters-8.png", [](std::vector<uint8_t>* b) { b->back() ^= 1; }, "IEND chunk fails its check (CRC)"},
+      // The data's Adler-32 changed and the chunk's CRC made to hold again.
+      {"the image data's Adler-32", "filters-8.png", [](std::vector<uint8_t>* b) {
+         const size_t at = ChunkAt(*b, "IEND");
+         (*b)[at - 5] ^= 1;
+         ResealPng(b);
+       }, "Adler-32"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = ReadAll(c.file);
+    ASSERT_FALSE(bytes.empty());
+    if (c.edit) c.edit(&bytes);
+    IndexedImage image;
+    EXPECT_EQ(Decode(bytes, &image), IndexedImageResult::Damaged);
+    EXPECT_NE(image.detail.find(c.why), std::string::npos) << image.detail;
+    EXPECT_TRUE(image.indices.empty());
+    PaletteConversion conversion;
+    ConvertPaletteFile(bytes.data(), bytes.size(), &conversion);
+    EXPECT_EQ(conversion.kind, PaletteFileKind::Png);
+    // Its colours come from PLTE, trusted once every chunk's CRC holds: data
+    // its program deflated wrong spoils the pixels, not the palette.
+    if (std::strcmp(c.why, "Adler-32") != 0) {
+      EXPECT_EQ(conversion.result, ConversionResult::Damaged);
+      EXPECT_EQ(conversion.detail, image.detail);
+    }
   }
 }
 

@@ -30,8 +30,10 @@ struct FolderKeeper {
 // an image by its header, or binary data (NUL bytes that UTF-16 text would
 // not have); empty for text.
 std::string NotADefinition(const std::vector<uint8_t>& bytes) {
+  // Text is for the lines below to tell apart.
   const PaletteFileKind kind = RecognisePaletteFile(bytes.data(), bytes.size());
-  if (!IsRawPalette(kind)) return PaletteKindName(kind);
+  if (!IsRawPalette(kind) && kind != PaletteFileKind::Text)
+    return PaletteKindName(kind);
   ByteCursor start(bytes.data(), bytes.size());
   if (IsUtf16(TakeTextMark(start)) || LooksLikeUnmarkedUtf16(bytes.data(), bytes.size())) return "";
   const auto head = bytes.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(bytes.size(), 512));

@@ -75,6 +75,13 @@ ProblemFix NoFix(MendKind kind, const std::string& why) {
 
 }  // namespace
 
+std::string RawName(const std::string& value) {
+  const size_t slash = value.find_last_of("\\/");
+  const size_t dot = value.find_last_of('.');
+  const size_t cut = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : value.size();
+  return value.substr(0, cut) + ".act";
+}
+
 // The game opens files through the 8-bit calls: a character whose own folder
 // or file name has no form in the system's code page cannot be loaded there.
 void CheckNames(const DefinitionFacts& facts, CharacterReport* report) {
@@ -417,13 +424,6 @@ void CheckFilesSection(CheckContext& context, CharacterReport* report) {
   }
 }
 
-// The value with its extension (after the last separator) as ".act".
-std::string RawName(const std::string& value) {
-  const size_t slash = value.find_last_of("\\/");
-  const size_t dot = value.find_last_of('.');
-  const size_t cut = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : value.size();
-  return value.substr(0, cut) + ".act";
-}
 
 // A palette file of another format: its colours as raw colours under the
 // same name with ".act", beside it, and the line pointed there. An .act
@@ -434,8 +434,8 @@ ProblemFix ConversionFix(CheckContext& context, const PaletteEntry& entry, const
   PaletteConversion conversion{};
   ConvertPaletteFile(file.bytes.data(), file.bytes.size(), &conversion);
   if (conversion.result != ConversionResult::Converted) {
-    ProblemFix none = NoFix(MendKind::Converted, NoConversionWhy(conversion.result));
-    none.wayOut = NoConversionWayOut;
+    ProblemFix none = NoFix(MendKind::Converted, NoConversionWhy(conversion));
+    none.wayOut = NoConversionWayOut(conversion.result);
     return none;
   }
   const std::string raw = facts.RawValue(entry.number);
@@ -514,6 +514,10 @@ void CheckPaletteFiles(CheckContext& context, CharacterReport* report) {
     entry.opened = true;
     entry.size = file.size;
     entry.kind = RecognisePaletteFile(file.bytes.data(), file.bytes.size());
+    if (HoldsNoPalette(entry.kind)) {
+      fail(PaletteState::NotAPalette, ProblemKind::NotAPalette);
+      continue;
+    }
     if (!IsRawPalette(entry.kind)) {
       fail(PaletteState::WrongFormat, ProblemKind::WrongFormat).fix = ConversionFix(context, entry, file);
       continue;

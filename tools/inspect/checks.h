@@ -67,6 +67,9 @@ struct CheckContext {
 // The file among `files` (about to be written) that `path` names, letter
 // case aside as the system's names are; null when none: the one lookup of
 // a file a mend will write, for the checks and the mends alike.
+// The value with its extension (after the last separator) as ".act": where
+// --fix puts a converted palette.
+std::string RawName(const std::string& value);
 const MendFile* PlannedFile(const std::vector<MendFile>& files, const std::string& path);
 
 // The definition's bytes into `facts`: the game's share of them, where each

@@ -48,8 +48,8 @@ std::string ReadInput(const std::wstring& path, const std::string& name, std::ve
   const uint64_t size = read.size;
   if (size <= MaxInputBytes) return "";
   const PaletteFileKind kind = ClaimedPaletteKind(bytes->data(), bytes->size());
-  const std::string what = IsRawPalette(kind) ? std::string("a file of no palette's kind")
-                               : std::string("the start of ") + PaletteKindName(kind);
+  const std::string what = kind == PaletteFileKind::Raw ? std::string("a file of no palette's kind")
+                                                        : std::string("the start of ") + PaletteKindName(kind);
   return name + " is " + what + ", " + std::to_string(size >> 20) + " MB: far larger than any palette (768 bytes)";
 }
 
@@ -69,28 +69,23 @@ Said Convert(const std::wstring& in, const std::wstring& out, bool replace) {
   switch (conversion.result) {
     case ConversionResult::TrueColour:
     case ConversionResult::NoColourTable:
+    case ConversionResult::TooManyColours:
+    case ConversionResult::Damaged:
       return Refused(ExitProblems,
-                     "not converted: " + inName + " is " + kind + ": " + NoConversionWhy(conversion.result) + "; " +
-                         NoConversionWayOut,
+                     "not converted: " + inName + " is " + kind + ": " + NoConversionWhy(conversion) + "; " +
+                         NoConversionWayOut(conversion.result),
                      ProblemKind::WrongFormat);
-    case ConversionResult::TooShort: {
-      // A file that starts as one of the kinds but does not read as one is
-      // named by that start, with the rule it breaks where it is a count.
-      const PaletteFileKind claimed = ClaimedPaletteKind(bytes.data(), bytes.size());
-      if (claimed != PaletteFileKind::Raw) {
-        return Refused(ExitProblems,
-                       "not converted: " + inName + " starts as " + PaletteKindName(claimed) +
-                           " but does not read as one (" + std::to_string(bytes.size()) + " bytes)" +
-                           (claimed == PaletteFileKind::JascText
-                                ? ": the number on its third line must be the number of colour lines after it"
-                                : ""),
-                       ProblemKind::WrongFormat);
-      }
+    case ConversionResult::NotAPalette:
+      return Refused(ExitProblems,
+                     "not converted: " + inName + " is " + kind +
+                         (conversion.kind == PaletteFileKind::Text ? "" : ", not a palette") + " (" +
+                         std::to_string(bytes.size()) + " bytes); nothing written",
+                     ProblemKind::NotAPalette);
+    case ConversionResult::TooShort:
       return Refused(ExitProblems,
                      "not converted: " + inName + " is " + std::to_string(bytes.size()) +
                          " bytes of no known kind; a raw palette is 768 bytes",
                      ProblemKind::FileTooShort);
-    }
     case ConversionResult::Converted:
     case ConversionResult::AlreadyRaw:
       break;

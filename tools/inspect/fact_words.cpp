@@ -28,9 +28,27 @@ std::string MissReason(const ListedLine& listed) {
 
 std::string Key(int32_t palette) { return "pal" + std::to_string(palette); }
 
-std::string NoConversionWhy(ConversionResult result) {
-  return result == ConversionResult::TrueColour ? "it has no colour table to take (true colour)"
-                                                : "it has no colour table to take (a grey image has none)";
+std::string NoConversionWhy(const PaletteConversion& conversion) {
+  switch (conversion.result) {
+    case ConversionResult::TrueColour: return "it has no colour table to take (true colour)";
+    case ConversionResult::NoColourTable: return "it has no colour table to take (a grey image has none)";
+    case ConversionResult::TooManyColours:
+      return "it holds " + std::to_string(conversion.colours) + " colours, more than the 256 of a palette";
+    case ConversionResult::Damaged: return "it is damaged: " + conversion.detail;
+    case ConversionResult::NotAPalette: return "it holds no palette";
+    case ConversionResult::TooShort: return "it is shorter than a palette";
+    case ConversionResult::Converted:
+    case ConversionResult::AlreadyRaw: break;
+  }
+  return "";
+}
+
+std::string NoConversionWayOut(ConversionResult result) {
+  switch (result) {
+    case ConversionResult::TooManyColours: return "keep the 256 colours the character uses and save it again";
+    case ConversionResult::Damaged: return "save it again from the program that made it";
+    default: return "save it as an 8-bit indexed image first";
+  }
 }
 
 std::string LineSentence(const ListedLine& listed) {
@@ -82,6 +100,13 @@ std::string EntryReason(const PaletteEntry& entry) {
                " bytes: the game skips it as too short";
       }
       return std::string(PaletteKindName(entry.kind)) + ", not raw colours";
+    case PaletteState::NotAPalette:
+      if (entry.size < PaletteBytes) {
+        return std::string(PaletteKindName(entry.kind)) + ", not a palette, and only " + std::to_string(entry.size) +
+               " bytes: the game skips it as too short";
+      }
+      return std::string(PaletteKindName(entry.kind)) + (entry.kind == PaletteFileKind::Text ? "" : ", not a palette") +
+             ": the game would read its first 768 bytes as colours";
     case PaletteState::TooShort:
       return "only " + std::to_string(entry.size) + " bytes (768 needed): the game treats it as absent";
     case PaletteState::NotRead: return "names a file the game does not open";

@@ -19,5 +19,7 @@ std::string ImageReason(const CharacterImage& image);
 // Why a palette file of another format gives no raw colours (a conversion
 // that found no colour table), and what the author can do: the check's
 // fix and --convert say the same.
-std::string NoConversionWhy(ConversionResult result);
-constexpr char NoConversionWayOut[] = "save it as an 8-bit indexed image first";
+// Why a palette file of another format gives no raw colours, and what the
+// author can do instead.
+std::string NoConversionWhy(const PaletteConversion& conversion);
+std::string NoConversionWayOut(ConversionResult result);

@@ -188,6 +188,27 @@ bool NaturalLess(const std::string& left, const std::string& right) {
   return left < right;  // the same without case and numbers: any fixed order
 }
 
+namespace {
+
+// A value as the file it names, for comparing: one separator, no "./"
+// steps, no doubled separators.
+std::string ListedForm(const std::string& value) {
+  std::string form;
+  for (size_t i = 0; i < value.size(); ++i) {
+    const char letter = value[i] == '/' ? '\\' : value[i];
+    const bool stepStart = form.empty() || form.back() == '\\';
+    if (letter == '\\' && stepStart && !form.empty()) continue;
+    if (letter == '.' && stepStart && i + 1 < value.size() && (value[i + 1] == '/' || value[i + 1] == '\\')) {
+      ++i;
+      continue;
+    }
+    form.push_back(letter);
+  }
+  return form;
+}
+
+}  // namespace
+
 MendPlan PlanAdd(const MendInput& input, const std::string& folder, std::vector<std::string> files) {
   FilesRead own;
   FilesRead* read = input.files != nullptr ? input.files : &own;
@@ -197,12 +218,25 @@ MendPlan PlanAdd(const MendInput& input, const std::string& folder, std::vector<
   Pass pass;
   CheckText(input.text, input, read, {}, &pass);
   const DefinitionFacts& definition = pass.context->definition;
-  const std::string prefix = folder.empty() ? "" : folder + "\\";
-  // Files some key names already are not added again.
+  // Files some key names already are not added again, however the line
+  // spells them (letter case, either separator, "./"), nor a source whose
+  // converted .act a line names.
   std::vector<std::string> listed;
+  bool slashes = false, backslashes = false;
   for (int k = 0; k < MaxPalettes; ++k) {
-    if (definition.winners[k].length > 0) listed.push_back(CodePageToUtf8(definition.RawValue(k + 1)));
+    if (definition.winners[k].length == 0) continue;
+    const std::string value = CodePageToUtf8(definition.RawValue(k + 1));
+    slashes = slashes || value.find('/') != std::string::npos;
+    backslashes = backslashes || value.find('\\') != std::string::npos;
+    listed.push_back(ListedForm(value));
   }
+  // New lines in the file's own separator.
+  const char separator = slashes && !backslashes ? '/' : '\\';
+  const std::string prefix = folder.empty() ? "" : folder + separator;
+  const auto isListed = [&](const std::string& path) {
+    return std::any_of(listed.begin(), listed.end(),
+                       [&](const std::string& line) { return SameFileName(line, ListedForm(path)); });
+  };
   bool used[MaxPalettes];
   for (int k = 0; k < MaxPalettes; ++k) used[k] = pass.context->firstKeyLine[k] != 0;
   const std::string end = definition.LineEnd();
@@ -220,16 +254,20 @@ MendPlan PlanAdd(const MendInput& input, const std::string& folder, std::vector<
       plan.notPalettes.push_back(CodePageToUtf8(name) + " (" + std::to_string(facts.size) + " bytes, fewer than 768)");
       continue;
     }
-    bool already = false;
-    for (const std::string& listedPath : listed)
-      already = already || SameFileName(listedPath, CodePageToUtf8(prefix + name));
-    if (already) continue;
+    if (HoldsNoPalette(kind)) {
+      plan.notPalettes.push_back(CodePageToUtf8(name) + " (" + PaletteKindName(kind) + ")");
+      continue;
+    }
+    const std::string path = CodePageToUtf8(prefix + name);
+    if (isListed(path) || (!raw && isListed(RawName(path)))) continue;
     while (next <= MaxPalettes && used[next - 1]) ++next;
     if (next > MaxPalettes) {
       plan.notAdded.push_back(CodePageToUtf8(name));
       continue;
     }
     used[next - 1] = true;
+    // A later file of the same name in another case or format is this one.
+    listed.push_back(ListedForm(path));
     lines += "pal" + std::to_string(next) + " = " + prefix + name + end;
     plan.changes.push_back(MendChange{MendKind::Added, 0, "", CodePageToUtf8("pal" + std::to_string(next) + " = " +
                                                                               prefix + name)});
@@ -237,9 +275,11 @@ MendPlan PlanAdd(const MendInput& input, const std::string& folder, std::vector<
   // Below the last line of the first files section (before the blank lines
   // that end it), or in a files section of their own at the end.
   std::string out(input.text.begin(), input.text.end());
+  // A header meant as [Files] is the section: --fix mends it in the same
+  // pass, and a second section of the same name would be a second mend.
   int32_t header = 0, last = 0;
   for (const ListedLine& said : pass.report.listing) {
-    if (header == 0 && said.fate == LineFate::OpensFiles) header = said.line;
+    if (header == 0 && (said.fate == LineFate::OpensFiles || said.fate == LineFate::NotAFilesHeader)) header = said.line;
     else if (header != 0 && (said.fate == LineFate::OpensFiles || said.fate == LineFate::ClosesFiles ||
                              said.fate == LineFate::NotAFilesHeader)) break;
     if (header != 0) last = said.line;

@@ -81,7 +81,8 @@ std::vector<int32_t> TwinsOf(const CharacterReport& report, int32_t number) {
 std::string StateWords(const PaletteEntry& entry) {
   std::string state = KeyOf(entry.state);
   std::replace(state.begin(), state.end(), '-', ' ');
-  if (entry.state == PaletteState::WrongFormat && entry.size < PaletteBytes)
+  if ((entry.state == PaletteState::WrongFormat || entry.state == PaletteState::NotAPalette) &&
+      entry.size < PaletteBytes)
     state = "too short (" + std::string(PaletteKindKey(entry.kind)) + ")";
   return state;
 }
@@ -393,7 +394,7 @@ void PaintCharacterCell(const CharacterReport& report, const PaletteEntry& entry
 
 const char* const CharacterLegend[] = {
     "checks: colour 0, which the game leaves clear",
-    "red frame: a file of another format, drawn in the junk colours the game reads from it",
+    "red frame: a file of another format or none, drawn in the junk colours the game reads from it",
     "crossed out: no colours the game reads (the word under it says why)",
 };
 

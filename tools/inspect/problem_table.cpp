@@ -148,6 +148,13 @@ const ProblemRow ProblemRows[] = {
      "the file is a text palette, a RIFF palette or an image, not raw colours: convert it", nullptr, false,
      [](const Problem& problem) { return Entry(problem) + Converted(problem); }, RosterFold::FixedTogether,
      "palette file in another format", "palette files in another format", "converts"},
+    {ProblemKind::NotAPalette, "not-a-palette",
+     "the file is no palette at all (an image of another kind, an archive, a document, text, or a file of no known "
+     "kind): the game would read its first 768 bytes as colours",
+     nullptr, false,
+     [](const Problem& problem) {
+       return Entry(problem) + " (save the palette as raw colours, 768 bytes, or in a palette format, and name that file)";
+     }},
     {ProblemKind::NotOpened, "not-opened",
      "the game does not open the file a line names (a value starting with two separators)", nullptr, false, Entry},
     {ProblemKind::SameFile, "same-file",
@@ -221,6 +228,7 @@ const char* KeyOf(PaletteState state) {
     case PaletteState::Folder: return "folder";
     case PaletteState::Unopenable: return "unopenable";
     case PaletteState::WrongFormat: return "wrong-format";
+    case PaletteState::NotAPalette: return "not-a-palette";
     case PaletteState::NotRead: return "not-read";
   }
   return "";

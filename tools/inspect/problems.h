@@ -33,6 +33,7 @@ enum class ProblemKind : int32_t {
   FileUnopenable,
   FileTooShort,
   WrongFormat,
+  NotAPalette,
   NotOpened,
   SameFile,
   SameColours,
@@ -52,7 +53,7 @@ extern const int ProblemKindCount;
 bool KindNamed(const std::string& code, ProblemKind* kind);
 
 // What became of the file a palette line names.
-enum class PaletteState : int32_t { Loaded, Missing, TooShort, Folder, Unopenable, WrongFormat, NotRead };
+enum class PaletteState : int32_t { Loaded, Missing, TooShort, Folder, Unopenable, WrongFormat, NotAPalette, NotRead };
 // What became of the character's image.
 enum class ImageState : int32_t { None, Drawn, Missing, NotIndexed, TooManyColours, Unreadable };
 // How the definition file is saved.

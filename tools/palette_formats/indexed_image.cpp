@@ -123,6 +123,10 @@ bool DecodePng(ByteCursor file, IndexedImage* image) {
           static_cast<int>(expected)) {
     return Fail(image, IndexedImageResult::Damaged, "its image data does not inflate to its size");
   }
+  // stb's inflate keeps no count of zlib's own check: what it made is the
+  // image data only when its Adler-32 is the one the stream ends with.
+  if (data.size() < 6 || Adler32(raw.data(), raw.size()) != ByteCursor(data.data(), data.size()).Be32At(data.size() - 4))
+    return Fail(image, IndexedImageResult::Damaged, "its image data fails its check (Adler-32)");
   // Each row: its filter type, then its bytes, undone against the row above
   // (zeros above a pass's first row) and the byte to the left.
   ByteCursor rows(raw.data(), raw.size());
@@ -369,27 +373,23 @@ bool DecodePcx(ByteCursor file, IndexedImage* image) {
 
 void DecodeIndexedImage(const uint8_t* bytes, size_t size, IndexedImage* image) {
   *image = IndexedImage{};
-  image->kind = RecognisePaletteFile(bytes, size);
+  // The walk that names the file also checks its structure and its own
+  // checks: a damaged file is never decoded.
+  PaletteConversion conversion;
+  ConvertPaletteFile(bytes, size, &conversion);
+  image->kind = conversion.kind;
   image->result = IndexedImageResult::Decoded;
   const ByteCursor file(bytes, size);
-  auto startsWith = [&](const char* signature, size_t signatureLength) {
-    return ByteCursor(file).Match(signature, signatureLength);
-  };
+  if (conversion.result == ConversionResult::Damaged) {
+    Fail(image, IndexedImageResult::Damaged, conversion.detail);
+    return;
+  }
   switch (image->kind) {
     case PaletteFileKind::Png: DecodePng(file, image); break;
     case PaletteFileKind::Bmp: DecodeBmp(file, image); break;
     case PaletteFileKind::Gif: DecodeGif(file, image); break;
     case PaletteFileKind::Pcx: DecodePcx(file, image); break;
-    default:
-      // An image's signature on a file whose structure does not hold: cut
-      // short or broken, not some other kind of file.
-      if (startsWith("\x89PNG\r\n\x1a\n", 8) || startsWith("BM", 2) || startsWith("GIF87a", 6) ||
-          startsWith("GIF89a", 6)) {
-        Fail(image, IndexedImageResult::Damaged, "it is cut short or its structure breaks");
-      } else {
-        Fail(image, IndexedImageResult::NotAnImage);
-      }
-      break;
+    default: Fail(image, IndexedImageResult::NotAnImage); break;
   }
   if (image->result != IndexedImageResult::Decoded) image->indices.clear();
 }

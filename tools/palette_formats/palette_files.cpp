@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "bytes/text_mark.h"
+
 #include "tools/palette_formats/palette_formats.h"
 #include "tools/palette_formats/reading.h"
 
@@ -15,71 +17,120 @@ namespace {
 using namespace palette_formats;
 
 // What a walk found: the colours, and the conversion's result when the
-// format holds no colour table (a true-colour or grey image).
+// format holds no colour table (a true-colour or grey image) or more colours
+// than a palette. A walk that fails after the file showed its format's
+// signature says so (`claimed`), and where it can, what broke (`damage`).
 struct Walk {
   ConversionResult result = ConversionResult::Converted;
   int colours = 0;
+  int all = 0;  // every colour the file holds, past the 256 kept
   uint8_t palette[768] = {};
+  bool claimed = false;
+  std::string damage;
   void Add(uint8_t red, uint8_t green, uint8_t blue) {
+    ++all;
     if (colours >= 256) return;
     uint8_t* slot = palette + 3 * colours++;
     slot[0] = red, slot[1] = green, slot[2] = blue;
   }
 };
 
+const char* const NotAColour = "is not a colour (red green blue, each 0-255)";
+
+// JASC-PAL: its name, "0100", the count of colours, then that many colour
+// lines and nothing but blank lines after them.
 bool Jasc(ByteCursor file, Walk* walk) {
   std::string text;
   uint8_t rgb[3];
-  if (!AsText(file, "JASC-PAL", &text)) return false;
-  int line = 0;
-  long colours = -1, seen = 0;
-  bool ok = true;
+  if (!AsText(file, "JASC-PAL", &text, &walk->claimed)) {
+    if (walk->claimed) walk->damage = "it holds a byte no text editor writes";
+    return false;
+  }
+  int line = 0, broken = 0;
+  long count = -1, colourLines = 0;
+  bool blankSeen = false;
   ForEachLine(text, [&](const std::string& lineText) {
     ++line;
-    if (!ok) return;
+    if (broken != 0) return;
+    bool ok = true;
     if (line == 1) ok = lineText == "JASC-PAL";
     else if (line == 2) ok = lineText == "0100";
     else if (line == 3)
-      ok = !lineText.empty() && lineText.size() <= 3 && lineText.find_first_not_of("0123456789") == std::string::npos &&
-           (colours = std::stol(lineText)) >= 1 && colours <= 256;
-    else if (seen < colours)
-      ok = ColourLine(lineText, false, rgb) && ++seen > 0 && (walk->Add(rgb[0], rgb[1], rgb[2]), true);
-    else ok = lineText.empty();
+      ok = !lineText.empty() && lineText.size() <= 5 && lineText.find_first_not_of("0123456789") == std::string::npos &&
+           (count = std::stol(lineText)) >= 1;
+    else if (lineText.empty()) blankSeen = true;
+    else if ((ok = !blankSeen && ColourLine(lineText, false, rgb))) {
+      ++colourLines;
+      walk->Add(rgb[0], rgb[1], rgb[2]);
+    }
+    if (!ok) broken = line;
   });
-  return ok && seen == colours;
+  if (broken != 0 && broken <= 3) {
+    walk->damage = "its first three lines must be JASC-PAL, 0100 and the count of its colours";
+    return false;
+  }
+  if (broken != 0) {
+    walk->damage = "line " + std::to_string(broken) + " " + NotAColour;
+    return false;
+  }
+  if (colourLines != count) {
+    walk->damage = "the number on its third line (" + std::to_string(count) +
+                   ") must be the number of colour lines after it (" + std::to_string(colourLines) + ")";
+    return false;
+  }
+  if (count > 256) walk->result = ConversionResult::TooManyColours;
+  return true;
 }
 
+// GIMP Palette: its name line, then colour lines ("r g b" and any name)
+// among a name, a column count, comments and blank lines.
 bool Gimp(ByteCursor file, Walk* walk) {
   std::string text;
   uint8_t rgb[3];
-  if (!AsText(file, "GIMP Palette", &text)) return false;
-  int line = 0;
-  long seen = 0;
-  bool ok = true;
+  if (!AsText(file, "GIMP Palette", &text, &walk->claimed)) {
+    if (walk->claimed) walk->damage = "it holds a byte no text editor writes";
+    return false;
+  }
+  int line = 0, broken = 0;
   ForEachLine(text, [&](const std::string& lineText) {
     ++line;
-    if (!ok || line == 1) {
-      ok = ok && lineText == "GIMP Palette";
+    if (broken != 0) return;
+    if (line == 1) {
+      if (lineText != "GIMP Palette") broken = line;
       return;
     }
     if (lineText.empty() || lineText[0] == '#' || lineText.compare(0, 5, "Name:") == 0 ||
         lineText.compare(0, 8, "Columns:") == 0)
       return;
-    ok = ColourLine(lineText, true, rgb);
-    if (ok) {
-      ++seen;
-      walk->Add(rgb[0], rgb[1], rgb[2]);
+    if (!ColourLine(lineText, true, rgb)) {
+      broken = line;
+      return;
     }
+    walk->Add(rgb[0], rgb[1], rgb[2]);
   });
-  return ok && seen >= 1 && seen <= 256;
+  if (broken == 1) {
+    walk->damage = "its first line must be GIMP Palette alone";
+    return false;
+  }
+  if (broken != 0) {
+    walk->damage = "line " + std::to_string(broken) + " " + NotAColour;
+    return false;
+  }
+  if (walk->all == 0) {
+    walk->damage = "it holds no colour lines";
+    return false;
+  }
+  if (walk->all > 256) walk->result = ConversionResult::TooManyColours;
+  return true;
 }
 
 // RIFF "PAL ": chunks to the end of the file, each padded to an even length,
 // one of them "data" with a version, a count and four bytes a colour (red,
 // green, blue, flags).
 bool Riff(ByteCursor file, Walk* walk) {
-  if (!file.Match("RIFF", 4) || file.Le32At(4) != file.size - 8 || !file.Seek(8) || !file.Match("PAL ", 4))
-    return false;
+  walk->claimed = ByteCursor(file).Match("RIFF", 4) && file.Seek(8) && ByteCursor(file).Match("PAL ", 4);
+  file.Seek(0);
+  if (!walk->claimed || file.Le32At(4) != file.size - 8 || !file.Seek(12)) return false;
   bool data = false;
   while (!file.AtEnd()) {
     const uint8_t* id = file.Take(4);
@@ -100,13 +151,15 @@ bool Riff(ByteCursor file, Walk* walk) {
   return data;
 }
 
-// PNG: the signature, IHDR first, chunks to IEND at the file's end. Colour
-// type 3 has its colours in PLTE; other types hold colours themselves (or
-// grey levels).
+// PNG: the signature, IHDR first, chunks to IEND at the file's end, each
+// critical chunk's CRC holding. Colour type 3 has its colours in PLTE; other
+// types hold colours themselves (or grey levels).
 bool Png(ByteCursor file, Walk* walk) {
   uint32_t length = 0;
-  if (file.size < 8 + 25 || !file.Match("\x89PNG\r\n\x1a\n", 8) || !file.Be32(&length) || length != 13 ||
-      !file.Match("IHDR", 4)) {
+  if (!file.Match("\x89PNG\r\n\x1a\n", 8)) return false;
+  walk->claimed = true;
+  if (file.size < 8 + 25 || !file.Be32(&length) || length != 13 || !file.Match("IHDR", 4)) {
+    walk->damage = "it does not start with its IHDR chunk";
     return false;
   }
   const uint32_t colourType = file.ByteAt(8 + 8 + 9);
@@ -116,7 +169,15 @@ bool Png(ByteCursor file, Walk* walk) {
     file.Be32(&length);
     const uint8_t* type = file.Take(4);
     const uint8_t* body = file.Take(length);
-    if (body == nullptr || !file.Skip(4)) return false;
+    const uint8_t* crc = body ? file.Take(4) : nullptr;
+    if (crc == nullptr) {
+      walk->damage = "it is cut short inside its " + std::string(reinterpret_cast<const char*>(type), 4) + " chunk";
+      return false;
+    }
+    if (PngCriticalChunk(type) && !PngChunkHolds(type, body, length, crc)) {
+      walk->damage = "its " + std::string(reinterpret_cast<const char*>(type), 4) + " chunk fails its check (CRC)";
+      return false;
+    }
     if (std::memcmp(type, "PLTE", 4) == 0 && !palette && colourType == 3) {
       palette = true;
       for (uint32_t i = 0; i + 3 <= length; i += 3) walk->Add(body[i], body[i + 1], body[i + 2]);
@@ -128,8 +189,10 @@ bool Png(ByteCursor file, Walk* walk) {
     } else if (!palette) {
       walk->result = ConversionResult::NoColourTable;
     }
+    if (!file.AtEnd()) walk->damage = "bytes follow its IEND chunk";
     return file.AtEnd();
   }
+  walk->damage = "it ends without its IEND chunk";
   return false;
 }
 
@@ -137,7 +200,9 @@ bool Png(ByteCursor file, Walk* walk) {
 // it; the colour table between the header and the pixels, blue, green, red
 // and (after the 40-byte and later headers) a fourth byte.
 bool Bmp(ByteCursor file, Walk* walk) {
-  if (file.size < 26 || !file.Match("BM", 2) || file.Le32At(2) != file.size) return false;
+  if (!ByteCursor(file).Match("BM", 2)) return false;
+  walk->claimed = true;
+  if (file.size < 26 || file.Le32At(2) != file.size) return false;
   const uint32_t pixels = file.Le32At(10), header = file.Le32At(14);
   const bool knownHeader = header == 12 || header == 40 || header == 52 || header == 56 || header == 64 ||
                            header == 108 || header == 124;
@@ -164,7 +229,9 @@ bool Bmp(ByteCursor file, Walk* walk) {
 // block by block up to the trailer, the file's last byte. The colours: the
 // global table, or the first image's own.
 bool Gif(ByteCursor file, Walk* walk) {
-  if (file.size < 14 || (!ByteCursor(file).Match("GIF87a", 6) && !ByteCursor(file).Match("GIF89a", 6))) return false;
+  if (!ByteCursor(file).Match("GIF87a", 6) && !ByteCursor(file).Match("GIF89a", 6)) return false;
+  walk->claimed = true;
+  if (file.size < 14) return false;
   bool colours = false;
   auto table = [&](uint8_t flags) {
     const uint8_t* rgb = file.Take(GifColourTableBytes(flags));
@@ -213,6 +280,7 @@ bool Pcx(ByteCursor file, Walk* walk) {
   if (file.size <= 128 || file.ByteAt(0) != 0x0A) return false;
   const uint32_t version = file.ByteAt(1), encoding = file.ByteAt(2), bits = file.ByteAt(3), planes = file.ByteAt(65);
   if ((version != 0 && version != 2 && version != 3 && version != 4 && version != 5) || encoding > 1) return false;
+  walk->claimed = true;
   if ((bits != 1 && bits != 2 && bits != 4 && bits != 8) || planes < 1 || planes > 4 || file.ByteAt(64) != 0)
     return false;
   const uint32_t xMin = file.Le16At(4), yMin = file.Le16At(6), xMax = file.Le16At(8), yMax = file.Le16At(10);
@@ -253,7 +321,7 @@ bool RawWithCount(ByteCursor file, Walk*) {
   return count >= 1 && count <= 256 && (transparent < 256 || transparent == 0xFFFF);
 }
 
-// In the order they are tried; a file none of them takes is raw colours.
+// In the order they are tried.
 struct Format {
   PaletteFileKind kind;
   bool (*walk)(ByteCursor, Walk*);
@@ -264,30 +332,109 @@ const Format Formats[] = {
     {PaletteFileKind::Pcx, Pcx},       {PaletteFileKind::RawWithCount, RawWithCount},
 };
 
-PaletteFileKind WalkFile(const uint8_t* bytes, size_t size, Walk* walk) {
+// The kinds that hold no palette, by the signature their files start with.
+PaletteFileKind ForeignKind(const ByteCursor& file) {
+  const auto at = [&](size_t offset, const char* start, size_t length) {
+    ByteCursor cursor(file.bytes, file.size);
+    return cursor.Seek(offset) && cursor.Match(start, length);
+  };
+  static const struct {
+    PaletteFileKind kind;
+    size_t offset;
+    const char* start;
+    size_t length;
+  } signatures[] = {
+      {PaletteFileKind::Jpeg, 0, "\xFF\xD8\xFF", 3},
+      {PaletteFileKind::Tiff, 0, "II*\0", 4},
+      {PaletteFileKind::Tiff, 0, "MM\0*", 4},
+      {PaletteFileKind::WebP, 8, "WEBP", 4},  // after "RIFF" and a size, checked below
+      {PaletteFileKind::Psd, 0, "8BPS", 4},
+      {PaletteFileKind::Ico, 0, "\0\0\1\0", 4},
+      {PaletteFileKind::Ico, 0, "\0\0\2\0", 4},  // a cursor, the icon's twin
+      {PaletteFileKind::Zip, 0, "PK\3\4", 4},
+      {PaletteFileKind::Zip, 0, "PK\5\6", 4},
+      {PaletteFileKind::Pdf, 0, "%PDF-", 5},
+      {PaletteFileKind::Gzip, 0, "\x1F\x8B", 2},
+      {PaletteFileKind::SevenZip, 0, "7z\xBC\xAF\x27\x1C", 6},
+      {PaletteFileKind::Rar, 0, "Rar!\x1A\x07", 6},
+      {PaletteFileKind::Program, 0, "MZ", 2},
+      {PaletteFileKind::Program, 0, "\x7F" "ELF", 4},
+  };
+  for (const auto& signature : signatures) {
+    if (!at(signature.offset, signature.start, signature.length)) continue;
+    if (signature.kind == PaletteFileKind::WebP && !at(0, "RIFF", 4)) continue;
+    return signature.kind;
+  }
+  return PaletteFileKind::Raw;
+}
+
+// Text as an editor saves it that is no text palette: UTF-16 with its mark,
+// or bytes that are all letters, digits, signs, blanks and line ends (in
+// UTF-8 or any 8-bit code page). A palette's colours almost always hold a
+// byte below 32 (black is three zeros).
+bool IsText(ByteCursor file) {
+  if (file.size == 0) return false;
+  const TextMark mark = TakeTextMark(file);
+  if (IsUtf16(mark)) return file.Left() % 2 == 0;
+  for (uint8_t byte = 0; file.Byte(&byte);) {
+    if ((byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || byte == 0x7F) return false;
+  }
+  return true;
+}
+
+struct Recognised {
+  PaletteFileKind kind = PaletteFileKind::Raw;
+  bool damaged = false;
+  std::string damage;
+};
+
+Recognised WalkFile(const uint8_t* bytes, size_t size, Walk* walk) {
+  Recognised claim;
+  bool claimed = false;
   for (const Format& format : Formats) {
     *walk = Walk{};
-    if (format.walk(ByteCursor(bytes, size), walk)) return format.kind;
+    if (format.walk(ByteCursor(bytes, size), walk)) return Recognised{format.kind, false, ""};
+    if (walk->claimed && !claimed) {
+      claimed = true;
+      claim = Recognised{format.kind, true, walk->damage.empty() ? "it does not read as one to its end" : walk->damage};
+    }
   }
   *walk = Walk{};
-  return PaletteFileKind::Raw;
+  if (RawPaletteSize(size)) return Recognised{};
+  if (claimed) return claim;
+  const ByteCursor file(bytes, size);
+  const PaletteFileKind foreign = ForeignKind(file);
+  if (foreign != PaletteFileKind::Raw) return Recognised{foreign, false, ""};
+  if (IsText(file)) return Recognised{PaletteFileKind::Text, false, ""};
+  return Recognised{};
 }
 
 }  // namespace
 
 PaletteFileKind RecognisePaletteFile(const uint8_t* bytes, size_t size) {
   Walk walk;
-  return WalkFile(bytes, size, &walk);
+  return WalkFile(bytes, size, &walk).kind;
 }
 
 void ConvertPaletteFile(const uint8_t* bytes, size_t size, PaletteConversion* conversion) {
   PaletteConversion& result = *conversion;
   Walk walk;
-  result.kind = WalkFile(bytes, size, &walk);
+  const Recognised recognised = WalkFile(bytes, size, &walk);
+  result.kind = recognised.kind;
+  result.detail.clear();
   std::memset(result.palette, 0, sizeof result.palette);
   result.colours = 0;
+  if (recognised.damaged) {
+    result.result = ConversionResult::Damaged;
+    result.detail = recognised.damage;
+    return;
+  }
+  if (HoldsNoPalette(result.kind)) {
+    result.result = ConversionResult::NotAPalette;
+    return;
+  }
   if (IsRawPalette(result.kind)) {
-    if (size < sizeof result.palette) {
+    if (!GameReadsColours(size)) {
       result.result = ConversionResult::TooShort;
       return;
     }
@@ -299,6 +446,10 @@ void ConvertPaletteFile(const uint8_t* bytes, size_t size, PaletteConversion* co
   result.result = walk.result;
   if (result.result == ConversionResult::Converted && walk.colours == 0)
     result.result = ConversionResult::NoColourTable;
+  if (result.result == ConversionResult::TooManyColours) {
+    result.colours = walk.all;
+    return;
+  }
   if (result.result != ConversionResult::Converted) return;
   result.colours = walk.colours;
   std::memcpy(result.palette, walk.palette, sizeof result.palette);
@@ -311,12 +462,17 @@ PaletteFileKind ClaimedPaletteKind(const uint8_t* bytes, size_t size) {
     size_t length;
   } claims[] = {
       {PaletteFileKind::JascText, "JASC-PAL", 8}, {PaletteFileKind::GimpText, "GIMP Palette", 12},
-      {PaletteFileKind::RiffPalette, "RIFF", 4},  {PaletteFileKind::Png, "\x89PNG\r\n\x1a\n", 8},
-      {PaletteFileKind::Gif, "GIF8", 4},          {PaletteFileKind::Bmp, "BM", 2},
+      {PaletteFileKind::Png, "\x89PNG\r\n\x1a\n", 8}, {PaletteFileKind::Gif, "GIF8", 4},
+      {PaletteFileKind::Bmp, "BM", 2},
   };
   for (const auto& claim : claims) {
     if (ByteCursor(bytes, size).Match(claim.start, claim.length)) return claim.kind;
   }
+  const ByteCursor file(bytes, size);
+  const PaletteFileKind foreign = ForeignKind(file);
+  if (foreign != PaletteFileKind::Raw) return foreign;
+  ByteCursor riff(bytes, size);
+  if (riff.Match("RIFF", 4) && riff.Seek(8) && riff.Match("PAL ", 4)) return PaletteFileKind::RiffPalette;
   return PaletteFileKind::Raw;
 }
 
@@ -331,6 +487,18 @@ const char* PaletteKindName(PaletteFileKind kind) {
     case PaletteFileKind::Bmp: return "a BMP image";
     case PaletteFileKind::Gif: return "a GIF image";
     case PaletteFileKind::Pcx: return "a PCX image";
+    case PaletteFileKind::Jpeg: return "a JPEG image";
+    case PaletteFileKind::Tiff: return "a TIFF image";
+    case PaletteFileKind::WebP: return "a WebP image";
+    case PaletteFileKind::Psd: return "a PSD image of layers";
+    case PaletteFileKind::Ico: return "an icon (ICO or CUR)";
+    case PaletteFileKind::Zip: return "a ZIP archive";
+    case PaletteFileKind::Pdf: return "a PDF document";
+    case PaletteFileKind::Gzip: return "a gzip archive";
+    case PaletteFileKind::SevenZip: return "a 7z archive";
+    case PaletteFileKind::Rar: return "a RAR archive";
+    case PaletteFileKind::Program: return "a program (EXE or DLL)";
+    case PaletteFileKind::Text: return "text, not a palette";
   }
   return "";
 }
@@ -346,6 +514,18 @@ const char* PaletteKindKey(PaletteFileKind kind) {
     case PaletteFileKind::Bmp: return "bmp";
     case PaletteFileKind::Gif: return "gif";
     case PaletteFileKind::Pcx: return "pcx";
+    case PaletteFileKind::Jpeg: return "jpeg";
+    case PaletteFileKind::Tiff: return "tiff";
+    case PaletteFileKind::WebP: return "webp";
+    case PaletteFileKind::Psd: return "psd";
+    case PaletteFileKind::Ico: return "ico";
+    case PaletteFileKind::Zip: return "zip";
+    case PaletteFileKind::Pdf: return "pdf";
+    case PaletteFileKind::Gzip: return "gzip";
+    case PaletteFileKind::SevenZip: return "7z";
+    case PaletteFileKind::Rar: return "rar";
+    case PaletteFileKind::Program: return "program";
+    case PaletteFileKind::Text: return "text";
   }
   return "";
 }

@@ -1,15 +1,21 @@
 // The files paint programs and palette editors write where a character needs
-// a raw palette (768 bytes: 256 colours of red, green, blue), recognised and
-// turned into raw colours. Any 768 bytes are a valid raw palette, so a file
-// is named as another format only when its whole structure parses and agrees
-// with the file's size: a raw palette whose first colours happen to spell a
-// signature stays a palette.
+// a raw palette (PaletteBytes: 256 colours of red, green, blue), recognised
+// and turned into raw colours, and every other common kind of file named
+// for what it is. Any 768 bytes are a valid raw palette, so a file of a raw
+// palette's size is named as another format only when its whole structure
+// parses and agrees with the file's size: a raw palette whose first colours
+// happen to spell a signature stays a palette. A file of any other size is
+// what its signature says (damaged where its structure or its own check
+// fails) or text, and raw colours only when nothing says it is something
+// else.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "palettes/palettes.h"
 
 enum class PaletteFileKind {
   Raw,           // colours only (what the game reads)
@@ -21,20 +27,39 @@ enum class PaletteFileKind {
   Bmp,
   Gif,
   Pcx,
+  // Kinds that hold no palette the tools can take, named by their
+  // signature; the game would still read their first bytes as colours.
+  Jpeg,
+  Tiff,
+  WebP,
+  Psd,
+  Ico,
+  Zip,
+  Pdf,
+  Gzip,
+  SevenZip,
+  Rar,
+  Program,
+  Text,  // text that is no text palette
 };
 
-// A raw palette, as the game reads one: colours only, 256 of three bytes
-// (PaletteBytes), or as some editors save them with a colour count and a
-// transparent index after the colours. The game reads the first
-// PaletteBytes of any raw file that has them, and skips a shorter one.
-constexpr size_t RawWithCountBytes = 772;
+// The one rule of a raw palette, as the game and the editors see it: the
+// game reads the first PaletteBytes of any file that has them as colours
+// and skips a shorter one; editors write exactly PaletteBytes, or
+// RawWithCountBytes with a colour count and a transparent index after them.
+constexpr size_t RawWithCountBytes = PaletteBytes + 4;
 inline bool IsRawPalette(PaletteFileKind kind) {
   return kind == PaletteFileKind::Raw || kind == PaletteFileKind::RawWithCount;
 }
-// A raw palette the game loads: enough bytes of colours.
-inline bool RawPaletteLoads(PaletteFileKind kind, uint64_t size) { return IsRawPalette(kind) && size >= 768; }
 // A raw palette's file of exactly the size a palette editor writes.
-inline bool RawPaletteSize(uint64_t size) { return size == 768 || size == RawWithCountBytes; }
+inline bool RawPaletteSize(uint64_t size) { return size == PaletteBytes || size == RawWithCountBytes; }
+// A file the game reads colours from: long enough, whatever it holds.
+inline bool GameReadsColours(uint64_t size) { return size >= PaletteBytes; }
+// A raw palette the game loads.
+inline bool RawPaletteLoads(PaletteFileKind kind, uint64_t size) { return IsRawPalette(kind) && GameReadsColours(size); }
+// A kind that holds no palette at all (an image of colours still has the
+// palette formats' kind).
+inline bool HoldsNoPalette(PaletteFileKind kind) { return kind >= PaletteFileKind::Jpeg; }
 
 // What the file of `size` bytes is.
 PaletteFileKind RecognisePaletteFile(const uint8_t* bytes, size_t size);
@@ -43,24 +68,29 @@ PaletteFileKind RecognisePaletteFile(const uint8_t* bytes, size_t size);
 // none): what names a file too large to be read whole.
 PaletteFileKind ClaimedPaletteKind(const uint8_t* bytes, size_t size);
 
-// "a RIFF palette", "a PNG image", ...: how the tools name the kind.
+// "a RIFF palette", "a PNG image", "a JPEG image", ...: how the tools name
+// the kind.
 const char* PaletteKindName(PaletteFileKind kind);
-// "raw", "riff", "png", ...: the kind in machine-readable output.
+// "raw", "riff", "png", "jpeg", ...: the kind in machine-readable output.
 const char* PaletteKindKey(PaletteFileKind kind);
 
 enum class ConversionResult {
-  Converted,     // `colours` colours from the file, the rest black
-  AlreadyRaw,    // the first 768 bytes are the colours as they were
-  TrueColour,    // an image without a colour table (more than 256 colours can be in it)
-  NoColourTable, // a grey image, or an image file whose colour table cannot be found
-  TooShort,      // fewer than 768 bytes and no format recognised
+  Converted,       // `colours` colours from the file, the rest black
+  AlreadyRaw,      // the first 768 bytes are the colours as they were
+  TrueColour,      // an image without a colour table (more than 256 colours can be in it)
+  NoColourTable,   // a grey image, or an image file whose colour table cannot be found
+  TooShort,        // fewer than 768 bytes and no format recognised
+  TooManyColours,  // a palette of more colours (`colours`) than the game's 256
+  Damaged,         // of a kind by its start, but its structure or its own check fails (`detail`)
+  NotAPalette,     // a kind that holds no palette (HoldsNoPalette)
 };
 
 struct PaletteConversion {
   PaletteFileKind kind;
   ConversionResult result;
-  int colours;               // Converted: colours taken from the file, 1-256
+  int colours;               // Converted: colours taken from the file, 1-256; TooManyColours: all it has
   uint8_t palette[768];      // Converted and AlreadyRaw: the raw palette
+  std::string detail;        // Damaged: what breaks, in a few words ("its IDAT chunk fails its CRC")
 };
 
 // Turns any of the kinds above into 768 bytes of raw colours.

@@ -18,8 +18,9 @@ namespace palette_formats {
 // turned into 8-bit text, each character past ASCII a '?' (only digits and
 // keywords count in a palette). False when the text does not start with the
 // signature, holds a character no text editor writes (a zero, or a control
-// character but tab and line ends), or is UTF-16 of an odd length.
-inline bool AsText(ByteCursor file, const char* signature, std::string* text) {
+// character but tab and line ends), or is UTF-16 of an odd length; with
+// `starts`, whether the signature was there all the same.
+inline bool AsText(ByteCursor file, const char* signature, std::string* text, bool* starts = nullptr) {
   const size_t length = std::strlen(signature);
   text->clear();
   const TextMark mark = TakeTextMark(file);
@@ -30,8 +31,10 @@ inline bool AsText(ByteCursor file, const char* signature, std::string* text) {
       if (text->size() == length && text->compare(0, length, signature) != 0) return false;
     }
     if (text->size() < length) return false;
+    if (starts) *starts = true;
   } else {
     if (!ByteCursor(file).Match(signature, length)) return false;
+    if (starts) *starts = true;
     const size_t left = file.Left();
     text->assign(reinterpret_cast<const char*>(file.Take(left)), left);
   }
@@ -89,6 +92,54 @@ inline bool GifSubBlocks(ByteCursor* file, std::vector<uint8_t>* data = nullptr)
     if (data) data->insert(data->end(), block, block + taken);
   }
   return false;
+}
+
+// PNG's chunk check: CRC-32 (polynomial 0xEDB88320) of the chunk's type and
+// body, as the format defines it.
+inline uint32_t PngCrc(const uint8_t* bytes, size_t size, uint32_t crc = 0) {
+  struct Table {
+    uint32_t entries[256];
+    constexpr Table() : entries() {
+      for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        entries[n] = c;
+      }
+    }
+  };
+  static constexpr Table table;
+  crc = ~crc;
+  for (size_t i = 0; i < size; ++i) crc = table.entries[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+// A chunk whose loss makes a PNG unreadable (its type's first letter upper
+// case): its CRC must hold, as a PNG reader requires.
+inline bool PngCriticalChunk(const uint8_t* type) { return type[0] >= 'A' && type[0] <= 'Z'; }
+
+// A PNG chunk's CRC, stored big-endian after its body, against its type and
+// body.
+inline bool PngChunkHolds(const uint8_t* type, const uint8_t* body, uint32_t length, const uint8_t* stored) {
+  uint32_t crc = PngCrc(type, 4);
+  crc = PngCrc(body, length, crc);
+  const uint32_t want = uint32_t(stored[0]) << 24 | uint32_t(stored[1]) << 16 | uint32_t(stored[2]) << 8 | stored[3];
+  return crc == want;
+}
+
+// zlib's own check of what a stream inflates to: Adler-32 of the bytes.
+inline uint32_t Adler32(const uint8_t* bytes, size_t size) {
+  uint32_t a = 1, b = 0;
+  for (size_t i = 0; i < size;) {
+    // 5552 bytes is the most whose sums stay inside 32 bits before the modulo.
+    const size_t end = std::min(size, i + 5552);
+    for (; i < end; ++i) {
+      a += bytes[i];
+      b += a;
+    }
+    a %= 65521;
+    b %= 65521;
+  }
+  return b << 16 | a;
 }
 
 }  // namespace palette_formats

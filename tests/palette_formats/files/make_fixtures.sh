@@ -108,4 +108,20 @@ python3 -c '
 print("P3 30 20 255")
 for i in range(600): print(i % 256, i // 256 * 90, (i * 7) % 256)
 ' | "$im" ppm:- -define png:color-type=2 many-colours.png
+# A photo saved as JPEG, by stb's writer (Debian's libstb-dev): a file that
+# holds no palette.
+cat >"$scratch/jpeg.c" <<'C'
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include "stb_image_write.h"
+int main(void) {
+  unsigned char px[32 * 32 * 3];
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      unsigned char* p = px + 3 * (y * 32 + x);
+      p[0] = x * 8, p[1] = y * 8, p[2] = (x ^ y) * 8;
+    }
+  return !stbi_write_jpg("rose.jpg", 32, 32, 3, px, 90);
+}
+C
+cc -I/usr/include/stb "$scratch/jpeg.c" -o "$scratch/jpeg" -lm && "$scratch/jpeg"
 echo "fixtures written in $(pwd)"

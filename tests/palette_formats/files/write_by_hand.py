@@ -334,3 +334,27 @@ save("riff-no-pad.pal", b"RIFF" + struct.pack("<I", len(body)) + body)
 # The colours every text and RIFF palette above holds, as raw colours.
 with open(os.path.join(out, "by-hand.act"), "wb") as f:
     f.write(b"".join(bytes(c) for c in first20) + bytes(768 - 60))
+
+
+# --- Files that hold no palette, or more colours than one ---------------------
+
+# GIMP's own layout: name, columns, a comment, then each colour right-aligned
+# and its name after a tab; 448 colours, as some palettes shipped with it hold.
+save("many-448.gpl", ("GIMP Palette\nName: Many\nColumns: 16\n#\n" + "".join(
+    "%3d %3d %3d\tIndex %d\n" % ((i * 7) % 256, (i * 13) % 256, (i * 29) % 256, i) for i in range(448))).encode())
+save("jasc-300.pal", ("JASC-PAL\r\n0100\r\n300\r\n" + "".join(
+    "%d %d %d\r\n" % ((i * 3) % 256, (i * 5) % 256, (i * 11) % 256) for i in range(300))).encode())
+# An archive of one palette, and notes saved by Notepad: files an author's
+# folder holds beside the palettes.
+import io
+import random
+import zipfile
+buffer = io.BytesIO()
+with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr(zipfile.ZipInfo("p1.act", (2020, 1, 1, 0, 0, 0)), bytes(range(256)) * 3)
+save("palettes.zip", buffer.getvalue())
+save("readme.txt", ("These are my palettes.\r\nSave each one as a raw palette of 768 bytes and list it in the "
+                    "definition.\r\n" * 12).encode())
+# 1000 bytes of no kind at all.
+random.seed(7)
+save("unknown.bin", bytes(random.randrange(256) for _ in range(1000)))
