@@ -202,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (image.result == IndexedImageResult::Decoded && !PngHolds(file, size, true)) std::abort();
   }
   if (conversion.result == ConversionResult::Damaged && conversion.detail.empty()) std::abort();
-  if ((conversion.kind == PaletteFileKind::Raw) != (conversion.result == ConversionResult::AlreadyRaw ||
+  if (IsRawPalette(conversion.kind) != (conversion.result == ConversionResult::AlreadyRaw ||
                                                     conversion.result == ConversionResult::TooShort)) {
     std::abort();
   }

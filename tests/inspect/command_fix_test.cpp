@@ -380,3 +380,36 @@ TEST(InspectorFix, AddAddsEachFileOnce) {
   EXPECT_EQ("[Files]\r\npal13 = a.act\r\npal14 = more\\m.act\r\n\r\n[Info]\r\nname = d\r\n", ReadFileBytes(tree.Path("d/d.def")))
       << output;
 }
+
+// UTF-8 as editors save it by default, without a mark: named so, written
+// in the code page by --fix (the game then opens the file the author
+// meant), and a letter the code page lacks named at its line and column.
+TEST(InspectorFix, UnmarkedUtf8IsReadAsUtf8) {
+  TempTree tree;
+  tree.Write("rose/rose.def", "[Files]\r\npal13 = a.act\r\npal14 = ros\xC3\xA9.act\r\n");
+  tree.Write("rose/a.act", RawColours(1));
+  tree.Write("rose/ros\xC3\xA9.act", RawColours(2));
+  std::string output;
+  EXPECT_EQ(1, RunProgram(Inspect(Quoted(tree.Path("rose"))), &output)) << output;
+  EXPECT_NE(std::string::npos, output.find("UTF-8 (no byte-order mark): the game reads its letters beyond ASCII")) << output;
+  EXPECT_NE(std::string::npos, output.find("palring-inspect --fix converts it to the code page")) << output;
+  EXPECT_NE(std::string::npos, output.find("encoding: UTF-8 without a byte-order mark")) << output;
+  EXPECT_EQ(0, RunProgram(Inspect("--fix " + Quoted(tree.Path("rose"))), &output)) << output;
+  EXPECT_EQ("[Files]\r\npal13 = a.act\r\npal14 = ros\xE9.act\r\n", ReadFileBytes(tree.Path("rose/rose.def"))) << output;
+  EXPECT_EQ(0, RunProgram(Inspect(Quoted(tree.Path("rose"))), &output)) << "the game now opens ros\xC3\xA9.act\n" << output;
+
+  // A letter no 8-bit code page of this system holds: named, left alone.
+  const std::string qin = "[Files]\r\npal13 = a.act\r\npal14 = pal/\xE7\x90\xB4.act\r\n";
+  tree.Write("qin/qin.def", qin);
+  tree.Write("qin/a.act", RawColours(3));
+  EXPECT_EQ(1, RunProgram(Inspect(Quoted(tree.Path("qin"))), &output)) << output;
+  EXPECT_NE(std::string::npos, output.find("line 3, column 13 has a character the code page cannot hold")) << output;
+  EXPECT_EQ(1, RunProgram(Inspect("--fix " + Quoted(tree.Path("qin"))), &output)) << output;
+  EXPECT_EQ(qin, ReadFileBytes(tree.Path("qin/qin.def")));
+
+  // Letters beyond ASCII in comments alone change nothing the game reads.
+  tree.Write("note/note.def", "; caf\xC3\xA9 palettes\r\n[Files]\r\npal13 = a.act\r\n");
+  tree.Write("note/a.act", RawColours(4));
+  EXPECT_EQ(0, RunProgram(Inspect(Quoted(tree.Path("note"))), &output)) << output;
+  EXPECT_NE(std::string::npos, output.find("harmless here")) << output;
+}

@@ -122,10 +122,16 @@ void CheckEncoding(CheckContext& context, CharacterReport* report) {
         WholeText(MendKind::Utf16ToCodePage, facts, converted, 0);
     return;
   }
-  if (mark != TextMark::Utf8) return;
+  // The game reads UTF-8 as 8-bit text in its code page: a mend converts it
+  // there, when every character has a form there.
+  if (mark != TextMark::Utf8) {
+    if (!IsUtf8BeyondAscii(facts.text.data(), facts.text.size())) return;
+    report->encoding = TextEncoding::Utf8;
+    context.markedText = InCodePage(std::string(facts.text.begin(), facts.text.end()));
+    if (!context.markedText.whole) report->notInCodePage = context.markedText;
+    return;
+  }
   report->encoding = TextEncoding::Utf8Mark;
-  // The game reads the UTF-8 as 8-bit text in its code page: a mend
-  // converts it there, when every character has a form there.
   const std::string utf8(facts.text.begin() + 3, facts.text.end());
   context.markedText = InCodePage(utf8);
   const CodePageText& converted = context.markedText;
@@ -153,15 +159,17 @@ void CheckEncoding(CheckContext& context, CharacterReport* report) {
                                                          : MarkHides::HeaderOfNoFiles;
 }
 
-// Marked UTF-8 whose keys, values or headers hold letters beyond ASCII
+// UTF-8, marked or not, whose keys, values or headers hold letters beyond ASCII
 // (the line walk saw them outside the comments): the game reads other
 // letters there, so the whole text goes into the code page. Letters
 // beyond ASCII in comments alone change nothing the game reads.
 void CheckMarkedText(CheckContext& context, CharacterReport* report) {
-  if (report->encoding != TextEncoding::Utf8Mark || report->bomHidesHeader || !context.lettersBeyondAscii) return;
+  const bool marked = report->encoding == TextEncoding::Utf8Mark;
+  if ((!marked && report->encoding != TextEncoding::Utf8) || report->bomHidesHeader || !context.lettersBeyondAscii) return;
   const CodePageText& converted = context.markedText;
-  AddProblem(report, ProblemKind::Utf8Text, converted.whole ? 0 : converted.line).fix =
-      WholeText(MendKind::Utf8ToCodePage, context.definition, converted, 1);
+  Problem& problem = AddProblem(report, ProblemKind::Utf8Text, converted.whole ? 0 : converted.line);
+  problem.marked = marked;
+  problem.fix = WholeText(MendKind::Utf8ToCodePage, context.definition, converted, marked ? 1 : 0);
 }
 
 struct LineWalk {
@@ -902,5 +910,6 @@ std::string TextAsUtf8(const std::vector<uint8_t>& text) {
   const TextMark mark = TakeTextMark(start);
   if (IsUtf16(mark) || LooksLikeUnmarkedUtf16(text.data(), text.size())) return Utf16ToUtf8(text);
   if (mark == TextMark::Utf8) return std::string(text.begin() + 3, text.end());
+  if (IsUtf8BeyondAscii(text.data(), text.size())) return std::string(text.begin(), text.end());
   return CodePageToUtf8(std::string(text.begin(), text.end()));
 }

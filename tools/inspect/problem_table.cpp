@@ -85,12 +85,12 @@ const ProblemRow ProblemRows[] = {
                                    : "; --fix leaves it: " + problem.fix.why + ")");
      }},
     {ProblemKind::Utf8Text, "utf-8-text",
-     "the definition file is UTF-8 with a byte-order mark and has letters beyond ASCII outside its comments, which "
-     "the game reads as other letters in the system's code page",
+     "the definition file is UTF-8 (with a byte-order mark or without) and has letters beyond ASCII outside its "
+     "comments, which the game reads as other letters in the system's code page",
      nullptr, false,
      [](const Problem& problem) {
-       return "UTF-8 with a byte-order mark: the game reads its letters beyond ASCII as other letters in the "
-              "system's code page" +
+       return std::string(problem.marked ? "UTF-8 with a byte-order mark" : "UTF-8 (no byte-order mark)") +
+              ": the game reads its letters beyond ASCII as other letters in the system's code page" +
               InParentheses(Advice(problem.fix, "converts it to the code page", ""));
      }},
     {ProblemKind::NoFilesSection, "no-files-section",
@@ -250,6 +250,7 @@ const char* KeyOf(TextEncoding encoding) {
   switch (encoding) {
     case TextEncoding::Unread: return "";
     case TextEncoding::EightBit: return "8-bit";
+    case TextEncoding::Utf8: return "utf-8";
     case TextEncoding::Utf8Mark: return "utf-8-bom";
     case TextEncoding::Utf16: return "utf-16";
   }

@@ -57,7 +57,10 @@ enum class PaletteState : int32_t { Loaded, Missing, TooShort, Folder, Unopenabl
 // What became of the character's image.
 enum class ImageState : int32_t { None, Drawn, Missing, NotIndexed, TooManyColours, Unreadable };
 // How the definition file is saved.
-enum class TextEncoding : int32_t { Unread, EightBit, Utf8Mark, Utf16 };
+// Utf8: no mark, but valid UTF-8 with letters beyond ASCII, as editors save
+// it by default (a text valid both ways is taken for UTF-8: 8-bit text of
+// the code page almost never spells whole UTF-8 sequences).
+enum class TextEncoding : int32_t { Unread, EightBit, Utf8, Utf8Mark, Utf16 };
 // Why --fix or --add changed nothing.
 enum class FixRefusal : int32_t { None, Unreadable, Names, Changed, NotWritten, Outside, NoFolder };
 // What the game makes of a line the listing shows; wording.h words it.

@@ -147,6 +147,7 @@ struct Problem {
   MarkHides markHides = MarkHides::HeaderOfNoFiles;  // BomHeader: what the mark hides
   std::string hiddenLine;      // BomHeader: line 1 without the mark
   bool onceConverted = false;  // DarkRingColours: the colours are those --fix's conversion gives
+  bool marked = false;         // Utf8Text: the text starts with a UTF-8 byte-order mark
   std::string silencedCode;    // UnusedSilence: the code the line's silence names
   ProblemFix fix;
 };

@@ -71,6 +71,11 @@ std::vector<std::string> ReportNotes(const CharacterReport& report) {
     notes.push_back("encoding: UTF-8 with a byte-order mark");
   } else if (report.encoding == TextEncoding::Utf8Mark) {
     notes.push_back("encoding: UTF-8 with a byte-order mark; harmless here, since line 1 is no header");
+  } else if (report.encoding == TextEncoding::Utf8 && HasProblem(report, ProblemKind::Utf8Text)) {
+    notes.push_back("encoding: UTF-8 without a byte-order mark");
+  } else if (report.encoding == TextEncoding::Utf8) {
+    notes.push_back("encoding: UTF-8 without a byte-order mark; harmless here, since its letters beyond ASCII are "
+                    "in comments");
   }
   // Said of a file that was read; a file not there, or a folder without one,
   // has its own problem.
