@@ -532,3 +532,46 @@ TEST(Inspector, NamesPalettesThatLookTheSame) {
 // A roster's pictures: the folder is made with its parents, each character
 // gets its own, and index.html lists every character and every page, with
 // the characters that need work first; every link and image exists.
+
+// The game holds a character's folder as it lies among its characters, so
+// the path typed to reach it (absolute, relative, a bare name from inside,
+// of any length) changes nothing the check finds: the same problems at the
+// same lines, and a clean character deep in folders is clean.
+TEST(Inspector, JudgesTheNamesTheGameHoldsHoweverThePathIsTyped) {
+  TempTree tree;
+  const std::string deep = std::string(120, 'd') + "/" + std::string(80, 'e') + "/game";
+  tree.Write(deep + "/chars/deep/deep.def", "[Files]\r\npal13 = a.act\r\npal14 = nope.act\r\n");
+  tree.Write(deep + "/chars/deep/a.act", RawColours(1));
+  tree.Write(deep + "/chars/clean/clean.def", "[Files]\r\npal13 = a.act\r\n");
+  tree.Write(deep + "/chars/clean/a.act", RawColours(2));
+  ASSERT_GT(tree.Path(deep + "/chars/deep").size(), 200u);
+  const auto problems = [&](const std::string& arguments, const std::string& from, int* code) {
+    std::string json;
+    *code = RunProgram(Inspect(arguments + " --json"), &json, from);
+    const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+    std::string said;
+    if (doc.is_discarded()) return "no JSON: " + json;
+    for (const auto& p : doc["characters"][0]["problems"]) said += p["code"].get<std::string>() + "@" + p["line"].dump() + " ";
+    return said;
+  };
+  struct Typed {
+    const char* how;
+    std::string arguments, from;
+  };
+  const Typed ways[] = {
+      {"absolute", Quoted(tree.Path(deep + "/chars/deep")), tree.Path("")},
+      {"relative", Quoted(deep + "/chars/deep"), tree.Path("")},
+      {"its definition, relative", Quoted(deep + "/chars/deep/deep.def"), tree.Path("")},
+      {"a bare name from inside", "deep.def", tree.Path(deep + "/chars/deep")},
+      {"from the characters' folder", "deep", tree.Path(deep + "/chars")},
+  };
+  for (const Typed& way : ways) {
+    SCOPED_TRACE(way.how);
+    int code = -1;
+    EXPECT_EQ("file-missing@3 ", problems(way.arguments, way.from, &code));
+    EXPECT_EQ(1, code);
+  }
+  int code = -1;
+  EXPECT_EQ("", problems(Quoted(tree.Path(deep + "/chars/clean")), tree.Path(""), &code));
+  EXPECT_EQ(0, code) << "a clean character deep in folders is clean";
+}

@@ -134,3 +134,13 @@ std::vector<FolderEntry> ListFolder(const std::wstring& folder);
 // what the game's 8-bit calls reach from a folder the code page cannot name.
 std::wstring CurrentFolder();
 bool EnterFolder(const std::wstring& folder);
+// The current folder as it was, restored on every way out of a scope.
+struct FolderKeeper {
+  std::wstring saved = CurrentFolder();
+  FolderKeeper() = default;
+  FolderKeeper(const FolderKeeper&) = delete;
+  FolderKeeper& operator=(const FolderKeeper&) = delete;
+  ~FolderKeeper() {
+    if (!saved.empty()) EnterFolder(saved);
+  }
+};

@@ -18,14 +18,6 @@ namespace {
 // it; false when some character has no exact form there.
 bool NameInCodePage(const std::wstring& text, std::string* out) { return Utf8ToCodePage(Utf8(text), out); }
 
-// Restores the current folder on every way out of a check.
-struct FolderKeeper {
-  std::wstring saved = CurrentFolder();
-  ~FolderKeeper() {
-    if (!saved.empty()) EnterFolder(saved);
-  }
-};
-
 // What a file given as the definition is when it is no text: a palette or
 // an image by its header, or binary data (NUL bytes that UTF-16 text would
 // not have); empty for text.
@@ -50,8 +42,26 @@ void RefuseCharacter(const Problem& problem, int exitCode, CharacterReport* repo
   report->problems.push_back(problem);
 }
 
-void CheckCharacter(const std::wstring& definition, CharacterReport* report, MendInput* forFix) {
+GameForm GameFormOf(const std::wstring& definition) {
+  const std::wstring full = FullPath(definition);
+  const std::wstring character = FolderPart(full), characters = FolderPart(character);
+  const auto root = [](const std::wstring& folder) { return folder.empty() || folder.back() == L':'; };
+  // A character at a drive's root, or in a folder at one, has fewer
+  // folders above it: the game then stands at that root.
+  if (root(character)) return GameForm{character + L"\\", LastComponent(full)};
+  if (root(characters)) return GameForm{characters + L"\\", LastComponent(character) + L"\\" + LastComponent(full)};
+  const std::wstring game = FolderPart(characters);
+  return GameForm{root(game) ? game + L"\\" : game,
+                  LastComponent(characters) + L"\\" + LastComponent(character) + L"\\" + LastComponent(full)};
+}
+
+void CheckCharacter(const std::wstring& typed, CharacterReport* report, MendInput* forFix) {
   CharacterReport& character = *report;
+  if (character.definition.empty()) character.definition = OneSeparator(Utf8(typed));
+  const std::wstring shownFolder = FolderPrefix(Wide(character.definition));
+  FolderKeeper keeper;
+  const GameForm game = GameFormOf(typed);
+  const std::wstring definition = EnterFolder(game.folder) ? game.definition : typed;
   // The plug-in's load scratch alone is some 140 KB: the context lives on
   // the heap, one per character.
   const std::unique_ptr<CheckContext> context(new CheckContext());
@@ -60,7 +70,6 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report, Men
   // and the file name.
   const std::wstring folderW = FolderPart(definition);
   const std::wstring fileW = LastComponent(definition);
-  character.definition = OneSeparator(Utf8(definition));
 
   const std::wstring fullPath = FullPath(definition);
   const std::wstring characterFolder = LastComponent(FolderPart(fullPath));
@@ -72,7 +81,6 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report, Men
   // The check itself reaches the files even from a folder the code page
   // cannot name: from inside it, by relative 8-bit names (and its own wide
   // reads by the full path, which a change of folder leaves as it was).
-  FolderKeeper keeper;
   std::string directory, fileName;
   bool enteredFolder = false;
   if (!NameInCodePage(folderW, &directory)) {
@@ -87,6 +95,7 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report, Men
   if (directory.size() > static_cast<size_t>(MaxDirectoryBytes) ||
       fileName.size() > static_cast<size_t>(MaxFileNameBytes)) {
     character.namesCut = true;
+    character.gameFolder = OneSeparator(Utf8(folderW));
   }
   char built[MaxPalettePath + 1];
   const int builtLength = BuildDefinitionPath(directory.c_str(), fileName.c_str(), built);
@@ -116,7 +125,7 @@ void CheckCharacter(const std::wstring& definition, CharacterReport* report, Men
   character.checked = true;
   ReadDefinitionText(text, &facts);
   facts.base = std::string(built, BaseDirectoryLength(built, builtLength));
-  facts.shownBase = enteredFolder ? Utf8(folderW) + "\\" : CodePageToUtf8(facts.base);
+  facts.shownBase = OneSeparator(Utf8(shownFolder));
   if (forFix != nullptr) {
     // The mends name files by 8-bit paths: a folder the code page cannot
     // name, or names the game cuts, cannot be mended.

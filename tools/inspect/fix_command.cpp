@@ -37,7 +37,7 @@ std::wstring FreeBackupName(const std::wstring& definition) {
 // The files a mend writes beside the definition, then the definition: false
 // (and everything this wrote taken back) when any step fails or the
 // definition is no longer what was read.
-bool WriteMend(const std::wstring& definition, CharacterFix& fix) {
+bool WriteMend(const std::wstring& definition, const std::string& shown, CharacterFix& fix) {
   std::vector<std::wstring> made;
   const auto undo = [&] {
     for (const std::wstring& path : made) RemoveFile(path);
@@ -82,7 +82,8 @@ bool WriteMend(const std::wstring& definition, CharacterFix& fix) {
     fix.refusal = FixRefusal::NotWritten;
     return false;
   }
-  fix.backup = OneSeparator(Utf8(backup));
+  // Named beside the definition as the person typed it.
+  fix.backup = shown + OneSeparator(Utf8(backup.substr(definition.size())));
   return true;
 }
 
@@ -147,7 +148,16 @@ int FixCharacter(const std::wstring& definition, bool dryRun, const std::wstring
   MendInput input;
   input.files = &read;
   input.ignored = report->ignored;
-  CheckCharacter(definition, report, &input);
+  // --add's folder as typed, found before the mends move to the game's
+  // folder, where they read and write by the names the check judged.
+  const std::wstring addTyped = addFolder != nullptr ? AddFolderPath(*addFolder, definition) : L"";
+  const std::wstring addFull = FullPath(addTyped);
+  const std::wstring full = FullPath(definition);
+  report->definition = OneSeparator(Utf8(definition));
+  FolderKeeper keeper;
+  const GameForm game = GameFormOf(definition);
+  const std::wstring here = EnterFolder(game.folder) ? game.definition : full;
+  CheckCharacter(here, report, &input);
   CharacterFix& fix = report->fix;
   fix.asked = true;
   fix.dryRun = dryRun;
@@ -155,10 +165,10 @@ int FixCharacter(const std::wstring& definition, bool dryRun, const std::wstring
   if (!input.usable) return RefuseFix(fix, FixRefusal::Names, ExitProblems);
   if (addFolder != nullptr) {
     std::string relative;
-    const std::wstring folder = AddFolderPath(*addFolder, definition);
-    fix.folder = OneSeparator(Utf8(folder));
+    const std::wstring& folder = addFull;
+    fix.folder = OneSeparator(Utf8(addTyped));
     if (!IsFolder(folder)) return RefuseFix(fix, FixRefusal::NoFolder, ExitUsage);
-    if (!FolderInside(folder, definition, &relative)) return RefuseFix(fix, FixRefusal::Outside, ExitUsage);
+    if (!FolderInside(folder, full, &relative)) return RefuseFix(fix, FixRefusal::Outside, ExitUsage);
     std::vector<std::string> names, unnamed;
     ListFiles(folder, &names, &unnamed);
     fix.plan = PlanAdd(input, relative, names);
@@ -169,7 +179,7 @@ int FixCharacter(const std::wstring& definition, bool dryRun, const std::wstring
   const std::string shown = report->definition;
   fix.diff = UnifiedDiff(TextAsUtf8(fix.plan.before), TextAsUtf8(fix.plan.after), shown, shown + " (fixed)");
   if (!dryRun && fix.plan.Changes()) {
-    if (!WriteMend(definition, fix)) return ExitPreviewFailed;
+    if (!WriteMend(here, report->definition, fix)) return ExitPreviewFailed;
     fix.written = true;
     // What is left, as the full check (the plug-in's own load too) finds
     // it in the file as it now is; the files just written are read as
@@ -179,13 +189,14 @@ int FixCharacter(const std::wstring& definition, bool dryRun, const std::wstring
     }
     CharacterFix done = fix;
     CharacterReport fresh;
+    fresh.definition = report->definition;
     fresh.name = report->name;
     fresh.pictures = report->pictures;
     fresh.ignored = report->ignored;
     *report = std::move(fresh);
     MendInput again;
     again.files = &read;
-    CheckCharacter(definition, report, &again);
+    CheckCharacter(here, report, &again);
     done.plan.left = report->problems;
     report->fix = std::move(done);
   }

@@ -205,6 +205,7 @@ struct CharacterReport {
   uint64_t bytes = 0;      // the definition file's size
   // What the listing is read against (wording.h words it):
   bool namesCut = false;              // the folder or file name is longer than the game keeps
+  std::string gameFolder;             // namesCut: the folder as the game holds it
   bool namesOutsideCodePage = false;  // the game's 8-bit calls cannot name the folder or the file
   std::string folderName, fileName;   // the character's folder and file name, UTF-8
   bool bomHidesHeader = false;        // a UTF-8 byte-order mark stands before the header on line 1
@@ -234,8 +235,21 @@ struct CharacterReport {
 // With `forFix`, the palette files are read through its files (kept for the
 // mends), and the bytes checked and where their values lead go there too,
 // when the file could be read and its names are whole in the code page.
+// The check judges the names the game holds for the character, whatever
+// path was typed: from the game's folder (the one above the characters'
+// folder), its folder as it lies among the characters ("chars\ocean") and
+// its file name. Paths the report shows stay as typed (`report->definition`
+// when set beforehand, else `definition`).
 struct MendInput;
 void CheckCharacter(const std::wstring& definition, CharacterReport* report, MendInput* forFix = nullptr);
+
+// Where the game stands to name the character of `definition`: its folder,
+// and the definition's path from there, as the game's record holds it.
+struct GameForm {
+  std::wstring folder;
+  std::wstring definition;
+};
+GameForm GameFormOf(const std::wstring& definition);
 
 // A character that cannot be checked at all (no definition file, or several
 // to choose from): its report holds just that problem.

@@ -48,7 +48,8 @@ std::vector<std::string> ReportNotes(const CharacterReport& report) {
   std::vector<std::string> notes;
   if (report.namesCut) {
     notes.push_back("warning: the game keeps only the first " + std::to_string(MaxDirectoryBytes) +
-                    " bytes of the folder and " + std::to_string(MaxFileNameBytes) + " of the file name");
+                    " bytes of the folder as it lies among the characters (" + report.gameFolder + ") and " +
+                    std::to_string(MaxFileNameBytes) + " of the file name");
   }
   // A file that is no definition: its problem says what it is, and there
   // is nothing else to read it against.
