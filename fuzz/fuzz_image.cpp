@@ -55,6 +55,10 @@ bool GifFirstImageTable(const uint8_t* f, size_t size, const uint8_t** table, ui
   while (at < size) {
     const uint8_t block = f[at++];
     if (block == 0x21) {
+      // stb reads a graphic control extension whose block is not the
+      // format's 4 bytes as that block alone, and the blocks after it as
+      // more of the file: it draws another picture than the format says.
+      if (at + 1 < size && f[at] == 0xF9 && f[at + 1] != 4) return false;
       if (++at > size) return false;
       while (at < size && f[at] != 0) at += 1 + size_t(f[at]);
       if (++at > size) return false;
