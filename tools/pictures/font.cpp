@@ -1,4 +1,6 @@
-// The 3 x 5 letter font and the rectangles the tools draw with.
+// The 3 x 5 letter font, the letters beyond ASCII that names are written
+// in, and the rectangles the tools draw with.
+#include <algorithm>
 #include <cstring>
 
 #include "tools/pictures/pictures.h"
@@ -66,6 +68,66 @@ const Glyph NameGlyphs[] = {
 // Drawn for a character the font lacks.
 const Glyph Unknown = {'?', {"###", "#.#", "#.#", "#.#", "###"}};
 
+}  // namespace
+
+// Every character of the Basic Multilingual Plane past ASCII, 16 rows of 8
+// or 16 pixels, from GNU Unifont (the table CMake makes from Debian's
+// unifont package).
+extern const int32_t LetterCount;
+extern const uint16_t LetterPoints[];
+extern const uint32_t LetterStarts[];
+extern const unsigned char LetterRows[];
+
+namespace {
+
+// The next character of UTF-8 `text` at `at` (moved past it); a byte that
+// starts no whole character is one character of its own, U+FFFD.
+uint32_t NextCharacter(const std::string& text, size_t* at) {
+  const uint8_t lead = static_cast<uint8_t>(text[*at]);
+  size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+  uint32_t point = length == 1 ? lead : length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
+  bool whole = length != 0 && *at + length <= text.size();
+  for (size_t i = 1; whole && i < length; ++i) {
+    const uint8_t next = static_cast<uint8_t>(text[*at + i]);
+    whole = (next & 0xC0) == 0x80;
+    point = point << 6 | (next & 0x3Fu);
+  }
+  if (!whole) {
+    ++*at;
+    return 0xFFFD;
+  }
+  *at += length;
+  return point;
+}
+
+// The glyph of a character past ASCII, or -1.
+int32_t LetterOf(uint32_t point) {
+  if (point > 0xFFFF) return -1;
+  const uint16_t* end = LetterPoints + LetterCount;
+  const uint16_t* found = std::lower_bound(LetterPoints, end, static_cast<uint16_t>(point));
+  return found != end && *found == point ? static_cast<int32_t>(found - LetterPoints) : -1;
+}
+
+// Cells of the small font a glyph past ASCII takes: one for 8 pixels, two
+// for 16.
+int32_t LetterCells(int32_t letter) { return LetterStarts[letter + 1] - LetterStarts[letter] == 32 ? 2 : 1; }
+
+// A glyph past ASCII in the cells of the small font at `scale`, one of its
+// pixels to a pixel (two from scale 4), centred on the small font's line.
+void DrawLetter(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, int32_t letter, int32_t scale,
+                uint16_t colour) {
+  const int32_t unit = scale >= 4 ? scale / 2 : 1, cells = LetterCells(letter);
+  const int32_t glyphWidth = 8 * cells, left = x + (cells * 4 * scale - glyphWidth * unit) / 2,
+                top = y + (5 * scale - 16 * unit) / 2;
+  const unsigned char* rows = LetterRows + LetterStarts[letter];
+  for (int32_t r = 0; r < 16; ++r) {
+    for (int32_t c = 0; c < glyphWidth; ++c) {
+      const unsigned char bits = rows[r * cells + c / 8];
+      if (bits & (0x80 >> (c % 8))) FillRect(pixels, width, height, left + c * unit, top + r * unit, unit, unit, colour);
+    }
+  }
+}
+
 const Glyph* Find(char letter, bool names) {
   if (!names && letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
   for (const Glyph& glyph : Font) {
@@ -107,7 +169,11 @@ int32_t TextWidth(const std::string& text, int32_t scale) { return static_cast<i
 
 int32_t NameWidth(const std::string& text, int32_t scale) {
   int32_t cells = 0;
-  for (const char letter : text) cells += (static_cast<uint8_t>(letter) & 0xC0) != 0x80 ? 1 : 0;
+  for (size_t at = 0; at < text.size();) {
+    const uint32_t point = NextCharacter(text, &at);
+    const int32_t letter = point < 0x80 ? -1 : LetterOf(point);
+    cells += letter >= 0 ? LetterCells(letter) : 1;
+  }
   return cells * 4 * scale;
 }
 
@@ -123,10 +189,21 @@ void PutText(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t
 void PutName(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, const std::string& text,
              int32_t scale, uint16_t colour) {
   int32_t cell = 0;
-  for (const char letter : text) {
-    if ((static_cast<uint8_t>(letter) & 0xC0) == 0x80) continue;  // the rest of a UTF-8 character
-    const Glyph* glyph = static_cast<uint8_t>(letter) < 0x80 ? Find(letter, true) : &Unknown;
-    if (glyph != nullptr) DrawGlyph(pixels, width, height, x + cell * 4 * scale, y, *glyph, scale, colour);
-    ++cell;
+  for (size_t at = 0; at < text.size();) {
+    const uint32_t point = NextCharacter(text, &at);
+    if (point < 0x80) {
+      if (const Glyph* glyph = Find(static_cast<char>(point), true))
+        DrawGlyph(pixels, width, height, x + cell * 4 * scale, y, *glyph, scale, colour);
+      ++cell;
+      continue;
+    }
+    const int32_t letter = LetterOf(point);
+    if (letter < 0) {
+      DrawGlyph(pixels, width, height, x + cell * 4 * scale, y, Unknown, scale, colour);
+      ++cell;
+      continue;
+    }
+    DrawLetter(pixels, width, height, x + cell * 4 * scale, y, letter, scale, colour);
+    cell += LetterCells(letter);
   }
 }

@@ -34,7 +34,9 @@ void FrameRect(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32
 void PutText(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, const std::string& text,
              int32_t scale, uint16_t colour);
 // The same font with lower case as written, for file and character names
-// (UTF-8; a character the font lacks is drawn as a box, one per character).
+// (UTF-8): every character past ASCII in the Basic Multilingual Plane
+// (Latin, Greek, Cyrillic, CJK, ...) from a 16-pixel font, one or two cells
+// wide; a character beyond it is drawn as a box.
 void PutName(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, const std::string& text,
              int32_t scale, uint16_t colour);
 // Width in pixels of PutText's text; NameWidth of PutName's (one cell per
