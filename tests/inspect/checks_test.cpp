@@ -312,4 +312,29 @@ TEST(InspectorChecks, NameWhatAListedFileIs) {
   }
 }
 
+// The check plans a character's conversions together, as --fix makes them:
+// two sources of one .act, or a folder where the .act would go, are named
+// before --fix, and only the first source is promised its conversion.
+TEST(InspectorChecks, PromiseOnlyTheConversionsFixMakes) {
+  const std::string jasc = "JASC-PAL\r\n0100\r\n1\r\n200 100 50\r\n", gimp = "GIMP Palette\n60 180 220\n";
+  const auto conversions = [](const Checked& checked) {
+    std::vector<const Problem*> found;
+    for (const Problem& p : checked.report.problems) {
+      if (p.kind == ProblemKind::WrongFormat) found.push_back(&p);
+    }
+    return found;
+  };
+  const Checked two = Check("[Files]\npal13 = a.act\npal14 = x.pal\npal15 = x.gpl\n", {{"a.act", A}, {"x.pal", jasc}, {"x.gpl", gimp}});
+  const auto both = conversions(two);
+  ASSERT_EQ(2u, both.size());
+  EXPECT_TRUE(both[0]->fix.certain);
+  EXPECT_FALSE(both[1]->fix.certain);
+  EXPECT_NE(std::string::npos, ProblemMessage(*both[1]).find("--fix leaves it: x.act is made from another file already"))
+      << ProblemMessage(*both[1]);
+  const Checked folder = Check("[Files]\npal13 = a.act\npal14 = x.pal\n", {{"a.act", A}, {"x.pal", jasc}, {"x.act/", ""}});
+  const auto one = conversions(folder);
+  ASSERT_EQ(1u, one.size());
+  EXPECT_NE(std::string::npos, ProblemMessage(*one[0]).find("--fix leaves it: x.act is a folder")) << ProblemMessage(*one[0]);
+}
+
 }  // namespace

@@ -468,10 +468,16 @@ ProblemFix ConversionFix(CheckContext& context, const PaletteEntry& entry, const
     return fix;
   }
   const FileFacts& there = context.read->Of(path);
-  if (there.exists && (there.folder || there.bytes != made.bytes)) {
+  if (there.exists && there.folder) {
+    return NoFix(MendKind::Converted, CodePageToUtf8(value) + " is a folder");
+  }
+  if (there.exists && there.bytes != made.bytes) {
     return NoFix(MendKind::Converted, CodePageToUtf8(value) + " is there already with other bytes");
   }
   made.exists = there.exists;
+  // Every conversion of the character planned together: a later source of
+  // the same .act is told so now, as --fix will find it.
+  context.planned.push_back(made);
   return fix;
 }
 
