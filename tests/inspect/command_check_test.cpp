@@ -575,3 +575,13 @@ TEST(Inspector, JudgesTheNamesTheGameHoldsHoweverThePathIsTyped) {
   EXPECT_EQ("", problems(Quoted(tree.Path(deep + "/chars/clean")), tree.Path(""), &code));
   EXPECT_EQ(0, code) << "a clean character deep in folders is clean";
 }
+
+// A folder named like a definition file is named, not passed over.
+TEST(Inspector, NamesAFolderNamedLikeADefinition) {
+  TempTree tree;
+  tree.Write("dd/dirdef.def/readme.txt", "a folder, not a definition");
+  std::string output;
+  EXPECT_EQ(3, RunProgram(Inspect(Quoted(tree.Path("dd"))), &output)) << output;
+  EXPECT_NE(std::string::npos, output.find("no definition file (.def) in the folder (dirdef.def: a folder, not a file)"))
+      << output;
+}

@@ -280,6 +280,25 @@ TEST(Inspector, MarksLookalikesInEveryPictureAndKeepsLegendsInside) {
   ASSERT_TRUE(ReadPng(tree.Path("out/page-2.png"), &page));
   EXPECT_GT(count(page, 0, 0, page.width, 380, amber), 100);
   EXPECT_GT(count(page, 0, 380, page.width, page.height, amber), 20);
+  // A character whose name is longer than any title line: each title is cut
+  // or made smaller inside its picture, and a character of one palette
+  // gets a picture of two cells, not one mostly empty.
+  const std::string longName = "a-character-whose-folder-name-is-far-longer-than-any-picture-title-line-could-hold";
+  tree.Write(longName + "/palring-preview.png", ReadFileBytes(from + "sprite.png"));
+  tree.Write(longName + "/a.act", RawColours(4));
+  tree.Write(longName + "/c.def", "[Files]\npal13 = a.act\n");
+  EXPECT_EQ(0, RunProgram(Inspect(Quoted(tree.Path(longName)) + " --png " + Quoted(tree.Path("long"))), &output)) << output;
+  for (const char* file : {"long/page-1.png", "long/palettes.png", "long/character.png"}) {
+    Canvas c(1, 1);
+    ASSERT_TRUE(ReadPng(tree.Path(file), &c)) << file;
+    const uint16_t background = c.At(c.width - 1, 0);
+    int inked = 0;
+    for (int y = 0; y < 40; ++y) {
+      for (int x = c.width - 8; x < c.width; ++x) inked += c.At(x, y) != background;
+    }
+    EXPECT_EQ(0, inked) << file << ": the title runs to the edge";
+    if (std::string(file) == "long/character.png") EXPECT_EQ(384, c.width);
+  }
   // Every legend ends inside its picture: nothing but the background in the
   // last columns of any picture's lower part.
   for (const char* file : {"out/page-1.png", "out/page-2.png", "out/palettes.png", "out/character.png"}) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -273,6 +274,10 @@ TEST(Launcher, ReadsOnlyWhatTheExecutableHolds) {
   // The PE layout's offsets, from the format's documentation.
   const size_t nt = word(0x3C), sections = nt + 6, firstSection = nt + 0x18 + (word(nt + 0x14) & 0xFFFF);
   const uint32_t firstData = word(firstSection + 20);
+  // A section table of 65,535 entries that the file ends inside, whatever
+  // the demo's size.
+  std::string tooMany = put(demo, sections, 0xFFFFu, 2);
+  tooMany.resize(std::min(tooMany.size(), firstSection + 65535u * 40 - 1));
   struct Case {
     const char* name;
     std::string bytes;
@@ -281,7 +286,7 @@ TEST(Launcher, ReadsOnlyWhatTheExecutableHolds) {
   } cases[] = {
       {"the DOS header alone", demo.substr(0, 0x40), 4, "not a 32-bit Windows program"},
       {"its PE header past the end", put(demo, 0x3C, 0x7FFFFFF0u, 4), 4, "not a 32-bit Windows program"},
-      {"65535 sections in a table that ends with the file", put(demo, sections, 0xFFFFu, 2), 4,
+      {"65535 sections in a table the file ends inside", tooMany, 4,
        "not a 32-bit Windows program"},
       {"the headers without the sections' bytes", demo.substr(0, firstData), 1, "nothing readable"},
   };

@@ -62,3 +62,31 @@ TEST(Letters, NamesMixScriptsCellByCell) {
 }
 
 }  // namespace
+
+namespace {
+
+// Marks beside a figure never cover what must stay clear, the legend below
+// them, or each other, however they were first placed.
+TEST(KeepApart, MarksLeaveTheDotsTheLegendAndEachOtherClear) {
+  const Box dots{300, 350, 40, 12};
+  std::vector<Box> boxes = {
+      {310, 352, 11, 11},  // a square on the dots
+      {300, 362, 40, 18},  // a tag over the legend's top and the dots
+      {298, 355, 40, 18},  // another on the one before it
+      {100, 100, 20, 18},  // one far from all: left where it is
+  };
+  const std::vector<Box> first = boxes;
+  KeepApart(dots, 372, 320, &boxes);
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(boxes[i].Meets(dots));
+    EXPECT_LE(boxes[i].y + boxes[i].h, 372);
+    EXPECT_EQ(first[i].w, boxes[i].w);
+    for (size_t j = 0; j < i; ++j) EXPECT_FALSE(boxes[i].Meets(boxes[j])) << j;
+  }
+  EXPECT_EQ(100, boxes[3].x);
+  EXPECT_EQ(100, boxes[3].y);
+  EXPECT_LT(boxes[0].x, 320) << "a box left of the middle moves left";
+}
+
+}  // namespace

@@ -115,6 +115,34 @@ bool WritePicture(const std::wstring& file, const Canvas16& canvas, std::vector<
   return true;
 }
 
+// A picture's title inside its picture: at scale 3 where it fits, else
+// at 2, else cut short with "..." at a character's edge.
+void PutTitle(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, std::string title) {
+  const int32_t room = width - x - 8;
+  if (NameWidth(title, 3) <= room) {
+    PutName(pixels, width, height, x, y, title, 3, Title);
+    return;
+  }
+  if (NameWidth(title, 2) > room) {
+    while (!title.empty() && NameWidth(title + "...", 2) > room) {
+      size_t cut = title.size() - 1;
+      while (cut > 0 && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80) --cut;
+      title.resize(cut);
+    }
+    title += "...";
+  }
+  PutName(pixels, width, height, x, y + 3, title, 2, Title);
+}
+
+// A mark beside a ring slot: a square (no text) or a tag, and the box it
+// covers.
+struct Mark {
+  Box box;
+  uint16_t fill;
+  std::string text;
+  uint16_t ink;
+};
+
 // One page of the ring on a 320 x 240 game screen drawn at 640 x 480. Page
 // 1 assumes the game offers all twelve of its own palettes.
 void PaintPage(const CharacterReport& report, int32_t page, PainterCaches& caches, Canvas16* canvas) {
@@ -141,13 +169,15 @@ void PaintPage(const CharacterReport& report, int32_t page, PainterCaches& cache
   PaintRing(caches, view, ring, 320, 240);
   uint16_t* pixels = canvas->pixels.data();
   const int32_t width = canvas->width, height = canvas->height;
-  PutName(pixels, width, height, 16, 12, report.name, 3, Title);
+  PutTitle(pixels, width, height, 16, 12, report.name);
   PutName(pixels, width, height, 16, 36,
           "page " + std::to_string(page + 1) + " of " + std::to_string(library.pageCount), 3, Label);
 
   // A slot whose file is of another format looks like any other on the
-  // ring: a red square outside it says so.
+  // ring: a red square outside it says so. The marks are placed once the
+  // legend's height is known (Marks).
   const RingGeometry geometry = ComputeRingGeometry(ring, canvas->width, canvas->height, 320, 240);
+  std::vector<Mark> marks;
   bool junkOnPage = false;
   for (const PaletteEntry& entry : report.palettes) {
     const int32_t index = entry.number - 1;
@@ -155,8 +185,7 @@ void PaintPage(const CharacterReport& report, int32_t page, PainterCaches& cache
     const int32_t slot = index % SlotsPerPage, radius = geometry.radii.cursorOuter + 12;
     const int32_t x = static_cast<int32_t>(geometry.centerX) + RingSin[slot] * radius / 1000;
     const int32_t y = static_cast<int32_t>(geometry.centerY) - RingCos[slot] * radius / 1000;
-    FillRect(pixels, width, height, x - 4, y - 4, 9, 9, Broken);
-    FrameRect(pixels, width, height, x - 5, y - 5, 11, 11, 1, 0xFFFF);
+    marks.push_back(Mark{x - 5, y - 5, 11, 11, Broken, "", 0xFFFF});
     junkOnPage = true;
   }
   // A slot that looks like another: an amber tag outside it with the
@@ -172,8 +201,7 @@ void PaintPage(const CharacterReport& report, int32_t page, PainterCaches& cache
     std::string tag;
     for (const int32_t twin : twins) tag += (tag.empty() ? "=" : ",") + std::to_string(twin);
     const int32_t tagWidth = NameWidth(tag, 2);
-    FillRect(pixels, width, height, x - tagWidth / 2 - 3, y - 9, tagWidth + 6, 18, Twin);
-    PutName(pixels, width, height, x - tagWidth / 2, y - 7, tag, 2, 0x0000);
+    marks.push_back(Mark{x - tagWidth / 2 - 3, y - 9, tagWidth + 6, 18, Twin, tag, 0x0000});
     twinOnPage = true;
   }
   // A slot in colours that look empty: a red tag further out.
@@ -185,8 +213,7 @@ void PaintPage(const CharacterReport& report, int32_t page, PainterCaches& cache
     const int32_t x = static_cast<int32_t>(geometry.centerX) + RingSin[slot] * radius / 1000;
     const int32_t y = static_cast<int32_t>(geometry.centerY) - RingCos[slot] * radius / 1000;
     const int32_t tagWidth = NameWidth("dark", 2);
-    FillRect(pixels, width, height, x - tagWidth / 2 - 3, y - 9, tagWidth + 6, 18, Broken);
-    PutName(pixels, width, height, x - tagWidth / 2, y - 7, "dark", 2, 0xFFFF);
+    marks.push_back(Mark{x - tagWidth / 2 - 3, y - 9, tagWidth + 6, 18, Broken, "dark", 0xFFFF});
     darkOnPage = true;
   }
   std::vector<std::pair<std::string, uint16_t>> legend;
@@ -213,6 +240,23 @@ void PaintPage(const CharacterReport& report, int32_t page, PainterCaches& cache
   if (!zero.empty()) legend.push_back({zero, Label});
   legend = WrappedAll(legend, width - 32, 2);
   int32_t y = height - 12 - static_cast<int32_t>(legend.size()) * 16;
+  // The page dots' row, which no mark may hide, and the legend's top.
+  const int32_t dotsHalf = geometry.dotSpacing * library.pageCount / 2 + 6;
+  const Box dots{static_cast<int32_t>(geometry.centerX) - dotsHalf, static_cast<int32_t>(geometry.centerY) + geometry.dotOffset - 6,
+                 2 * dotsHalf, 12};
+  std::vector<Box> boxes;
+  for (const Mark& mark : marks) boxes.push_back(mark.box);
+  KeepApart(dots, y - 2, static_cast<int32_t>(geometry.centerX), &boxes);
+  for (size_t i = 0; i < marks.size(); ++i) marks[i].box = boxes[i];
+  for (const Mark& mark : marks) {
+    if (mark.text.empty()) {
+      FillRect(pixels, width, height, mark.box.x + 1, mark.box.y + 1, mark.box.w - 2, mark.box.h - 2, mark.fill);
+      FrameRect(pixels, width, height, mark.box.x, mark.box.y, mark.box.w, mark.box.h, 1, mark.ink);
+      continue;
+    }
+    FillRect(pixels, width, height, mark.box.x, mark.box.y, mark.box.w, mark.box.h, mark.fill);
+    PutName(pixels, width, height, mark.box.x + 3, mark.box.y + 2, mark.text, 2, mark.ink);
+  }
   for (const auto& line : legend) {
     PutName(pixels, width, height, 16, y, line.first, 2, line.second);
     y += 16;
@@ -311,7 +355,7 @@ void PaintPaletteSheet(const CharacterReport& report, Canvas16* canvas) {
   const int32_t rows = std::max<int32_t>(notes ? 0 : 1, (count + TileColumns - 1) / TileColumns);
   canvas->Resize(TileWidth * TileColumns, HeaderHeight + rows * TileHeight + (notes ? 8 + notes * NoteHeight : 0));
   std::fill(canvas->pixels.begin(), canvas->pixels.end(), Background);
-  PutName(canvas->pixels.data(), canvas->width, canvas->height, 8, 10, SheetCaption(report), 3, Title);
+  PutTitle(canvas->pixels.data(), canvas->width, canvas->height, 8, 10, SheetCaption(report));
   for (int32_t i = 0; i < count; ++i) {
     PaintTile(report, report.palettes[size_t(i)], (i % TileColumns) * TileWidth,
               HeaderHeight + (i / TileColumns) * TileHeight, canvas);
@@ -402,7 +446,9 @@ void PaintCharacterSheet(const CharacterReport& report, Canvas16* canvas) {
   const int32_t count = static_cast<int32_t>(report.palettes.size());
   const int32_t columns = std::max<int32_t>(1, std::min<int32_t>(count, CharacterColumns));
   const int32_t rows = std::max<int32_t>(1, (count + columns - 1) / columns);
-  const int32_t width = std::max<int32_t>(columns * CharacterCellWidth, 720);
+  // As wide as its cells (two at the least, for the legend's lines): a
+  // character of one palette is not a picture mostly empty.
+  const int32_t width = std::max<int32_t>(columns, 2) * CharacterCellWidth;
   std::vector<std::pair<std::string, uint16_t>> said;
   // Nothing listed: why, as palettes.png says it, where the cells would be.
   if (count == 0) said.push_back({SheetNotes(report).front() + "; there is nothing to draw the image in", Broken});
@@ -416,10 +462,9 @@ void PaintCharacterSheet(const CharacterReport& report, Canvas16* canvas) {
   std::fill(canvas->pixels.begin(), canvas->pixels.end(), Background);
   uint16_t* pixels = canvas->pixels.data();
   const int32_t canvasWidth = canvas->width, height = canvas->height;
-  PutName(pixels, canvasWidth, height, 8, 10,
-          report.name + " in each palette: " + LastName(report.image.file) + " (" + std::to_string(report.image.width) +
-              " x " + std::to_string(report.image.height) + ")",
-          3, Title);
+  PutTitle(pixels, canvasWidth, height, 8, 10,
+           report.name + " in each palette: " + LastName(report.image.file) + " (" + std::to_string(report.image.width) +
+               " x " + std::to_string(report.image.height) + ")");
   for (int32_t i = 0; i < count; ++i) {
     PaintCharacterCell(report, report.palettes[size_t(i)], (i % columns) * CharacterCellWidth,
                        HeaderHeight + (i / columns) * CharacterCellHeight, canvas);

@@ -46,7 +46,10 @@ std::string Converted(const Problem& problem) {
 
 const ProblemRow ProblemRows[] = {
     {ProblemKind::NoDefinition, "no-definition", "the character's folder holds no definition file (.def)", nullptr,
-     false, [](const Problem&) -> std::string { return "no definition file (.def) in the folder"; }},
+     false, [](const Problem& problem) -> std::string {
+       return "no definition file (.def) in the folder" +
+              (problem.names.empty() ? std::string() : " (" + problem.names + ": a folder, not a file)");
+     }},
     {ProblemKind::SeveralDefinitions, "several-definitions",
      "the folder holds several definition files; which one the game uses is not guessed", nullptr, false,
      [](const Problem& problem) {

@@ -65,6 +65,12 @@ Target FromFolder(const std::wstring& folder, const std::string& name) {
   } else if (defs.empty()) {
     target.refusal.kind = ProblemKind::NoDefinition;
     target.refusalExit = ExitUnreadable;
+    // A folder named like a definition is said to be one, not passed over.
+    std::vector<std::wstring> folders;
+    for (const std::wstring& sub : List(folder, true)) {
+      if (EndsWithDef(sub)) folders.push_back(sub);
+    }
+    target.refusal.names = Joined(folders);
   } else {
     // Which one the game uses is in the game's roster, not here.
     target.refusal.kind = ProblemKind::SeveralDefinitions;

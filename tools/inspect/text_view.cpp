@@ -329,7 +329,11 @@ void PrintFix(const CharacterReport& report) {
       break;
   }
   if (plan.Changes()) {
-    for (const MendChange& change : plan.changes) std::printf("  %s\n", MendWords(change).c_str());
+    // A refused write made none of them: they are said as what it would
+    // have done, never as done.
+    const bool refused = fix.Refused();
+    if (refused) std::printf("  nothing written; what it would have changed:\n");
+    for (const MendChange& change : plan.changes) std::printf("  %s%s\n", refused ? "  " : "", MendWords(change).c_str());
     for (const MendFile& file : plan.files) {
       if (file.exists) continue;
       std::printf("  %s %s\n", fix.written ? "wrote" : "would write", MendFileWords(file).c_str());

@@ -1,5 +1,5 @@
 // The 3 x 5 letter font, the letters beyond ASCII that names are written
-// in, and the rectangles the tools draw with.
+// in, and the rectangles the tools draw with and keep apart.
 #include <algorithm>
 #include <cstring>
 
@@ -205,5 +205,20 @@ void PutName(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t
     }
     DrawLetter(pixels, width, height, x + cell * 4 * scale, y, letter, scale, colour);
     cell += LetterCells(letter);
+  }
+}
+
+void KeepApart(const Box& keepClear, int32_t floor, int32_t middle, std::vector<Box>* boxes) {
+  for (size_t i = 0; i < boxes->size(); ++i) {
+    Box& box = (*boxes)[i];
+    if (box.y + box.h > floor) box.y = floor - box.h;
+    const int32_t step = box.x + box.w / 2 >= middle ? 4 : -4;
+    // Far enough for any box of a picture: a few hundred pixels at most.
+    for (int tries = 0; tries < 200; ++tries) {
+      bool clear = !box.Meets(keepClear);
+      for (size_t j = 0; j < i && clear; ++j) clear = !box.Meets((*boxes)[j]);
+      if (clear) break;
+      box.x += step;
+    }
   }
 }

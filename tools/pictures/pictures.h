@@ -44,6 +44,18 @@ void PutName(uint16_t* pixels, int32_t width, int32_t height, int32_t x, int32_t
 int32_t TextWidth(const std::string& text, int32_t scale);
 int32_t NameWidth(const std::string& text, int32_t scale);
 
+// A rectangle of a picture, for keeping what is drawn apart.
+struct Box {
+  int32_t x, y, w, h;
+  bool Meets(const Box& other) const {
+    return x < other.x + other.w && other.x < x + w && y < other.y + other.h && other.y < y + h;
+  }
+};
+// Boxes placed beside a figure moved off what they must not cover: above
+// `floor` (a legend's top), then sideways, away from the line x = `middle`,
+// off `keepClear` and off the boxes before them.
+void KeepApart(const Box& keepClear, int32_t floor, int32_t middle, std::vector<Box>* boxes);
+
 // Writes RGB565 pixels as a PNG to the file named `path` (UTF-8, any name
 // Windows can hold), each pixel `zoom` x `zoom`. False on failure.
 bool SavePng(const std::string& path, const uint16_t* pixels, int32_t width, int32_t height, int32_t zoom);
