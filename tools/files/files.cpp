@@ -7,6 +7,27 @@
 
 namespace {
 
+// The one failure a test planned (PlanFileFailure), counted down step by
+// step; nothing for a shipped program. Plain bytes, set before any code of
+// the program runs (a test build's own static start), so it is never
+// constructed after it was set.
+struct Planned {
+  FileStep step;
+  int32_t nth;
+  uint64_t afterBytes;
+  wchar_t changed[1024];
+  char changedTo[4096];
+  size_t changedToSize;
+};
+Planned planned;
+
+// Whether this step is the one planned to fail; a write's other program
+// does its change after the write instead.
+bool FailsNow(FileStep step) {
+  if (planned.nth == 0 || planned.step != step) return false;
+  return --planned.nth == 0;
+}
+
 // A buffer the system fills, grown to the length it asks for: calls that
 // answer with the length they need when the buffer is short.
 template <typename Call>
@@ -31,11 +52,19 @@ bool WriteAndClose(HANDLE file, const std::wstring& path, const void* bytes, siz
   bool ok = true;
   const auto* at = static_cast<const uint8_t*>(bytes);
   size_t done = 0;
-  while (ok && done < size) {
+  const bool failing = FailsNow(FileStep::Write);
+  const std::wstring changed = failing ? std::wstring(planned.changed) : std::wstring();
+  // A planned full disk: the bytes it lets through, then no more.
+  const size_t room = failing && changed.empty() ? std::min<uint64_t>(size, planned.afterBytes) : size;
+  while (ok && done < room) {
     DWORD written = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 20));
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(room - done, 1u << 20));
     ok = WriteFile(file, at + done, chunk, &written, nullptr) && written == chunk;
     done += written;
+  }
+  if (ok && done < size) {
+    ok = false;
+    SetLastError(ERROR_DISK_FULL);
   }
   if (ok && flush) ok = FlushFileBuffers(file) != 0;
   if (!CloseHandle(file)) ok = false;
@@ -45,6 +74,15 @@ bool WriteAndClose(HANDLE file, const std::wstring& path, const void* bytes, siz
     const DWORD why = GetLastError() != 0 ? GetLastError() : ERROR_DISK_FULL;
     DeleteFileW(path.c_str());
     SetLastError(why);
+  }
+  if (ok && !changed.empty()) {
+    // Another program's edit, between this step and the next.
+    const HANDLE other = CreateFileW(changed.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    if (other != INVALID_HANDLE_VALUE) {
+      WriteFile(other, planned.changedTo, static_cast<DWORD>(planned.changedToSize), &written, nullptr);
+      CloseHandle(other);
+    }
   }
   return ok;
 }
@@ -161,11 +199,31 @@ bool WriteWhole(const std::wstring& path, const void* bytes, size_t size) {
       size, false);
 }
 
+void PlanFileFailure(const FileFailure& failure) {
+  planned.step = failure.step;
+  planned.nth = failure.nth;
+  planned.afterBytes = failure.afterBytes;
+  const size_t path = std::min(failure.changed.size(), sizeof planned.changed / sizeof planned.changed[0] - 1);
+  std::copy(failure.changed.begin(), failure.changed.begin() + static_cast<std::ptrdiff_t>(path), planned.changed);
+  planned.changed[path] = L'\0';
+  planned.changedToSize = std::min(failure.changedTo.size(), sizeof planned.changedTo);
+  std::copy(failure.changedTo.begin(), failure.changedTo.begin() + static_cast<std::ptrdiff_t>(planned.changedToSize),
+            planned.changedTo);
+}
+
 bool CopyToNew(const std::wstring& from, const std::wstring& to) {
+  if (FailsNow(FileStep::Copy)) {
+    SetLastError(ERROR_DISK_FULL);
+    return false;
+  }
   return CopyFileW(from.c_str(), to.c_str(), TRUE) != 0;
 }
 
 bool ReplaceInOneStep(const std::wstring& replacement, const std::wstring& target) {
+  if (FailsNow(FileStep::Replace)) {
+    SetLastError(ERROR_SHARING_VIOLATION);  // as when another program holds the target
+    return false;
+  }
   return MoveFileExW(replacement.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 

@@ -115,6 +115,24 @@ bool RemoveFile(const std::wstring& path);
 // `folder` and every missing folder above it.
 bool MakeFolders(const std::wstring& folder);
 
+// --- a test's failures ------------------------------------------------------
+
+// What a test makes the room's next steps do wrong, as the plug-in's tests
+// set its clock: the nth write from now stops after some bytes (a full
+// disk), the nth copy or replace fails, or once the nth write is done
+// another program changes a file. Shipped programs never plan one; the
+// inspector's test build takes its plan from its environment
+// (tools/files/planned_failure.cpp).
+enum class FileStep : int32_t { Write, Copy, Replace };
+struct FileFailure {
+  FileStep step = FileStep::Write;
+  int32_t nth = 0;          // 1: the next such step; 0: nothing planned
+  uint64_t afterBytes = 0;  // Write: the bytes that reach the file first
+  std::wstring changed;     // Write: not a failure; this file, once the write is done, ...
+  std::string changedTo;    // ... holds these bytes
+};
+void PlanFileFailure(const FileFailure& failure);
+
 // Why the room's last call on this thread that failed did so, in the
 // system's own words ("Access denied", "There is not enough space on the
 // disk"), for the line that tells a person a write failed.

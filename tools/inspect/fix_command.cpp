@@ -46,6 +46,7 @@ bool WriteMend(const std::wstring& definition, const std::string& shown, Charact
     if (file.exists) continue;
     const std::wstring path = WideOf8Bit(file.path);
     if (!WriteNew(path, file.bytes.data(), file.bytes.size(), false)) {
+      fix.failure = OneSeparator(file.shown) + " cannot be written: " + LastFailure();
       undo();
       fix.refusal = FixRefusal::NotWritten;
       return false;
@@ -53,12 +54,19 @@ bool WriteMend(const std::wstring& definition, const std::string& shown, Charact
     made.push_back(path);
   }
   std::wstring temporary;
+  std::string why = "no free name for it";
   for (int n = 0; n < 100 && temporary.empty(); ++n) {
     const std::wstring name = definition + L".palring-fix" + (n == 0 ? L"" : std::to_wstring(n)) + L".tmp";
-    if (!Exists(name) && WriteNew(name, fix.plan.after.data(), fix.plan.after.size(), true)) temporary = name;
-    else if (!Exists(name)) break;  // the folder takes no new file
+    if (Exists(name)) continue;
+    if (WriteNew(name, fix.plan.after.data(), fix.plan.after.size(), true)) {
+      temporary = name;
+    } else {
+      why = LastFailure();  // the folder takes no new file
+      break;
+    }
   }
   if (temporary.empty()) {
+    fix.failure = "the new definition cannot be written beside it: " + why;
     undo();
     fix.refusal = FixRefusal::NotWritten;
     return false;
@@ -72,11 +80,13 @@ bool WriteMend(const std::wstring& definition, const std::string& shown, Charact
   }
   const std::wstring backup = FreeBackupName(definition);
   if (backup.empty() || !CopyToNew(definition, backup)) {
+    fix.failure = "its backup cannot be written: " + LastFailure();
     undo();
     fix.refusal = FixRefusal::NotWritten;
     return false;
   }
   if (!ReplaceInOneStep(temporary, definition)) {
+    fix.failure = "it cannot be replaced: " + LastFailure();
     RemoveFile(backup);
     undo();
     fix.refusal = FixRefusal::NotWritten;

@@ -189,6 +189,7 @@ struct CharacterFix {
   bool written = false;   // the definition was replaced (and its backup kept)
   FixRefusal refusal = FixRefusal::None;  // why nothing was mended or written (wording.h words it)
   std::string backup;     // the old definition's backup, UTF-8
+  std::string failure;    // NotWritten: what could not be written, and the system's reason
   std::string folder;     // --add: the folder added from, or the one looked for, UTF-8
   std::string diff;       // the dry run's unified diff of the definition
   MendPlan plan;          // the changes, the files to write, what is left

@@ -219,7 +219,7 @@ std::string RefusalWords(const CharacterReport& report) {
     case FixRefusal::Names: return "its folder or file name has no form the game can open; rename it first";
     case FixRefusal::Changed: return "the file changed while it was being fixed; nothing written, run --fix again";
     case FixRefusal::NotWritten:
-      return "it could not be written (the folder may be read-only); the original is untouched";
+      return report.fix.failure + "; the original is untouched";
     case FixRefusal::Outside:
       return "the folder to add from, " + report.fix.folder + ", is not inside the character's folder";
     case FixRefusal::NoFolder: return "the folder to add from is not there: " + report.fix.folder;
