@@ -74,6 +74,9 @@ set(LAUNCHER_JUDGING_SOURCES
   tools/launcher/verdict.cpp
   tools/launcher/install.cpp
 )
+# The launcher's reading of a program's file (Windows only: the system's
+# headers give its layout), in the launcher and the program fuzz run.
+set(LAUNCHER_READING_SOURCES tools/launcher/program_file.cpp)
 set(BENCH_OVERLAY_SOURCES bench/bench_overlay.cpp)
 
 # What the tests of both builds share. The oracles are written from the
@@ -97,7 +100,7 @@ set(NATIVE_MEMORY_SOURCES standin/memory_posix.cpp)
 set(INSPECT_SYSTEM_POSIX_SOURCES tests/inspect/system_posix.cpp)
 
 foreach(list PALRING_PAINTING_SOURCES PALRING_LIBRARY_SOURCES PALRING_CORE_SOURCES PLUGIN_ROOM_SOURCES PALETTE_FORMAT_SOURCES
-        INSPECT_CHECK_SOURCES INSPECT_COMMAND_SOURCES LAUNCHER_JUDGING_SOURCES BENCH_OVERLAY_SOURCES TEST_ORACLE_SOURCES STANDIN_HOST_SOURCES
+        INSPECT_CHECK_SOURCES INSPECT_COMMAND_SOURCES LAUNCHER_JUDGING_SOURCES LAUNCHER_READING_SOURCES BENCH_OVERLAY_SOURCES TEST_ORACLE_SOURCES STANDIN_HOST_SOURCES
         STANDIN_INPUT_SOURCES LAYER_STATE_SOURCES NATIVE_MEMORY_SOURCES INSPECT_SYSTEM_POSIX_SOURCES)
   list(TRANSFORM ${list} PREPEND "${PALRING_SOURCE_ROOT}/")
 endforeach()

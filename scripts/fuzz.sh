@@ -4,7 +4,8 @@
 # (default 300), keeping every new input in fuzz/corpus/<target>; then
 # the Windows build's generator of definition texts against its model, for
 # INPUTS (default 2,000,000; 0 skips it) from SEED (default 1), where 32-bit
-# programs run. Each target's line says its inputs per second.
+# programs run, and the launcher's reading of game files (as many inputs, the
+# same seed). Each target's line says its inputs per second.
 #   ./scripts/fuzz.sh [SECONDS] [INPUTS] [SEED]
 set -euo pipefail
 source "$(dirname "$0")/prelude.sh"
@@ -26,5 +27,7 @@ for target in $(fuzz_targets); do
 done
 [ "${2:-2000000}" = 0 ] && exit 0
 "$here/scripts/configure.sh" "$here" "$here/build"
-cmake --build "$here/build" --target definition_fuzz
+cmake --build "$here/build" --target definition_fuzz program_fuzz palring-demo
 "$here/scripts/run32" "$here/build/tests/definition_fuzz.exe" "${2:-2000000}" "${3:-1}"
+# The launcher's reading of game files, as many inputs again, from the demo.
+"$here/scripts/run32" "$here/build/tests/program_fuzz.exe" "${2:-2000000}" "${3:-1}" "$here/build/bin/palring-demo.exe"

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 #include "tools/words/words.h"
 
 bool ReadProgramFile(const std::wstring& path, uint64_t cap, ProgramFile* program) {
@@ -12,9 +14,14 @@ bool ReadProgramFile(const std::wstring& path, uint64_t cap, ProgramFile* progra
 }
 
 void ReadProgramHeaders(ProgramFile* program) {
+  ReadProgramHeaders(ByteCursor(program->read.bytes.data(), program->read.bytes.size()), program);
+}
+
+void ReadProgramHeaders(ByteCursor bytes, ProgramFile* program) {
   program->kind = ProgramKind::NotProgram;
   program->sectionsEnd = 0;
-  const ByteCursor& file = program->file = ByteCursor(program->read.bytes.data(), program->read.bytes.size());
+  program->sectionCount = 0;
+  const ByteCursor& file = program->file = bytes;
   if (file.At(0, 2) == nullptr || file.Le16At(offsetof(IMAGE_DOS_HEADER, e_magic)) != IMAGE_DOS_SIGNATURE) return;
   // "MZ" and no more: the start of a program, or of anything else that
   // happens to begin with those letters.
@@ -69,7 +76,10 @@ bool FileOffset(const ProgramFile& program, uint32_t rva, uint32_t length, size_
     const uint32_t rawSize = program.file.Le32At(header + offsetof(IMAGE_SECTION_HEADER, SizeOfRawData));
     const uint32_t rawAt = program.file.Le32At(header + offsetof(IMAGE_SECTION_HEADER, PointerToRawData));
     if (rva < start || uint64_t{rva - start} + length > rawSize) continue;
-    *offset = size_t{rawAt} + (rva - start);
+    // Summed wide: a section placed near 4 GB must not wrap round to the
+    // file's first bytes; past what any file holds, it is read as no bytes.
+    const uint64_t at = uint64_t{rawAt} + (rva - start);
+    *offset = at > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(at);
     return true;
   }
   return false;

@@ -42,12 +42,16 @@ struct ProgramFile {
 // Reads up to `cap` bytes of `path` and its headers; false when it could not
 // be read at all (read.outcome says why).
 bool ReadProgramFile(const std::wstring& path, uint64_t cap, ProgramFile* program);
-// The same over bytes already in `program->read`.
+// The same over bytes already in `program->read`, or over `bytes` that stay
+// where they are (the fuzz run's, flush against a page it may not read;
+// `read.size` still gives the file's size).
 void ReadProgramHeaders(ProgramFile* program);
+void ReadProgramHeaders(ByteCursor bytes, ProgramFile* program);
 
 // The one mapping of an address of the image (an RVA) to the file: where
 // `length` bytes from it lie, when one section's file data holds them all
-// (a place outside every section's file data holds zeros in the game).
+// (a place outside every section's file data holds zeros in the game); an
+// offset no file can reach is SIZE_MAX, where the cursor finds no bytes.
 bool FileOffset(const ProgramFile& program, uint32_t rva, uint32_t length, size_t* offset);
 
 // Whether the program's import table names `library` (letter case aside).
