@@ -54,3 +54,21 @@ TEST(Demo, HeadlessSessionWritesScreenshotsWithRings) {
   EXPECT_EQ("", LineWith(output, "screenshots: ")) << "no folder named as written";
 }
 
+
+// Played without a window, the plug-in runs on the session's clock, 16 ms a
+// frame: frames that each take longer than its idle limit (a machine far
+// too busy) play exactly as quick ones.
+TEST(Demo, HeadlessPlayNeverDependsOnTheMachinesSpeed) {
+  TempTree tree;
+  std::string quick, slow;
+  const std::string presses = " --press \"1:a 1:right 1:pageforward\" --out ";
+  ASSERT_EQ(0, RunProgram(Program("palring-demo.exe") + presses + Quoted(tree.Path("quick")), &quick)) << quick;
+  ASSERT_EQ(0, RunProgram(Program("palring-demo.exe") + " --slow-frames 720" + presses + Quoted(tree.Path("slow")), &slow))
+      << slow;
+  EXPECT_EQ(std::string::npos, slow.find("clock cannot be set")) << slow;
+  Canvas a(1, 1), b(1, 1);
+  ASSERT_TRUE(ReadPng(tree.Path("quick/pressed.png"), &a));
+  ASSERT_TRUE(ReadPng(tree.Path("slow/pressed.png"), &b));
+  EXPECT_GT(a.Count(0xF800), 100) << "player 1's ring is open after the presses";
+  EXPECT_TRUE(a.pixels == b.pixels) << "the slow frames played otherwise";
+}

@@ -132,6 +132,20 @@ struct Shot {
 // Empty when the shot shows what the claim says; else what does not hold.
 std::string CheckStep(const StepClaim& claim, const Shot& shot);
 
+// --- the clock -------------------------------------------------------------------------
+
+// Played without a window, the plug-in's clock is the demo's (clock.cpp):
+// false when palring.dll is not loaded or imports no GetTickCount.
+bool UseSteadyClock();
+bool SteadyClock();
+void AdvanceClock(uint32_t milliseconds);
+// --slow-frames: each frame takes this long more of the system's time, as
+// on a machine far slower than any a game runs on (the session must not
+// notice).
+void SlowFrames(int32_t milliseconds);
+int32_t FrameSlowness();
+uint32_t Now();  // the clock the plug-in reads
+
 // --- the ways to play ---------------------------------------------------------------
 
 int RunSession(const std::string& out);                           // story.cpp

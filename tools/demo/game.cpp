@@ -214,7 +214,9 @@ void RunFrame() {
 void Frames(int count) {
   for (int i = 0; i < count; ++i) {
     RunFrame();
-    Sleep(G.window ? 16 : 1);
+    if (FrameSlowness() > 0) Sleep(static_cast<DWORD>(FrameSlowness()));
+    if (SteadyClock()) AdvanceClock(16);
+    else Sleep(G.window ? 16 : 1);
   }
 }
 
@@ -222,12 +224,13 @@ void Frames(int count) {
 void Press(int player, uint32_t buttons) {
   Buttons[player] = buttons;
   Frames(1);
-  const DWORD pressed = GetTickCount();  // the plug-in read its clock before this
+  const uint32_t pressed = Now();  // the plug-in read its clock before this
   Buttons[player] = 0;
   Frames(1);
   // The picker takes the same direction again only after its repeat time,
   // by its own clock: wait for that clock, however long the frames took.
-  while (GetTickCount() - pressed < NavigationRepeatMs) Sleep(10);
+  if (SteadyClock() && Now() - pressed < NavigationRepeatMs) AdvanceClock(NavigationRepeatMs - (Now() - pressed));
+  while (Now() - pressed < NavigationRepeatMs) Sleep(10);
 }
 
 // Only what the plug-in did counts: a call that leads into a loaded

@@ -19,6 +19,7 @@
 #include <mmsystem.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -71,9 +72,10 @@ int wmain(int argc, wchar_t** wideArgv) {
     else if (argument == "--chars" && i + 1 < argc) chars = argv[++i];
     else if (argument == "--expect-patched") expectPatched = true, loadPlugin = false;
     else if (argument == "--no-plugin") loadPlugin = false;
+    else if (argument == "--slow-frames" && i + 1 < argc) demo::SlowFrames(std::atoi(argv[++i].c_str()));
     else {
       std::fprintf(stderr, "usage: palring-demo [--window [--actual-size]] [--out DIR] [--press LIST] [--chars DIR]\n"
-                           "                    [--no-plugin] [--expect-patched]\n"
+                           "                    [--no-plugin] [--expect-patched] [--slow-frames MS]\n"
                            "       palring-demo --make-samples DIR\n");
       return 2;
     }
@@ -119,6 +121,11 @@ int wmain(int argc, wchar_t** wideArgv) {
     }
   }
   std::printf("plug-in: %d of 9 sites patched\n", demo::CountPatchedSites());
+  // Without a window the session plays on the demo's own clock, 16 ms a
+  // frame: the same on any machine.
+  if (!window && demo::CountPatchedSites() > 0 && !demo::UseSteadyClock()) {
+    std::printf("the plug-in's clock cannot be set to the session's; it plays on the system's\n");
+  }
   demo::ResetGame();
   if (window) return demo::RunWindow(actualSize ? 2 : 3);
   return pressing ? demo::RunPresses(out, presses) : demo::RunSession(out);
