@@ -337,4 +337,35 @@ TEST(InspectorChecks, PromiseOnlyTheConversionsFixMakes) {
   EXPECT_NE(std::string::npos, ProblemMessage(*one[0]).find("--fix leaves it: x.act is a folder")) << ProblemMessage(*one[0]);
 }
 
+// Each threshold at its edge: a ring colour of 48 in every channel looks
+// like an empty slot, one of 49 in any channel does not (every colour of
+// each palette the same, so that both ring colours are that colour).
+TEST(InspectorChecks, JudgeEachThresholdAtItsEdge) {
+  const struct {
+    const char* why;
+    std::string colour;
+    bool dark;
+  } cases[] = {
+      {"48, 48, 48: as dark as the empty slot", Repeated("\x30\x30\x30", 256), true},
+      {"49 in red", Repeated("\x31\x30\x30", 256), false},
+      {"49 in green", Repeated("\x30\x31\x30", 256), false},
+      {"49 in blue", Repeated("\x30\x30\x31", 256), false},
+      {"0, 0, 0", std::string(768, '\0'), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Checked checked = Check("[Files]\npal13 = a.act\npal14 = d.act\n", {{"a.act", c.colour}, {"d.act", A}});
+    bool dark = false;
+    for (const Problem& p : checked.report.problems) dark = dark || (p.kind == ProblemKind::DarkRingColours && p.line == 2);
+    EXPECT_EQ(c.dark, dark) << checked.problems;
+  }
+  // A value of 199 bytes is read, one of 200 skipped.
+  const std::string name199 = std::string(195, 'v') + ".act", name200 = std::string(196, 'v') + ".act";
+  EXPECT_EQ("", Check("[Files]\npal13 = " + name199 + "\n", {{name199, A}}).problems);
+  EXPECT_EQ("2:value-too-long", Check("[Files]\npal13 = " + name200 + "\n", {{name200, A}}).problems);
+  // 767 bytes are too short; 768 load; 772 with a sane count load too.
+  EXPECT_EQ("2:file-too-short", Check("[Files]\npal13 = a.act\n", {{"a.act", A.substr(0, 767)}}).problems);
+  EXPECT_EQ("", Check("[Files]\npal13 = a.act\n", {{"a.act", A}}).problems);
+}
+
 }  // namespace

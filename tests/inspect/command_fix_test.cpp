@@ -413,3 +413,83 @@ TEST(InspectorFix, UnmarkedUtf8IsReadAsUtf8) {
   EXPECT_EQ(0, RunProgram(Inspect(Quoted(tree.Path("note"))), &output)) << output;
   EXPECT_NE(std::string::npos, output.find("harmless here")) << output;
 }
+
+// Text between encodings, and the mend's order of things, each as a line
+// that reads like the case: --fix's bytes are the witness.
+TEST(InspectorFix, MendsTextBetweenEncodingsAndInTheGamesOrder) {
+  // The system's own conversion has a look-alike for ā in this code page
+  // (best fit: 'a'); the mend must not take it.
+  char lookalike[8] = {};
+  BOOL lossy = FALSE;
+  WideCharToMultiByte(CP_ACP, 0, L"\x0101", 1, lookalike, sizeof lookalike, nullptr, &lossy);
+  ASSERT_EQ(std::string("a"), lookalike) << "the code page's best fit for U+0101 is not what this case is about";
+  const struct {
+    const char* what;
+    std::string before, after;
+    int code;
+    const char* says;
+  } cases[] = {
+      {"a letter the code page has only a look-alike for is named, not written as the look-alike",
+       "pal13 = p\xC4\x81l.act\r\n", "[Files]\r\npal13 = p\xC4\x81l.act\r\n", 1,
+       "line 2, column 10 has a character the code page cannot hold"},
+      {"a column counts characters, not bytes, past a letter beyond ASCII",
+       "[Files]\r\npal13 = \xC3\xA9/\xE7\x90\xB4.act\r\n", "[Files]\r\npal13 = \xC3\xA9/\xE7\x90\xB4.act\r\n", 1,
+       "line 2, column 11 has a character"},
+      {"a byte-order mark before blanks before the header is taken off",
+       "\xEF\xBB\xBF  [Files]\r\npal13 = a.act\r\n", "  [Files]\r\npal13 = a.act\r\n", 0, "byte-order mark removed"},
+      {"a mistyped key above the line that gives its real key is left: renamed, it would take that key's place",
+       "[Files]\r\npla13 = b.act\r\npal13 = a.act\r\n", "[Files]\r\npla13 = b.act\r\npal13 = a.act\r\n", 1,
+       "pal13 is given on line 3 already"},
+      {"a line mended on the very line a header is added above",
+       "pal13 = \"a.act\"\r\npla14 = b.act\r\n", "[Files]\r\npal13 = a.act\r\npal14 = b.act\r\n", 0, "quotes taken off"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    tree.Write("c/c.def", c.before);
+    tree.Write("c/a.act", RawColours(1));
+    tree.Write("c/b.act", RawColours(2));
+    std::string output;
+    EXPECT_EQ(c.code, RunProgram(Inspect("--fix " + Quoted(tree.Path("c"))), &output)) << output;
+    EXPECT_EQ(c.after, ReadFileBytes(tree.Path("c/c.def"))) << output;
+    EXPECT_NE(std::string::npos, output.find(c.says)) << output;
+  }
+}
+
+// Paths that look alike are not taken for one another: a folder whose name
+// begins with the character's folder's is not inside it, two characters
+// whose names differ only in letter case get pictures folders of their own,
+// and a definition named from inside its folder is the same character.
+TEST(InspectorFix, TellsPathsThatLookAlikeApart) {
+  TempTree tree;
+  tree.Write("chars/ocean/ocean.def", "[Files]\r\npal13 = a.act\r\n");
+  tree.Write("chars/ocean/a.act", RawColours(1));
+  tree.Write("chars/oceanic/x.act", RawColours(2));
+  std::string output;
+  EXPECT_EQ(2, RunProgram(Inspect("--add ../oceanic chars/ocean"), &output, tree.Path(""))) << output;
+  EXPECT_NE(std::string::npos, output.find("is not inside the character's folder")) << output;
+  EXPECT_EQ(2, RunProgram(Inspect("--add " + Quoted(tree.Path("chars/oceanic")) + " chars/ocean"), &output, tree.Path("")))
+      << output;
+  EXPECT_EQ("[Files]\r\npal13 = a.act\r\n", ReadFileBytes(tree.Path("chars/ocean/ocean.def")));
+
+  tree.Write("roster/Kai/kai.def", "[Files]\r\npal13 = a.act\r\n");
+  tree.Write("roster/Kai/a.act", RawColours(3));
+  tree.Write("roster/KAI2/kai.def", "[Files]\r\npal13 = a.act\r\n");
+  tree.Write("roster/KAI2/a.act", RawColours(4));
+  tree.Write("roster/kai_/kai.def", "[Files]\r\npal13 = a.act\r\n");
+  tree.Write("roster/kai_/a.act", RawColours(5));
+  EXPECT_EQ(0, RunProgram(Inspect(Quoted(tree.Path("roster")) + " --png " + Quoted(tree.Path("pictures"))), &output))
+      << output;
+  for (const char* folder : {"pictures/Kai/palettes.png", "pictures/KAI2/palettes.png", "pictures/kai_/palettes.png"}) {
+    EXPECT_TRUE(Exists(tree.Path(folder))) << folder << "\n" << output;
+  }
+
+  std::string inside, outside;
+  EXPECT_EQ(0, RunProgram(Inspect("kai.def --json"), &inside, tree.Path("roster/Kai"))) << inside;
+  EXPECT_EQ(0, RunProgram(Inspect(Quoted(tree.Path("roster/Kai")) + " --json"), &outside)) << outside;
+  const auto verdict = [](const std::string& json) {
+    const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+    return doc.is_discarded() ? std::string("no JSON") : doc["characters"][0]["name"].dump() + doc["characters"][0]["verdict"].dump();
+  };
+  EXPECT_EQ(verdict(outside), verdict(inside));
+}

@@ -288,7 +288,7 @@ TEST(Launcher, ReadsOnlyWhatTheExecutableHolds) {
       {"its PE header past the end", put(demo, 0x3C, 0x7FFFFFF0u, 4), 4, "not a 32-bit Windows program"},
       {"65535 sections in a table the file ends inside", tooMany, 4,
        "not a 32-bit Windows program"},
-      {"the headers without the sections' bytes", demo.substr(0, firstData), 1, "nothing readable"},
+      {"the headers without the sections' bytes", demo.substr(0, firstData), 1, "found nothing: the file is cut short before it"},
   };
   for (const Case& c : cases) {
     tree.Write("game.exe", c.bytes);
@@ -323,6 +323,60 @@ TEST(Launcher, SaysWhatIsWrong) {
     std::string output;
     EXPECT_EQ(c.code, RunProgram(c.command, &output)) << c.command << "\n" << output;
     EXPECT_NE(std::string::npos, output.find(c.says)) << output;
+  }
+}
+
+// Places as a game file can hold them, each worded for where its bytes come
+// from: the PE layout's offsets from the format's documentation, edited in
+// a copy of the demo (its first section holds the nine places).
+TEST(Launcher, WordsEachPlaceForWhereItsBytesLie) {
+  TempTree tree;
+  const std::string demo = DemoGameBytes();
+  ASSERT_GT(demo.size(), 0x400u);
+  const auto word = [&](const std::string& b, size_t at) {
+    uint32_t value = 0;
+    std::memcpy(&value, &b[at], 4);
+    return value;
+  };
+  const size_t nt = word(demo, 0x3C), table = nt + 0x18 + (word(demo, nt + 0x14) & 0xFFFF);
+  const uint32_t base = word(demo, nt + 0x18 + 28), firstAt = word(demo, table + 12), firstRaw = word(demo, table + 20);
+  const uint32_t place = 0x40f600 - base;  // palette call 1
+  ASSERT_LT(firstAt, place) << "the demo's first section holds the places";
+  const auto with = [&](size_t at, uint32_t value) {
+    std::string b = demo;
+    std::memcpy(&b[at], &value, 4);
+    return b;
+  };
+  // The first section's bytes in the file end just before palette call 1.
+  const std::string zeroTail = with(table + 16, (place - firstAt) & ~0x1FFu);
+  // The first section moved far from the places.
+  const std::string noSection = with(table + 12, 0x7F000000u);
+  // The file ends inside the first section, before palette call 1.
+  const std::string cut = demo.substr(0, firstRaw + ((place - firstAt) & ~0x1FFu));
+  // Palette call 1 rewritten (a jump instead of a call) and the file cut before the places after it.
+  std::string both = demo;
+  both[firstRaw + (place - firstAt)] = '\xE9';
+  both.resize(firstRaw + (0x4124bb - base - firstAt) - 16);
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* says[2];
+  } cases[] = {
+      {"a place past its section's bytes", zeroTail,
+       {"0x40f600 palette call 1: found 00 00 00 00 00 (past the bytes its section has in the file: zeros in the game)", ""}},
+      {"a place in no section", noSection, {"0x40f600 palette call 1: found nothing: no section of the file holds it", ""}},
+      {"a file cut short before a place", cut, {"0x40f600 palette call 1: found nothing: the file is cut short before it", ""}},
+      {"two kinds at once", both,
+       {"0x40f600 palette call 1: found E9 1B 38 00 00", "0x4124bb palette call 2: found nothing: the file is cut short before it"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tree.Write("game.exe", c.bytes);
+    std::string output;
+    EXPECT_EQ(1, RunProgram(Program("palring-launch.exe") + " --check " + Quoted(tree.Path("game.exe")), &output)) << output;
+    for (const char* said : c.says) {
+      if (*said != '\0') EXPECT_NE("", LineWith(output, said)) << said << "\n" << output;
+    }
   }
 }
 

@@ -122,6 +122,18 @@ bool WitnessOffset(const std::vector<uint8_t>& b, const Layout& w, uint32_t rva,
   return false;
 }
 
+// Whether the layout puts them in a section's memory past its bytes in the
+// file: the first section whose memory holds them all.
+bool WitnessZeroTail(const std::vector<uint8_t>& b, const Layout& w, uint32_t rva, uint32_t length) {
+  for (uint32_t s = 0; s < w.sections; ++s) {
+    const size_t h = w.table + s * 40;
+    const uint64_t inMemory = Le(b, h + 8, 4), start = Le(b, h + 12, 4), raw = Le(b, h + 16, 4);
+    if (rva < start || rva - start + uint64_t(length) > inMemory) continue;
+    return rva - start >= raw;
+  }
+  return false;
+}
+
 // The bytes, flush against a page it may not read.
 struct Guarded {
   uint8_t* end = nullptr;
@@ -173,6 +185,8 @@ bool Check(const Guarded& guard, const std::vector<uint8_t>& b, ProgramFile* pro
     const bool reachable = theirs <= SIZE_MAX;
     if (found != witnessed || (found && (reachable ? ours != theirs : ours != SIZE_MAX)))
       Fail("an address mapped elsewhere than the layout maps it", b);
+    if (InZeroTail(*program, rva, length) != WitnessZeroTail(b, w, rva, length))
+      Fail("a section's zero-filled tail placed elsewhere than the layout places it", b);
   }
   ImportsLibrary(*program, "winmm.dll");  // reads only the file: the page after it says so
   return true;

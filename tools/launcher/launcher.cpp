@@ -87,12 +87,19 @@ int ReadSitesFromFile(const ProgramFile& game, SiteReading sites[HostPatchSiteCo
     uint8_t expected[5];
     const uint32_t length = static_cast<uint32_t>(HostPatchSiteBytes(HostPatchSites[i], expected));
     size_t at = 0;
-    const bool mapped = HostPatchSites[i].site >= game.imageBase &&
-                        FileOffset(game, HostPatchSites[i].site - game.imageBase, length, &at);
+    const uint32_t rva = HostPatchSites[i].site - game.imageBase;
+    const bool mapped = HostPatchSites[i].site >= game.imageBase && FileOffset(game, rva, length, &at);
     const uint8_t* bytes = mapped ? game.file.At(at, length) : nullptr;
-    outside += mapped ? 0 : 1;
     sites[i].readable = bytes != nullptr;
+    sites[i].gap = bytes != nullptr ? SiteGap::None : mapped ? SiteGap::PastFileEnd : SiteGap::InNoSection;
     for (uint32_t b = 0; bytes != nullptr && b < length; ++b) sites[i].bytes[b] = bytes[b];
+    // Past its section's bytes in the file, the game's loader gives zeros.
+    if (!mapped && HostPatchSites[i].site >= game.imageBase && InZeroTail(game, rva, length)) {
+      sites[i].readable = true;
+      sites[i].gap = SiteGap::ZeroTail;
+      for (uint32_t b = 0; b < length; ++b) sites[i].bytes[b] = 0;
+    }
+    outside += sites[i].gap == SiteGap::InNoSection ? 1 : 0;
   }
   return outside;
 }
@@ -106,6 +113,7 @@ void ReadSitesFromProcess(HANDLE process, SiteReading sites[HostPatchSiteCount])
         ReadProcessMemory(process, reinterpret_cast<const void*>(static_cast<uintptr_t>(HostPatchSites[i].site)),
                           sites[i].bytes, length, &got) &&
         got == length;
+    sites[i].gap = sites[i].readable ? SiteGap::None : SiteGap::Unreadable;
   }
 }
 

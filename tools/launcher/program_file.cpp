@@ -85,6 +85,18 @@ bool FileOffset(const ProgramFile& program, uint32_t rva, uint32_t length, size_
   return false;
 }
 
+bool InZeroTail(const ProgramFile& program, uint32_t rva, uint32_t length) {
+  for (uint32_t s = 0; s < program.sectionCount; ++s) {
+    const size_t header = program.sectionsAt + s * sizeof(IMAGE_SECTION_HEADER);
+    const uint32_t start = program.file.Le32At(header + offsetof(IMAGE_SECTION_HEADER, VirtualAddress));
+    const uint32_t inMemory = program.file.Le32At(header + offsetof(IMAGE_SECTION_HEADER, Misc.VirtualSize));
+    const uint32_t rawSize = program.file.Le32At(header + offsetof(IMAGE_SECTION_HEADER, SizeOfRawData));
+    if (rva < start || uint64_t{rva - start} + length > inMemory) continue;
+    return rva - start >= rawSize;
+  }
+  return false;
+}
+
 bool ImportsLibrary(const ProgramFile& program, const std::string& library) {
   size_t at = 0;
   if (program.importsRva == 0 || !FileOffset(program, program.importsRva, 1, &at)) return false;

@@ -54,5 +54,9 @@ void ReadProgramHeaders(ByteCursor bytes, ProgramFile* program);
 // offset no file can reach is SIZE_MAX, where the cursor finds no bytes.
 bool FileOffset(const ProgramFile& program, uint32_t rva, uint32_t length, size_t* offset);
 
+// Whether `length` bytes at `rva` lie in a section's memory but wholly past
+// the bytes the file holds for it: zeros in the loaded program.
+bool InZeroTail(const ProgramFile& program, uint32_t rva, uint32_t length);
+
 // Whether the program's import table names `library` (letter case aside).
 bool ImportsLibrary(const ProgramFile& program, const std::string& library);

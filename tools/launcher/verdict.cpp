@@ -28,6 +28,19 @@ std::string Address(uint32_t address) {
   return text;
 }
 
+// What a place holds, in the words for where its bytes came from.
+std::string Found(const SiteReading& site, int count) {
+  switch (site.gap) {
+    case SiteGap::None: break;
+    case SiteGap::ZeroTail:
+      return HexBytes(site.bytes, count) + " (past the bytes its section has in the file: zeros in the game)";
+    case SiteGap::InNoSection: return "nothing: no section of the file holds it";
+    case SiteGap::PastFileEnd: return "nothing: the file is cut short before it";
+    case SiteGap::Unreadable: return "nothing readable";
+  }
+  return site.readable ? HexBytes(site.bytes, count) : std::string("nothing readable");
+}
+
 // The places that do not hold the expected bytes, one detail line each, and
 // the cause the pattern suggests.
 int ListDiffering(const SiteReading sites[HostPatchSiteCount], SiteVerdict* verdict, std::string* cause) {
@@ -39,8 +52,7 @@ int ListDiffering(const SiteReading sites[HostPatchSiteCount], SiteVerdict* verd
     ++differing;
     rewritten += LooksRewritten(sites[i], HostPatchSites[i]) ? 1 : 0;
     verdict->details.push_back("  " + Address(HostPatchSites[i].site) + " " + HostPatchSites[i].name + ": found " +
-                               (sites[i].readable ? HexBytes(sites[i].bytes, count) : std::string("nothing readable")) +
-                               ", expected " + HexBytes(expected, count));
+                               Found(sites[i], count) + ", expected " + HexBytes(expected, count));
   }
   if (differing == HostPatchSiteCount) {
     *cause = "another build of the game: none of the places holds the code the plug-in knows";

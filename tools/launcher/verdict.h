@@ -12,9 +12,19 @@
 
 // The bytes found at one place, or none when the place could not be read
 // (not in the file's sections, an unmapped page).
+// Why a place shows no bytes of its own in the file or the game.
+enum class SiteGap : int32_t {
+  None,         // its bytes were read
+  ZeroTail,     // past the bytes its section has in the file: zeros in the game (bytes holds them)
+  InNoSection,  // no section of the file holds it
+  PastFileEnd,  // its section's bytes lie past the end of a file cut short
+  Unreadable,   // the game's memory there could not be read
+};
+
 struct SiteReading {
   bool readable;
   uint8_t bytes[5];
+  SiteGap gap = SiteGap::None;
 };
 
 struct SiteVerdict {
