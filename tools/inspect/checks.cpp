@@ -501,7 +501,7 @@ void CheckPaletteFiles(CheckContext& context, CharacterReport* report) {
     };
     entry.quoted = entry.value.size() >= 2 && entry.value.front() == '"';
     const FileFacts& file = context.files[entry.number - 1];
-    if (!context.pluginLoaded && file.bytes.size() >= PaletteBytes) {
+    if (!context.pluginLoaded && GameReadsColours(file.bytes.size())) {
       entry.colours.assign(file.bytes.begin(), file.bytes.begin() + PaletteBytes);  // what the load would read
     }
     if (!file.exists) {
@@ -536,7 +536,7 @@ void CheckPaletteFiles(CheckContext& context, CharacterReport* report) {
       fail(PaletteState::WrongFormat, ProblemKind::WrongFormat).fix = ConversionFix(context, entry, file);
       continue;
     }
-    if (file.size < PaletteBytes) {
+    if (!GameReadsColours(file.size)) {
       fail(PaletteState::TooShort, ProblemKind::FileTooShort);
       continue;
     }

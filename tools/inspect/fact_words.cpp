@@ -95,13 +95,13 @@ std::string EntryReason(const PaletteEntry& entry) {
     case PaletteState::Folder: return "names a folder, not a file";
     case PaletteState::Unopenable: return "file cannot be opened";
     case PaletteState::WrongFormat:
-      if (entry.size < PaletteBytes) {
+      if (!GameReadsColours(entry.size)) {
         return std::string(PaletteKindName(entry.kind)) + ", not raw colours, and only " + std::to_string(entry.size) +
                " bytes: the game skips it as too short";
       }
       return std::string(PaletteKindName(entry.kind)) + ", not raw colours";
     case PaletteState::NotAPalette:
-      if (entry.size < PaletteBytes) {
+      if (!GameReadsColours(entry.size)) {
         return std::string(PaletteKindName(entry.kind)) + ", not a palette, and only " + std::to_string(entry.size) +
                " bytes: the game skips it as too short";
       }

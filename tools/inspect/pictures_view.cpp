@@ -82,7 +82,7 @@ std::string StateWords(const PaletteEntry& entry) {
   std::string state = KeyOf(entry.state);
   std::replace(state.begin(), state.end(), '-', ' ');
   if ((entry.state == PaletteState::WrongFormat || entry.state == PaletteState::NotAPalette) &&
-      entry.size < PaletteBytes)
+      !GameReadsColours(entry.size))
     state = "too short (" + std::string(PaletteKindKey(entry.kind)) + ")";
   return state;
 }
