@@ -122,6 +122,21 @@ TEST(InspectorCi, GithubAnnotatesEachProblem) {
         << "a drive's ':' escaped in a property: " << annotation;
   }
   EXPECT_NE(std::string::npos, output.find("palring-inspect: 0 ok, 2 with problems, 0 cannot be checked")) << output;
+  // The JSON of the same: a whole-file problem's line is null, never 0.
+  EXPECT_EQ(1, RunProgram(Inspect(Quoted(tree.Path("roster/two")) + " --json"), &output)) << output;
+  const nlohmann::json doc = Parsed(output);
+  ASSERT_FALSE(doc.is_discarded()) << output;
+  int wholeFile = 0;
+  for (const auto& problem : doc["characters"][0]["problems"]) {
+    if (problem["code"] != "no-files-section") {
+      EXPECT_EQ(1, problem["line"]) << problem.dump();
+      continue;
+    }
+    ++wholeFile;
+    EXPECT_TRUE(problem["line"].is_null()) << problem.dump();
+    EXPECT_TRUE(problem["causedBy"].is_null()) << problem.dump();
+  }
+  EXPECT_EQ(1, wholeFile) << output;
 }
 
 // "; palring-inspect: ignore CODE" silences that problem on its line,
