@@ -89,10 +89,12 @@ judge_explorer() {
   output=$("$build/explore" --failure "$replay" 2>&1)
   status=$?
   set -e
-  promise=$(printf '%s\n' "$output" | sed -n 's/^explore: [^ ]*: promise broken: \([a-z-]*\):.*/\1/p' | head -n 1)
+  # No reader in these pipelines stops early: under pipefail, a writer cut
+  # off by it would fail the whole judgement in silence.
+  promise=$(sed -n 's/^explore: [^ ]*: promise broken: \([a-z-]*\):.*/\1/p' <<<"$output" | sed -n 1p)
   if [ "$status" -eq 0 ] || [ -z "$promise" ]; then
-    echo "FAILED: not caught (the explorer said: $(printf '%s\n' "$output" | tail -n 1))"
-  elif ! printf '%s\n' "$output" | grep -q 'run again from a clean load: it breaks the same promise' || [ ! -s "$replay" ] ||
+    echo "FAILED: not caught (the explorer said: $(tail -n 1 <<<"$output"))"
+  elif ! grep -q 'run again from a clean load: it breaks the same promise' <<<"$output" || [ ! -s "$replay" ] ||
     "$build/explore" --replay "$replay" >"$work/$name.replay.log" 2>&1 ||
     ! grep -q "broke a promise: $promise:" "$work/$name.replay.log"; then
     echo "FAILED: caught ($promise), but its replay file does not break the promise again (--replay)"
@@ -155,7 +157,7 @@ for each in "${lists[@]}"; do
     if cmake --build "$build" --target explore >"$work/build.log" 2>&1; then
       output=$("$build/explore" --config crippled-alphabet/twelve --failure "$work/crippled-alphabet.replay" 2>&1 || true)
     fi
-    if printf '%s\n' "$output" | grep -q 'promise broken: no-dead-end'; then
+    if grep -q 'promise broken: no-dead-end' <<<"$output"; then
       echo "planted crippled-alphabet (no fault, an alphabet without a way out): caught: no-dead-end; replay: $(grep -v '^#' "$work/crippled-alphabet.replay" | grep -v '^config' | tr '\n' ' ')"
     else
       echo "planted crippled-alphabet: FAILED: the dead end was not found"
