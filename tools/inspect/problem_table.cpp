@@ -152,8 +152,8 @@ const ProblemRow ProblemRows[] = {
      [](const Problem& problem) { return Entry(problem) + Converted(problem); }, RosterFold::FixedTogether,
      "palette file in another format", "palette files in another format", "converts"},
     {ProblemKind::NotAPalette, "not-a-palette",
-     "the file is no palette at all (an image of another kind, an archive, a document, text, or a file of no known "
-     "kind): the game would read its first 768 bytes as colours",
+     "the file is no palette at all (an image of another kind, an archive, a document, a program or text): the game "
+     "would read its first 768 bytes as colours",
      nullptr, false,
      [](const Problem& problem) {
        return Entry(problem) + " (save the palette as raw colours, 768 bytes, or in a palette format, and name that file)";
