@@ -3,7 +3,9 @@
 // one key mistyped), on this machine's own processor. The check and
 // `--fix --dry-run` are each timed against reading every file of the
 // roster once, in the same run, so the ratio says what the inspector adds
-// to the reading it cannot avoid. Run through ./scripts/bench.sh roster.
+// to the reading it cannot avoid (the plug-in's own load is served the
+// check's reads: each file is read once). Run through ./scripts/bench.sh
+// roster.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -129,8 +131,12 @@ int main() {
   const double check = Median([&] { return CheckAll(roster); }, &problems);
   const double dry = Median([&] { return DryRunAll(roster); }, &changes);
   std::printf("roster read once:        %8.1f ms (%zu bytes)\n", read, bytes);
-  std::printf("roster check:            %8.1f ms, %.2fx reading it once (%zu problems)\n", check, check / read, problems);
-  std::printf("roster --fix --dry-run:  %8.1f ms, %.2fx reading it once (%zu changes)\n", dry, dry / read, changes);
+  // The goals: the check at most 1.5 times, the dry run at most 2 times a
+  // bare read of every file once ("met" only where it is).
+  std::printf("roster check:            %8.1f ms, %.2fx reading it once (%zu problems); goal 1.50x: %s\n", check,
+              check / read, problems, check <= 1.5 * read ? "met" : "MISSED");
+  std::printf("roster --fix --dry-run:  %8.1f ms, %.2fx reading it once (%zu changes); goal 2.00x: %s\n", dry, dry / read,
+              changes, dry <= 2.0 * read ? "met" : "MISSED");
   std::filesystem::remove_all(root);
   return 0;
 }

@@ -69,14 +69,29 @@ void ChooseSwatchIndices(const uint8_t* palette, int32_t* c0, int32_t* c1) {
   *c1 = BestColour(palette, *c0 - 9, *c0 + 9);
 }
 
+namespace {
+
+int SystemExists(void*, const char* path) { return PlatformPathExists(path); }
+int SystemRead(void*, const char* path, void* buffer, uint32_t maxBytes, uint32_t* bytesRead) {
+  return ReadWholeFile(path, buffer, maxBytes, bytesRead);
+}
+
+}  // namespace
+
 void LoadPaletteFiles(PaletteScratch& scratch, PaletteLibrary& library, const char* directory, const char* fileName) {
+  const PaletteFileSource system{SystemExists, SystemRead, nullptr};
+  LoadPaletteFiles(scratch, library, directory, fileName, system);
+}
+
+void LoadPaletteFiles(PaletteScratch& scratch, PaletteLibrary& library, const char* directory, const char* fileName,
+                      const PaletteFileSource& source) {
   ResetLibrary(library);
   if (fileName[0] == 0) return;
   char path[MaxPalettePath + 1];
   int pathLength = BuildDefinitionPath(directory, fileName, path);
-  if (!PlatformPathExists(path)) return;
+  if (!source.exists(source.context, path)) return;
   uint32_t length = 0;
-  if (!ReadWholeFile(path, scratch.definition, MaxDefinitionBytes, &length)) return;
+  if (!source.read(source.context, path, scratch.definition, MaxDefinitionBytes, &length)) return;
   if (length > MaxDefinitionBytes) length = MaxDefinitionBytes;
 
   // Values are always relative to the definition file's folder: the base
@@ -99,7 +114,8 @@ void LoadPaletteFiles(PaletteScratch& scratch, PaletteLibrary& library, const ch
     for (uint32_t i = 0; i < value.length; ++i) path[base + i] = static_cast<char>(scratch.definition[value.offset + i]);
     path[base + value.length] = 0;
     uint32_t count = 0;
-    if (!ReadWholeFile(path, scratch.palettes[n - 1], PaletteBytes, &count) || count != PaletteBytes) continue;
+    if (!source.read(source.context, path, scratch.palettes[n - 1], PaletteBytes, &count) || count != PaletteBytes)
+      continue;
     library.present[n - 1] = 1;
     last = n;
     if (first == 0) first = n;

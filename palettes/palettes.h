@@ -136,3 +136,17 @@ void LoadPaletteLibrary(PaletteScratch& scratch, PaletteLibrary& library, int32_
 // callers without a host record (the inspector). Strings are read up to their
 // terminator or the length cap, whichever comes first.
 void LoadPaletteFiles(PaletteScratch& scratch, PaletteLibrary& library, const char* directory, const char* fileName);
+
+// Where a load finds its files: the system's (PlatformPathExists and
+// ReadWholeFile, as the plug-in always loads), or a caller that holds the
+// files' bytes already for the very names the load builds (the inspector's
+// check, which read each file once for itself). Same answers as the
+// system's calls: exists 1 for a file or folder; read 0 when the name
+// opens no file on a disk, else 1 and at most maxBytes bytes.
+struct PaletteFileSource {
+  int (*exists)(void* context, const char* path);
+  int (*read)(void* context, const char* path, void* buffer, uint32_t maxBytes, uint32_t* bytesRead);
+  void* context;
+};
+void LoadPaletteFiles(PaletteScratch& scratch, PaletteLibrary& library, const char* directory, const char* fileName,
+                      const PaletteFileSource& source);

@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -366,6 +367,28 @@ TEST(InspectorChecks, JudgeEachThresholdAtItsEdge) {
   // 767 bytes are too short; 768 load; 772 with a sane count load too.
   EXPECT_EQ("2:file-too-short", Check("[Files]\npal13 = a.act\n", {{"a.act", A.substr(0, 767)}}).problems);
   EXPECT_EQ("", Check("[Files]\npal13 = a.act\n", {{"a.act", A}}).problems);
+}
+
+// The plug-in's own load is served the bytes the check reads, for the same
+// names: a file the check's reads hold (here one no disk holds) is the
+// file the load finds, and a definition checked is the one the load reads.
+TEST(InspectorChecks, ServeThePluginsLoadFromTheChecksReads) {
+  Folder folder;
+  std::ofstream(folder.path + "/char.def", std::ios::binary) << "[Files]\npal13 = a.act\n";  // on the disk: another text
+  std::unique_ptr<CheckContext> context(new CheckContext());
+  FilesRead read;
+  context->read = &read;
+  const std::string text = "[Files]\npal13 = ghost.act\n";
+  ReadDefinitionText(std::vector<uint8_t>(text.begin(), text.end()), &context->definition);
+  char built[MaxPalettePath + 1];
+  const int length = BuildDefinitionPath(folder.path.c_str(), "char.def", built);
+  context->definition.base = context->definition.shownBase = std::string(built, BaseDirectoryLength(built, length));
+  read.byPath[context->definition.base + "ghost.act"] = FileFacts{true, false, true, 768, std::vector<uint8_t>(A.begin(), A.end())};
+  CharacterReport report;
+  CheckDefinition(*context, folder.path.c_str(), "char.def", &report);
+  EXPECT_EQ(1, report.library.present[12]) << "the load found ghost.act where the check's reads hold it";
+  EXPECT_EQ(0, std::memcmp(context->loaded.palettes[12], A.data(), 768));
+  EXPECT_TRUE(report.problems.empty()) << ProblemMessage(report.problems[0]);
 }
 
 }  // namespace

@@ -781,12 +781,33 @@ void ReadDefinitionText(std::vector<uint8_t> text, DefinitionFacts* facts) {
   FindPaletteValues(facts->text.data(), facts->gameLength, facts->winners);
 }
 
+// The plug-in's own load, served the bytes the check reads for the same
+// 8-bit names (read once, for both): what the system would answer.
+int ServedExists(void* files, const char* path) { return static_cast<FilesRead*>(files)->Of(path).exists ? 1 : 0; }
+int ServedRead(void* files, const char* path, void* buffer, uint32_t maxBytes, uint32_t* bytesRead) {
+  const FileFacts& facts = static_cast<FilesRead*>(files)->Of(path);
+  if (!facts.opened) return 0;
+  const size_t count = std::min<size_t>(maxBytes, facts.bytes.size());
+  if (count != 0) std::memcpy(buffer, facts.bytes.data(), count);
+  *bytesRead = static_cast<uint32_t>(count);
+  return 1;
+}
+
 void CheckDefinition(CheckContext& context, const char* directory, const char* fileName, CharacterReport* report) {
   const DefinitionFacts& facts = context.definition;
   FilesRead own;
   if (context.read == nullptr) context.read = &own;
   context.pluginLoaded = fileName != nullptr;
-  if (context.pluginLoaded) LoadPaletteFiles(context.loaded, report->library, directory, fileName);
+  if (context.pluginLoaded) {
+    // The definition as the check read it (just now: after a write, the
+    // new one) is the file at the name the load builds, where the caller
+    // found it: read once.
+    char built[MaxPalettePath + 1];
+    BuildDefinitionPath(directory, fileName, built);
+    context.read->byPath[built] = FileFacts{true, false, true, facts.text.size(), facts.text};
+    const PaletteFileSource served{ServedExists, ServedRead, context.read};
+    LoadPaletteFiles(context.loaded, report->library, directory, fileName, served);
+  }
   for (int k = 0; k < MaxPalettes; ++k) {
     if (facts.winners[k].length == 0) continue;
     const std::string path = facts.base + facts.RawValue(k + 1);
