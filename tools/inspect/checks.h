@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,7 +35,7 @@ struct DefinitionFacts {
 // Each file the checks read, by its 8-bit path, read once for a whole run
 // of checks: every pass of a mend, its dry run and the check after writing.
 struct FilesRead {
-  std::map<std::string, FileFacts> byPath;
+  std::unordered_map<std::string, FileFacts> byPath;  // references stay valid as it grows
   const FileFacts& Of(const std::string& path);
 };
 
