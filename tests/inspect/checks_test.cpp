@@ -311,6 +311,11 @@ TEST(InspectorChecks, NameWhatAListedFileIs) {
     EXPECT_EQ(std::string::npos, message.find("--fix converts")) << message;
     EXPECT_FALSE(checked.report.palettes[1].loads);
   }
+  // Short notes: named once as text, and as too short for the game.
+  const Checked note = Check("[Files]\npal13 = a.act\npal14 = note.txt\n", {{"a.act", A}, {"note.txt", "see the readme\r\n"}});
+  ASSERT_EQ(1u, note.report.problems.size());
+  EXPECT_EQ("pal14 text, not a palette, and only 16 bytes: the game skips it as too short",
+            ProblemMessage(note.report.problems[0]).substr(0, 76));
 }
 
 // The check plans a character's conversions together, as --fix makes them:

@@ -371,6 +371,10 @@ TEST(InspectorFix, AddAddsEachFileOnce) {
       << output;
   EXPECT_EQ(0, RunProgram(Inspect("--add new " + Quoted(tree.Path("c"))), &output)) << output;
   EXPECT_EQ(once, ReadFileBytes(tree.Path("c/c.def"))) << "the second run changes nothing\n" << output;
+  // A folder inside a folder: one separator throughout the new line.
+  tree.Write("c/new/deep/p4.act", RawColours(6));
+  EXPECT_EQ(0, RunProgram(Inspect("--add new/deep " + Quoted(tree.Path("c"))), &output)) << output;
+  EXPECT_NE(std::string::npos, ReadFileBytes(tree.Path("c/c.def")).find("pal17 = new/deep/p4.act\r\n")) << output;
 
   // Under a header meant as [Files], which the same run mends: one section.
   tree.Write("d/d.def", "[file]\r\npal13 = a.act\r\n\r\n[Info]\r\nname = d\r\n");

@@ -42,17 +42,23 @@ void RefuseCharacter(const Problem& problem, int exitCode, CharacterReport* repo
   report->problems.push_back(problem);
 }
 
-GameForm GameFormOf(const std::wstring& definition) {
+std::wstring EnterGameFolder(const std::wstring& definition) {
   const std::wstring full = FullPath(definition);
   const std::wstring character = FolderPart(full), characters = FolderPart(character);
   const auto root = [](const std::wstring& folder) { return folder.empty() || folder.back() == L':'; };
   // A character at a drive's root, or in a folder at one, has fewer
   // folders above it: the game then stands at that root.
-  if (root(character)) return GameForm{character + L"\\", LastComponent(full)};
-  if (root(characters)) return GameForm{characters + L"\\", LastComponent(character) + L"\\" + LastComponent(full)};
-  const std::wstring game = FolderPart(characters);
-  return GameForm{root(game) ? game + L"\\" : game,
-                  LastComponent(characters) + L"\\" + LastComponent(character) + L"\\" + LastComponent(full)};
+  std::wstring folder, fromThere;
+  if (root(character)) {
+    folder = character + L"\\", fromThere = LastComponent(full);
+  } else if (root(characters)) {
+    folder = characters + L"\\", fromThere = LastComponent(character) + L"\\" + LastComponent(full);
+  } else {
+    const std::wstring game = FolderPart(characters);
+    folder = root(game) ? game + L"\\" : game;
+    fromThere = LastComponent(characters) + L"\\" + LastComponent(character) + L"\\" + LastComponent(full);
+  }
+  return EnterFolder(folder) ? fromThere : full;
 }
 
 void CheckCharacter(const std::wstring& typed, CharacterReport* report, MendInput* forFix) {
@@ -60,8 +66,7 @@ void CheckCharacter(const std::wstring& typed, CharacterReport* report, MendInpu
   if (character.definition.empty()) character.definition = OneSeparator(Utf8(typed));
   const std::wstring shownFolder = FolderPrefix(Wide(character.definition));
   FolderKeeper keeper;
-  const GameForm game = GameFormOf(typed);
-  const std::wstring definition = EnterFolder(game.folder) ? game.definition : typed;
+  const std::wstring definition = EnterGameFolder(typed);
   // The plug-in's load scratch alone is some 140 KB: the context lives on
   // the heap, one per character.
   const std::unique_ptr<CheckContext> context(new CheckContext());

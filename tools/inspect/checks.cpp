@@ -437,10 +437,8 @@ void CheckFilesSection(CheckContext& context, CharacterReport* report) {
 // same name with ".act", beside it, and the line pointed there. An .act
 // that is there already (or about to be written) is used only when it
 // holds these very colours.
-ProblemFix ConversionFix(CheckContext& context, const PaletteEntry& entry, const FileFacts& file) {
+ProblemFix ConversionFix(CheckContext& context, const PaletteEntry& entry, const PaletteConversion& conversion) {
   const DefinitionFacts& facts = context.definition;
-  PaletteConversion conversion{};
-  ConvertPaletteFile(file.bytes.data(), file.bytes.size(), &conversion);
   if (conversion.result != ConversionResult::Converted) {
     ProblemFix none = NoFix(MendKind::Converted, NoConversionWhy(conversion));
     none.wayOut = NoConversionWayOut(conversion.result);
@@ -527,13 +525,17 @@ void CheckPaletteFiles(CheckContext& context, CharacterReport* report) {
     }
     entry.opened = true;
     entry.size = file.size;
-    entry.kind = RecognisePaletteFile(file.bytes.data(), file.bytes.size());
+    // One walk of the file names it and, for another format, gives the
+    // colours --fix would write.
+    PaletteConversion conversion{};
+    ConvertPaletteFile(file.bytes.data(), file.bytes.size(), &conversion);
+    entry.kind = conversion.kind;
     if (HoldsNoPalette(entry.kind)) {
       fail(PaletteState::NotAPalette, ProblemKind::NotAPalette);
       continue;
     }
     if (!IsRawPalette(entry.kind)) {
-      fail(PaletteState::WrongFormat, ProblemKind::WrongFormat).fix = ConversionFix(context, entry, file);
+      fail(PaletteState::WrongFormat, ProblemKind::WrongFormat).fix = ConversionFix(context, entry, conversion);
       continue;
     }
     if (!GameReadsColours(file.size)) {

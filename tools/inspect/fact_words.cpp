@@ -100,13 +100,15 @@ std::string EntryReason(const PaletteEntry& entry) {
                " bytes: the game skips it as too short";
       }
       return std::string(PaletteKindName(entry.kind)) + ", not raw colours";
-    case PaletteState::NotAPalette:
+    case PaletteState::NotAPalette: {
+      // Text's own name says it is no palette.
+      const std::string what =
+          std::string(PaletteKindName(entry.kind)) + (entry.kind == PaletteFileKind::Text ? "" : ", not a palette");
       if (!GameReadsColours(entry.size)) {
-        return std::string(PaletteKindName(entry.kind)) + ", not a palette, and only " + std::to_string(entry.size) +
-               " bytes: the game skips it as too short";
+        return what + ", and only " + std::to_string(entry.size) + " bytes: the game skips it as too short";
       }
-      return std::string(PaletteKindName(entry.kind)) + (entry.kind == PaletteFileKind::Text ? "" : ", not a palette") +
-             ": the game would read its first 768 bytes as colours";
+      return what + ": the game would read its first 768 bytes as colours";
+    }
     case PaletteState::TooShort:
       return "only " + std::to_string(entry.size) + " bytes (768 needed): the game treats it as absent";
     case PaletteState::NotRead: return "names a file the game does not open";

@@ -161,12 +161,11 @@ int FixCharacter(const std::wstring& definition, bool dryRun, const std::wstring
   // --add's folder as typed, found before the mends move to the game's
   // folder, where they read and write by the names the check judged.
   const std::wstring addTyped = addFolder != nullptr ? AddFolderPath(*addFolder, definition) : L"";
-  const std::wstring addFull = FullPath(addTyped);
+  const std::wstring addFull = addFolder != nullptr ? FullPath(addTyped) : L"";
   const std::wstring full = FullPath(definition);
   report->definition = OneSeparator(Utf8(definition));
   FolderKeeper keeper;
-  const GameForm game = GameFormOf(definition);
-  const std::wstring here = EnterFolder(game.folder) ? game.definition : full;
+  const std::wstring here = EnterGameFolder(definition);
   CheckCharacter(here, report, &input);
   CharacterFix& fix = report->fix;
   fix.asked = true;

@@ -232,7 +232,8 @@ MendPlan PlanAdd(const MendInput& input, const std::string& folder, std::vector<
   }
   // New lines in the file's own separator.
   const char separator = slashes && !backslashes ? '/' : '\\';
-  const std::string prefix = folder.empty() ? "" : folder + separator;
+  std::string prefix = folder.empty() ? "" : folder + separator;
+  std::replace(prefix.begin(), prefix.end(), separator == '/' ? '\\' : '/', separator);
   const auto isListed = [&](const std::string& path) {
     return std::any_of(listed.begin(), listed.end(),
                        [&](const std::string& line) { return SameFileName(line, ListedForm(path)); });

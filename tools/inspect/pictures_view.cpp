@@ -174,8 +174,8 @@ void PaintPage(const CharacterReport& report, int32_t page, PainterCaches& cache
           "page " + std::to_string(page + 1) + " of " + std::to_string(library.pageCount), 3, Label);
 
   // A slot whose file is of another format looks like any other on the
-  // ring: a red square outside it says so. The marks are placed once the
-  // legend's height is known (Marks).
+  // ring: a red square outside it says so. The marks are drawn once the
+  // legend's height is known, below.
   const RingGeometry geometry = ComputeRingGeometry(ring, canvas->width, canvas->height, 320, 240);
   std::vector<Mark> marks;
   bool junkOnPage = false;

@@ -244,13 +244,12 @@ struct CharacterReport {
 struct MendInput;
 void CheckCharacter(const std::wstring& definition, CharacterReport* report, MendInput* forFix = nullptr);
 
-// Where the game stands to name the character of `definition`: its folder,
-// and the definition's path from there, as the game's record holds it.
-struct GameForm {
-  std::wstring folder;
-  std::wstring definition;
-};
-GameForm GameFormOf(const std::wstring& definition);
+// Enters the folder the game stands in to name the character of
+// `definition` (the one above the characters' folder) and gives the
+// definition's path from there, as the game's record holds it; where that
+// folder cannot be entered, the definition's full path from where it is.
+// The caller keeps the folder it was in (FolderKeeper).
+std::wstring EnterGameFolder(const std::wstring& definition);
 
 // A character that cannot be checked at all (no definition file, or several
 // to choose from): its report holds just that problem.
