@@ -17,6 +17,8 @@
 
 using namespace testhost;
 
+void BenchDllFrames(FakeHost& host, HMODULE plugin, double* worstRatio);
+
 namespace {
 uint32_t __cdecl IdleFrameRoutine() { return 0; }
 
@@ -168,8 +170,6 @@ void OpenFrameBreakdown(FakeBitmap* bitmaps, int count) {
   std::printf("  open frame against the memset of its pixels: before %.2fx, now %.2fx; now without its %d memory "
               "queries (%.2f us) %.2fx\n",
               before / floor, after / floor, queriesAfter, queriesAfter * query, withoutQueries / floor);
-  std::printf("target: one open frame within 3x of the memset of its pixels, its memory queries aside .. %.2fx  %s\n",
-              withoutQueries / floor, withoutQueries <= 3 * floor ? "met" : "MISSED");
   ResetAllPickers(Plugin.picker);
 }
 
@@ -188,7 +188,8 @@ void BenchFrame() {
   FakeHost host;
   host.Build();
   LayOutHostCode();
-  if (LoadLibraryA("palring.dll") == nullptr) {
+  const HMODULE plugin = LoadLibraryA("palring.dll");
+  if (plugin == nullptr) {
     std::printf("   !! palring.dll not found beside the benchmark\n");
     return;
   }
@@ -254,9 +255,22 @@ void BenchFrame() {
   const double bothOpen = openAndMeasure(1, 5, "frame, both open, 3 distinct bitmaps");
 
   // The frame in which a picker opens: the select call that loads the
-  // character's 96 palettes and the frame that first paints the ring.
+  // character's 96 palettes and the frame that first paints the ring,
+  // against opening, reading and closing the same 97 files.
   const std::string folder = tree.Path("c");
-  double opening, files;
+  std::vector<std::string> files{folder + "/c.def"};
+  for (int n = 1; n <= 96; ++n) files.push_back(folder + "/pals/p" + std::to_string(n) + ".act");
+  static uint8_t readInto[MaxDefinitionBytes];
+  auto bareReads = [&] {
+    for (const std::string& name : files) {
+      const HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      DWORD got = 0;
+      ReadFile(file, readInto, sizeof readInto, &got, nullptr);
+      CloseHandle(file);
+    }
+  };
+  double opening, reads;
   Compare("opening frame (96 palette files)", "select + FrameHook",
           [&] {
             ResetSite()(&object, 0, 0);
@@ -264,9 +278,15 @@ void BenchFrame() {
             select(0x10, 0, &column[0], &row[0], 0);
             frame();
           },
-          "bare file reads", [&] { BareLoadReads((folder + "/c.def").c_str(), "%s/pals/p%d.act", folder.c_str()); },
-          21, 2, &opening, &files);
+          "open, read, close", bareReads, 21, 2, &opening, &reads);
   OpenFrameBreakdown(bitmaps, 3);
+  double worstFrame = 0;
+  std::printf("\n-- the DLL's frames, each against its floor (the DLL as built; floors in this program)\n");
+  BenchDllFrames(host, plugin, &worstFrame);
+  std::printf("dll opening 96 files: %.2f ms, bare reads %.2f ms, %.2fx\n", opening / 1000, reads / 1000,
+              opening / reads);
+  std::printf("    the opening frame takes %.0f%% of a 16.7 ms frame (the bare reads alone %.0f%%)\n",
+              100 * opening / (1e6 / 60), 100 * reads / (1e6 / 60));
 
   const double frameBudget = 1e6 / 60;
   std::printf("frame hook cost over the host routine: closed %.2f us, one open %.1f us, both open %.1f us\n",
@@ -276,6 +296,8 @@ void BenchFrame() {
               keysRatio, keysRatio <= 0.1 ? "met" : "MISSED");
   std::printf("target: both open under 2%% of a 16.7 ms frame ........ %.2f%%  %s\n", 100 * bothOpen / frameBudget,
               bothOpen < 0.02 * frameBudget ? "met" : "MISSED");
-  std::printf("target: opening frame within 1.5x of its file reads .. %.2fx  %s\n", opening / files,
-              opening <= 1.5 * files ? "met" : "MISSED");
+  std::printf("target: every dll frame within 1.3x of its floor ....... worst %.2fx  %s\n", worstFrame,
+              worstFrame <= 1.3 ? "met" : "MISSED");
+  std::printf("target: dll opening within 1.1x of its bare reads ..... %.2fx  %s\n", opening / reads,
+              opening <= 1.1 * reads ? "met" : "MISSED");
 }

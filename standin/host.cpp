@@ -95,15 +95,19 @@ void FakeHost::SetCharacterFiles(int32_t index, const char* directory, const cha
   std::memcpy(record + CharacterField::DefinitionFile, fileName, std::strlen(fileName));
 }
 
-FakeBitmap MakeBitmap(int32_t width, int32_t height) {
-  FakeBitmap b{};
+namespace {
+
+uint8_t* Take(FakeHeap& heap, uint32_t bytes) {
+  const uint32_t at = (heap.used + 15) & ~15u;
+  if (at + bytes > heap.size) return nullptr;
+  heap.used = at + bytes;
+  return heap.block + at;
+}
+
+// Fills in the records of a bitmap whose blocks are in place.
+FakeBitmap LayOut(FakeBitmap b, int32_t width, int32_t height) {
   b.width = width;
   b.height = height;
-  b.object = CommittedBlock(SurfaceField::ObjectSpan);
-  b.driver = CommittedBlock(4096);
-  b.record = CommittedBlock(SurfaceField::BitmapRows + 4 * static_cast<uint32_t>(height > 0 ? height : 1));
-  uint32_t pixelCount = static_cast<uint32_t>(width > 0 ? width : 1) * static_cast<uint32_t>(height > 0 ? height : 1);
-  b.pixels = reinterpret_cast<uint16_t*>(CommittedBlock(pixelCount * 2));
   FakeHost::Word(b.object, SurfaceField::ObjectDepth) = 16;
   FakeHost::Word(b.object, SurfaceField::ObjectBitmap) = Address(b.record);
   FakeHost::Word(b.driver, 0) = 16;
@@ -114,6 +118,35 @@ FakeBitmap MakeBitmap(int32_t width, int32_t height) {
     FakeHost::Word(b.record, SurfaceField::BitmapRows + 4 * static_cast<uint32_t>(y)) = Address(b.pixels + y * width);
   }
   return b;
+}
+
+uint32_t RowTableBytes(int32_t height) {
+  return SurfaceField::BitmapRows + 4 * static_cast<uint32_t>(height > 0 ? height : 1);
+}
+uint32_t PixelBytes(int32_t width, int32_t height) {
+  return 2 * static_cast<uint32_t>(width > 0 ? width : 1) * static_cast<uint32_t>(height > 0 ? height : 1);
+}
+
+}  // namespace
+
+FakeBitmap MakeBitmap(int32_t width, int32_t height) {
+  FakeBitmap b{};
+  b.object = CommittedBlock(SurfaceField::ObjectSpan);
+  b.driver = CommittedBlock(4096);
+  b.record = CommittedBlock(RowTableBytes(height));
+  b.pixels = reinterpret_cast<uint16_t*>(CommittedBlock(PixelBytes(width, height)));
+  return LayOut(b, width, height);
+}
+
+FakeHeap MakeHeap(uint32_t size) { return FakeHeap{CommittedBlock(size), 0, size}; }
+
+FakeBitmap MakeHeapBitmap(FakeHeap& heap, int32_t width, int32_t height) {
+  FakeBitmap b{};
+  b.object = Take(heap, SurfaceField::ObjectSpan);
+  b.driver = Take(heap, 16);
+  b.record = Take(heap, RowTableBytes(height));
+  b.pixels = reinterpret_cast<uint16_t*>(CommittedBlock(PixelBytes(width, height)));
+  return LayOut(b, width, height);
 }
 
 void AttachSurface(FakeHost& host, uint32_t slot, uint32_t handle, const FakeBitmap& bitmap) {

@@ -112,6 +112,17 @@ struct FakeBitmap {
   void Fill(uint16_t value) { for (int32_t i = 0; i < width * height; ++i) pixels[i] = value; }
 };
 FakeBitmap MakeBitmap(int32_t width, int32_t height);
+// A program's allocator as the host has one: small records side by side in
+// one committed block, which the system sees as one region.
+struct FakeHeap {
+  uint8_t* block;
+  uint32_t used, size;
+};
+FakeHeap MakeHeap(uint32_t size);
+// A bitmap laid out as a program's heap lays it out: its surface object,
+// record (with the row table) and driver table from `heap`, its pixels (more
+// than a heap keeps in its own blocks) an allocation of their own.
+FakeBitmap MakeHeapBitmap(FakeHeap& heap, int32_t width, int32_t height);
 // Puts handle `handle` (1-3) at surface slot `slot` of the main object and
 // makes the host lookup return the bitmap's surface object for it.
 void AttachSurface(FakeHost& host, uint32_t slot, uint32_t handle, const FakeBitmap& bitmap);
