@@ -26,8 +26,23 @@ void FillCell(const SurfaceView& view, int32_t x, int32_t y, int32_t size, uint1
   }
 }
 
-// Largest x >= 0 with x * x <= n, for n >= 0.
+// Largest x >= 0 with x * x <= n, for n >= 0; in the processor's own
+// word where n fits one.
 int64_t FloorSqrt(int64_t n) {
+  if (n <= 0x7fffffff) {
+    uint32_t rest = static_cast<uint32_t>(n), root = 0;
+    uint32_t bit = rest == 0 ? 0 : uint32_t(1) << ((31 - __builtin_clz(rest)) & ~1);
+    while (bit != 0) {
+      if (rest >= root + bit) {
+        rest -= root + bit;
+        root = (root >> 1) + bit;
+      } else {
+        root >>= 1;
+      }
+      bit >>= 2;
+    }
+    return root;
+  }
   uint64_t rest = static_cast<uint64_t>(n), root = 0;
   uint64_t bit = rest == 0 ? 0 : uint64_t(1) << ((63 - __builtin_clzll(rest)) & ~1);
   while (bit != 0) {
@@ -64,16 +79,54 @@ bool NumberBox(int32_t x, int32_t y, int32_t number, int32_t scale, int32_t* lef
   return true;
 }
 
-void DrawNumber(const SurfaceView& view, int32_t x, int32_t y, int32_t number, int32_t scale, uint32_t colour) {
-  if (scale <= 0 || number < 0) return;
-  // From 1000 on, the last three digits.
-  int digits[3];
+namespace {
+
+// The digits drawn, most significant first (from 1000 on, the last three);
+// their count.
+int DigitsOf(int32_t number, int digits[3]) {
   const int count = DigitCount(number);
   int32_t rest = number;
   for (int k = count - 1; k >= 0; --k) {
     digits[k] = rest % 10;
     rest /= 10;
   }
+  return count;
+}
+
+}  // namespace
+
+int32_t NumberSpansInRow(int32_t x, int32_t y, int32_t number, int32_t scale, int32_t row, int32_t (*spans)[2],
+                         int32_t room) {
+  if (scale <= 0 || number < 0) return 0;
+  int digits[3];
+  const int count = DigitsOf(number, digits);
+  const int64_t s = scale, left = NumberLeft(x, count, s), top = NumberTop(y, s);
+  int32_t found = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    const int64_t shift = pass == 0 ? 1 : 0;
+    const int64_t within = int64_t(row) - top - shift;
+    if (within < 0 || within >= 5 * s) continue;
+    // Below 5 * scale: a 32-bit division.
+    const int r = static_cast<int>(static_cast<uint32_t>(within) / static_cast<uint32_t>(scale));
+    for (int k = 0; k < count; ++k) {
+      const uint16_t glyph = DigitGlyphs[digits[k]];
+      for (int c = 0; c < 3; ++c) {
+        if (((glyph >> (14 - (3 * r + c))) & 1) == 0) continue;
+        if (found == room) return -1;
+        const int64_t px = left + 4 * s * k + c * s + shift;
+        spans[found][0] = Saturate(px);
+        spans[found][1] = Saturate(px + s - 1);
+        ++found;
+      }
+    }
+  }
+  return found;
+}
+
+void DrawNumber(const SurfaceView& view, int32_t x, int32_t y, int32_t number, int32_t scale, uint32_t colour) {
+  if (scale <= 0 || number < 0) return;
+  int digits[3];
+  const int count = DigitsOf(number, digits);
   const int64_t s = scale;
   const int64_t left = NumberLeft(x, count, s);
   const int64_t top = NumberTop(y, s);
@@ -159,4 +212,32 @@ void FillRing(const SurfaceView& view, int32_t centerX, int32_t centerY, int32_t
   } else {
     FillRingRows<int64_t>(view, centerX, centerY, outer2, inner2, dyFrom, dyTo, value);
   }
+}
+
+int32_t RingSpansInRow(int32_t centerX, int32_t centerY, int32_t outerRadius, int32_t innerRadius, int32_t row,
+                       int32_t (*spans)[2]) {
+  if (outerRadius < 0) return 0;
+  const int64_t outer2 = int64_t(outerRadius) * outerRadius, inner2 = int64_t(innerRadius) * innerRadius;
+  const int64_t dy = int64_t(row) - centerY, dy2 = dy * dy;
+  if (inner2 > outer2 || dy2 > outer2) return 0;
+  // As FillRing's rows: |dx| <= reach: d2 <= outer2; |dx| <= hole: d2 < inner2.
+  const int64_t reach = FloorSqrt(outer2 - dy2);
+  const int64_t hole = inner2 - dy2 >= 1 ? FloorSqrt(inner2 - dy2 - 1) : -1;
+  if (hole < 0) {
+    spans[0][0] = Saturate(centerX - reach);
+    spans[0][1] = Saturate(centerX + reach);
+    return 1;
+  }
+  int32_t found = 0;
+  if (-hole - 1 >= -reach) {
+    spans[found][0] = Saturate(centerX - reach);
+    spans[found][1] = Saturate(centerX - hole - 1);
+    ++found;
+  }
+  if (hole + 1 <= reach) {
+    spans[found][0] = Saturate(centerX + hole + 1);
+    spans[found][1] = Saturate(centerX + reach);
+    ++found;
+  }
+  return found;
 }

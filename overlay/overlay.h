@@ -52,10 +52,21 @@ void DrawNumber(const SurfaceView& view, int32_t x, int32_t y, int32_t number, i
 bool NumberBox(int32_t x, int32_t y, int32_t number, int32_t scale, int32_t* left, int32_t* top, int32_t* right,
                int32_t* bottom);
 
+// The columns DrawNumber with these arguments paints in row `row`, as
+// inclusive spans (one a cell, in no order, overlapping where a shadow
+// meets a face) written to `spans`; their count, or -1 when more than
+// `room` would be.
+int32_t NumberSpansInRow(int32_t x, int32_t y, int32_t number, int32_t scale, int32_t row, int32_t (*spans)[2],
+                         int32_t room);
+
 // Paints every pixel whose squared distance d2 from the centre satisfies
 // innerRadius^2 <= d2 <= outerRadius^2; outerRadius < 0 paints nothing.
 void FillRing(const SurfaceView& view, int32_t centerX, int32_t centerY, int32_t outerRadius, int32_t innerRadius,
               uint32_t colour);
+// The columns FillRing with these arguments paints in row `row`: at most two
+// inclusive spans, left first, written to `spans`; their count.
+int32_t RingSpansInRow(int32_t centerX, int32_t centerY, int32_t outerRadius, int32_t innerRadius, int32_t row,
+                       int32_t (*spans)[2]);
 
 // --- sector geometry and the ring mask cache ---------------------------------
 

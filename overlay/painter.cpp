@@ -3,11 +3,14 @@
 // colour, in that order, each painting over what came before.
 //
 // A ring on the select screen looks the same for many frames in a row, so
-// its picture is composed once into runs of pixels of its own (a canvas,
+// its picture is kept as runs of pixels of its own (a canvas,
 // painter_caches.h, kept by look: each player's ring in each bitmap size)
 // and each bitmap then receives the canvas's painted runs by copy, until
-// anything the picture depends on changes. Both ways draw with the same
-// steps, so they give the same pixels by construction.
+// anything the picture depends on changes. A new picture is painted into
+// the first bitmap and its canvas copied out of it, at the columns each
+// drawing step paints by its own rule; a picture the bitmap cuts is
+// composed band by band over a colour it never paints. All ways draw with
+// the same steps, so they give the same pixels by construction.
 #include <cstddef>
 
 #include "overlay/overlay.h"
@@ -305,6 +308,13 @@ void PaintNumbersDotsAndInnerRing(const SurfaceView& view, int32_t cx, int32_t c
                                   const RingGeometry& g) {
   for (int32_t j = 0; j < SlotsPerPage; ++j) {
     const NumberPlace n = PlaceNumber(ring, g, j);
+    // A number wholly outside the view (most of them, for a band of a
+    // canvas) draws nothing: its cells are not even clipped.
+    int32_t left, top, right, bottom;
+    if (!NumberBox(cx + n.dx, cy + n.dy, n.number, n.scale, &left, &top, &right, &bottom) || bottom < 0 ||
+        top >= view.height || right < 0 || left >= view.width) {
+      continue;
+    }
     DrawNumber(view, cx + n.dx, cy + n.dy, n.number, n.scale, n.colour);
   }
   for (int32_t i = 0; i < DotCount(ring); ++i) {
@@ -316,8 +326,8 @@ void PaintNumbersDotsAndInnerRing(const SurfaceView& view, int32_t cx, int32_t c
 
 // Every step into `view`: the same drawing whether `view` is a bitmap or a canvas.
 void PaintPicture(const SurfaceView& view, int32_t cx, int32_t cy, const RingPicture& ring, const RingGeometry& g,
-                  const SectorSource& source) {
-  PaintSectorsFrom(view, cx, cy, g, ColoursOfCodes(PairsOf(ring)), source);
+                  const SectorSource& source, const CodeColours& colours) {
+  PaintSectorsFrom(view, cx, cy, g, colours, source);
   PaintNumbersDotsAndInnerRing(view, cx, cy, ring, g);
 }
 
@@ -364,18 +374,31 @@ uint16_t UnusedColour(const RingPicture& ring, const SlotPairs& p) {
 // The first column from x on whose pixel is not (equal: true) or is
 // (equal: false) `value`; width when there is none. Four pixels at a time
 // while all four are alike, since runs are long.
-int32_t SkipWhile(const uint16_t* row, int32_t x, int32_t width, uint16_t value, bool equal) {
-  const uint64_t four = value * 0x0001000100010001ull;
-  for (; x + 4 <= width; x += 4) {
-    uint64_t word;
-    __builtin_memcpy(&word, row + x, 8);
-    const uint64_t differ = word ^ four;
-    // Each 16-bit lane of `differ` is zero exactly where the pixel is `value`.
-    const uint64_t lanes = (((differ & 0x7fff7fff7fff7fffull) + 0x7fff7fff7fff7fffull) | differ) & 0x8000800080008000ull;
-    if (equal ? lanes != 0 : lanes != 0x8000800080008000ull) break;
+// Several pixels at a time while all of them are alike, since runs are
+// long, in the processor's own word (two pixels on a 32-bit one, where a
+// 64-bit word is two).
+template <typename Word>
+int32_t SkipWhileIn(const uint16_t* row, int32_t x, int32_t width, uint16_t value, bool equal) {
+  constexpr int32_t lanes = sizeof(Word) / 2;
+  constexpr Word ones = static_cast<Word>(0x0001000100010001ull), tops = static_cast<Word>(0x8000800080008000ull);
+  const Word all = static_cast<Word>(value * ones);
+  for (; x + lanes <= width; x += lanes) {
+    Word word;
+    __builtin_memcpy(&word, row + x, sizeof word);
+    const Word differ = word ^ all;
+    // Each 16-bit lane's top bit is set exactly where the pixel is not `value`.
+    const Word low = static_cast<Word>(0x7fff * ones);
+    const Word unlike = (((differ & low) + low) | differ) & tops;
+    if (equal ? unlike != 0 : unlike != tops) break;
   }
   while (x < width && (row[x] == value) == equal) ++x;
   return x;
+}
+
+// The first column from x on whose pixel is not (equal: true) or is
+// (equal: false) `value`; width when there is none.
+int32_t SkipWhile(const uint16_t* row, int32_t x, int32_t width, uint16_t value, bool equal) {
+  return SkipWhileIn<uintptr_t>(row, x, width, value, equal);
 }
 
 bool Live(const RingCanvas& c, const RingCanvas& keep) { return c.state == CanvasComposed || &c == &keep; }
@@ -429,6 +452,50 @@ bool MakeRoom(PainterCaches& caches, RingCanvas& keep, int32_t runs, int32_t pix
   }
 }
 
+void StartCanvas(PainterCaches& caches, RingCanvas& canvas) {
+  canvas.runAt = caches.pool.runsUsed;
+  canvas.pixelAt = caches.pool.pixelsUsed;
+  canvas.runCount = 0;
+  canvas.pixelCount = 0;
+}
+
+// What was appended of a canvas lies at the pool's end: given back.
+void GiveBack(PainterCaches& caches, RingCanvas& canvas) {
+  caches.pool.runsUsed = canvas.runAt;
+  caches.pool.pixelsUsed = canvas.pixelAt;
+}
+
+// Appends a run of `count` pixels from canvas column `first` on; false (the
+// canvas given back) when the pool has no room for it.
+bool AppendRun(PainterCaches& caches, RingCanvas& canvas, int32_t first, const uint16_t* pixels, int32_t count) {
+  CanvasPool& pool = caches.pool;
+  if (!MakeRoom(caches, canvas, 1, count)) {
+    GiveBack(caches, canvas);
+    return false;
+  }
+  int16_t* run = pool.runs[canvas.runAt + canvas.runCount];
+  run[0] = static_cast<int16_t>(first);
+  run[1] = static_cast<int16_t>(first + count - 1);
+  __builtin_memcpy(pool.pixels + canvas.pixelAt + canvas.pixelCount, pixels, static_cast<size_t>(count) * 2);
+  canvas.runCount += 1;
+  canvas.pixelCount += count;
+  pool.runsUsed = canvas.runAt + canvas.runCount;
+  pool.pixelsUsed = canvas.pixelAt + canvas.pixelCount;
+  return true;
+}
+
+void FinishCanvas(RingCanvas& canvas, const Extent& e) {
+  const int32_t width = e.right - e.left + 1, height = e.bottom - e.top + 1;
+  canvas.rowRuns[height] = canvas.runCount;
+  canvas.rowPixels[height] = canvas.pixelCount;
+  canvas.left = e.left;
+  canvas.top = e.top;
+  canvas.width = width;
+  canvas.height = height;
+  canvas.state = CanvasComposed;
+  canvas.cut = 0;
+}
+
 // Paints the picture band by band and appends its painted runs and their
 // pixels to the pool. False when it has no room there (the canvas then
 // stays a picture painted once).
@@ -438,18 +505,17 @@ bool Compose(PainterCaches& caches, RingCanvas& canvas, const RingPicture& ring,
   const Extent e = PictureExtent(ring, g);
   const int32_t width = e.right - e.left + 1, height = e.bottom - e.top + 1;
   if (width > MaxCanvasSide || height > MaxCanvasSide) return false;
-  const uint16_t untouched = UnusedColour(ring, PairsOf(ring));
-  canvas.runAt = pool.runsUsed;
-  canvas.pixelAt = pool.pixelsUsed;
-  canvas.runCount = 0;
-  canvas.pixelCount = 0;
+  const SlotPairs pairs = PairsOf(ring);
+  const uint16_t untouched = UnusedColour(ring, pairs);
+  const CodeColours colours = ColoursOfCodes(pairs);
+  StartCanvas(caches, canvas);
   uint16_t* rows[CanvasBandRows];
   for (int32_t top = 0; top < height; top += CanvasBandRows) {
     const int32_t bandHeight = height - top < CanvasBandRows ? height - top : CanvasBandRows;
     for (int32_t y = 0; y < bandHeight; ++y) rows[y] = pool.band + y * width;
     // Untouched everywhere, then every step exactly as into a bitmap.
-    for (int32_t i = 0; i < width * bandHeight; ++i) pool.band[i] = untouched;
-    PaintPicture(SurfaceView{rows, width, bandHeight, 16}, -e.left, -e.top - top, ring, g, source);
+    FillRun(pool.band, width * bandHeight, untouched);
+    PaintPicture(SurfaceView{rows, width, bandHeight, 16}, -e.left, -e.top - top, ring, g, source, colours);
     for (int32_t y = 0; y < bandHeight; ++y) {
       canvas.rowRuns[top + y] = canvas.runCount;
       canvas.rowPixels[top + y] = canvas.pixelCount;
@@ -459,31 +525,181 @@ bool Compose(PainterCaches& caches, RingCanvas& canvas, const RingPicture& ring,
         if (x == width) break;
         const int32_t from = x;
         x = SkipWhile(row, x, width, untouched, false);
-        const int32_t count = x - from;
-        if (!MakeRoom(caches, canvas, 1, count)) {
-          // What was appended of it lies at the pool's end: given back.
-          pool.runsUsed = canvas.runAt;
-          pool.pixelsUsed = canvas.pixelAt;
-          return false;
-        }
-        int16_t* run = pool.runs[canvas.runAt + canvas.runCount];
-        run[0] = static_cast<int16_t>(from);
-        run[1] = static_cast<int16_t>(x - 1);
-        __builtin_memcpy(pool.pixels + canvas.pixelAt + canvas.pixelCount, row + from, static_cast<size_t>(count) * 2);
-        canvas.runCount += 1;
-        canvas.pixelCount += count;
-        pool.runsUsed = canvas.runAt + canvas.runCount;
-        pool.pixelsUsed = canvas.pixelAt + canvas.pixelCount;
+        if (!AppendRun(caches, canvas, from, row + from, x - from)) return false;
       }
     }
   }
-  canvas.rowRuns[height] = canvas.runCount;
-  canvas.rowPixels[height] = canvas.pixelCount;
-  canvas.left = e.left;
-  canvas.top = e.top;
-  canvas.width = width;
-  canvas.height = height;
-  canvas.state = CanvasComposed;
+  FinishCanvas(canvas, e);
+  return true;
+}
+
+// Every column the picture paints in row dy, as offsets from its centre:
+// the sectors' runs, the numbers' cells, the dots and the inner ring, each
+// by the rule its drawing follows, joined where they touch. False when the
+// row has more pieces than there is room for.
+constexpr int32_t MaxRowPieces = 128;
+struct RowSpans {
+  int32_t count;
+  int32_t at[MaxRowPieces][2];
+};
+// The picture's numbers and discs, placed once for all its rows.
+struct PictureParts {
+  NumberPlace numbers[SlotsPerPage];
+  int32_t numberTop[SlotsPerPage], numberBottom[SlotsPerPage];
+  int32_t discCount;  // the dots, then the inner ring
+  int32_t discX[MaxPages + 1], discY[MaxPages + 1], discOuter[MaxPages + 1], discInner[MaxPages + 1];
+};
+PictureParts PartsOf(const RingPicture& ring, const RingGeometry& g) {
+  PictureParts p;
+  for (int32_t j = 0; j < SlotsPerPage; ++j) {
+    p.numbers[j] = PlaceNumber(ring, g, j);
+    const NumberPlace& n = p.numbers[j];
+    int32_t left, right;
+    if (!NumberBox(n.dx, n.dy, n.number, n.scale, &left, &p.numberTop[j], &right, &p.numberBottom[j])) {
+      p.numberTop[j] = 1;
+      p.numberBottom[j] = 0;
+    }
+  }
+  p.discCount = 0;
+  for (int32_t i = 0; i < DotCount(ring); ++i, ++p.discCount) {
+    const DotPlace d = PlaceDot(ring, g, i);
+    p.discX[i] = d.dx;
+    p.discY[i] = d.dy;
+    p.discOuter[i] = d.radius;
+    p.discInner[i] = 0;
+  }
+  p.discX[p.discCount] = 0;
+  p.discY[p.discCount] = 0;
+  p.discOuter[p.discCount] = g.radii.inner - 1;
+  p.discInner[p.discCount] = g.radii.inner - 2;
+  ++p.discCount;
+  return p;
+}
+
+// Joins pieces from `from` on that follow one another (each part's pieces
+// come left to right): a row's sector runs become its few stretches before
+// anything is sorted.
+void JoinFollowing(RowSpans& row, int32_t from) {
+  int32_t joined = from;
+  for (int32_t a = from; a < row.count; ++a) {
+    if (joined > from && row.at[a][0] >= row.at[joined - 1][0] && row.at[a][0] <= row.at[joined - 1][1] + 1) {
+      if (row.at[a][1] > row.at[joined - 1][1]) row.at[joined - 1][1] = row.at[a][1];
+      continue;
+    }
+    row.at[joined][0] = row.at[a][0];
+    row.at[joined][1] = row.at[a][1];
+    ++joined;
+  }
+  row.count = joined;
+}
+
+bool PaintedInRow(const PictureParts& parts, const RingGeometry& g, const SectorRuns& runs, int32_t cursorPart,
+                  int32_t dy, RowSpans& row) {
+  row.count = 0;
+  const int32_t R = g.radii.cursorOuter;
+  if (dy >= -R - 1 && dy <= R + 1) {
+    const int32_t partsPainted[2] = {PlainPart, cursorPart};
+    for (int32_t part : partsPainted) {
+      if (part < 0) continue;
+      const int32_t* rowRuns = runs.rowRuns[part];
+      const int32_t first = row.count;
+      for (int32_t k = rowRuns[dy + R + 1]; k < rowRuns[dy + R + 2]; ++k) {
+        // Runs that touch the one before join it at once.
+        if (row.count > first && runs.runs[k][0] >= row.at[row.count - 1][0] &&
+            runs.runs[k][0] <= row.at[row.count - 1][1] + 1) {
+          if (runs.runs[k][1] > row.at[row.count - 1][1]) row.at[row.count - 1][1] = runs.runs[k][1];
+          continue;
+        }
+        if (row.count == MaxRowPieces) return false;
+        row.at[row.count][0] = runs.runs[k][0];
+        row.at[row.count][1] = runs.runs[k][1];
+        ++row.count;
+      }
+    }
+  }
+  for (int32_t j = 0; j < SlotsPerPage; ++j) {
+    if (dy < parts.numberTop[j] || dy > parts.numberBottom[j]) continue;
+    const NumberPlace& n = parts.numbers[j];
+    const int32_t first = row.count;
+    const int32_t found =
+        NumberSpansInRow(n.dx, n.dy, n.number, n.scale, dy, row.at + row.count, MaxRowPieces - row.count);
+    if (found < 0) return false;
+    row.count += found;
+    JoinFollowing(row, first);
+  }
+  for (int32_t i = 0; i < parts.discCount; ++i) {
+    const int64_t off = int64_t(dy) - parts.discY[i];
+    if (off < -int64_t(parts.discOuter[i]) || off > parts.discOuter[i]) continue;
+    if (MaxRowPieces - row.count < 2) return false;
+    row.count += RingSpansInRow(parts.discX[i], parts.discY[i], parts.discOuter[i], parts.discInner[i], dy,
+                                row.at + row.count);
+  }
+  // In order of their first column, then joined: few pieces a row.
+  for (int32_t a = 1; a < row.count; ++a) {
+    const int32_t from = row.at[a][0], to = row.at[a][1];
+    int32_t b = a;
+    for (; b > 0 && row.at[b - 1][0] > from; --b) {
+      row.at[b][0] = row.at[b - 1][0];
+      row.at[b][1] = row.at[b - 1][1];
+    }
+    row.at[b][0] = from;
+    row.at[b][1] = to;
+  }
+  int32_t joined = 0;
+  for (int32_t a = 0; a < row.count; ++a) {
+    if (joined > 0 && row.at[a][0] <= row.at[joined - 1][1] + 1) {
+      if (row.at[a][1] > row.at[joined - 1][1]) row.at[joined - 1][1] = row.at[a][1];
+      continue;
+    }
+    row.at[joined][0] = row.at[a][0];
+    row.at[joined][1] = row.at[a][1];
+    ++joined;
+  }
+  row.count = joined;
+  return true;
+}
+
+// The canvas of a picture just painted into `view` with its centre at
+// (cx, cy), taken from the view's pixels where the picture paints: no
+// band, nothing scanned. Only for a picture wholly inside the view, painted
+// from runs; false otherwise, or when the pool has no room (the canvas then
+// stays a picture painted once).
+bool ComposeFromView(PainterCaches& caches, RingCanvas& canvas, const SurfaceView& view, int32_t cx, int32_t cy,
+                     const RingPicture& ring, const RingGeometry& g, const SectorSource& source) {
+  if (source.runs == nullptr) return false;
+  const Extent e = PictureExtent(ring, g);
+  const int32_t width = e.right - e.left + 1, height = e.bottom - e.top + 1;
+  if (width > MaxCanvasSide || height > MaxCanvasSide) return false;
+  // The view's columns and rows as offsets from the centre (the centre lies
+  // within 2^28 of the view, the extent within a few thousand pixels).
+  const int32_t dxMin = -cx, dxMax = view.width - 1 - cx, dyMin = -cy, dyMax = view.height - 1 - cy;
+  const PictureParts parts = PartsOf(ring, g);
+  StartCanvas(caches, canvas);
+  RowSpans row;
+  for (int32_t y = 0; y < height; ++y) {
+    canvas.rowRuns[y] = canvas.runCount;
+    canvas.rowPixels[y] = canvas.pixelCount;
+    const int32_t dy = e.top + y;
+    if (dy < dyMin || dy > dyMax) continue;
+    if (!PaintedInRow(parts, g, *source.runs, source.cursorPart, dy, row)) {
+      GiveBack(caches, canvas);
+      return false;
+    }
+    const uint16_t* line = view.lines[cy + dy] + cx;
+    for (int32_t k = 0; k < row.count; ++k) {
+      const int32_t from = row.at[k][0] > dxMin ? row.at[k][0] : dxMin;
+      const int32_t to = row.at[k][1] < dxMax ? row.at[k][1] : dxMax;
+      if (from > to) continue;
+      if (!AppendRun(caches, canvas, from - e.left, line + from, to - from + 1)) return false;
+    }
+  }
+  FinishCanvas(canvas, e);
+  const bool whole = e.left >= dxMin && e.right <= dxMax && e.top >= dyMin && e.bottom <= dyMax;
+  canvas.cut = whole ? 0 : 1;
+  canvas.cutX = cx;
+  canvas.cutY = cy;
+  canvas.cutWidth = view.width;
+  canvas.cutHeight = view.height;
   return true;
 }
 
@@ -530,10 +746,17 @@ void CopyCanvas(const SurfaceView& view, const CanvasPool& pool, const RingCanva
   }
 }
 
-// The canvas of a picture that looks like `ring` at `g`, or null.
-RingCanvas* CanvasOf(PainterCaches& caches, const RingPicture& ring, const RingGeometry& g) {
+// The canvas of a picture that looks like `ring` at `g`, or null; a cut
+// one only for the view and centre it was cut by.
+RingCanvas* CanvasOf(PainterCaches& caches, const RingPicture& ring, const RingGeometry& g, const SurfaceView& view,
+                     int32_t cx, int32_t cy) {
   for (RingCanvas& c : caches.canvases) {
-    if (c.state != CanvasEmpty && SameLook(c.picture, c.geometry, ring, g)) return &c;
+    if (c.state == CanvasEmpty || !SameLook(c.picture, c.geometry, ring, g)) continue;
+    if (c.state == CanvasComposed && c.cut &&
+        (c.cutX != cx || c.cutY != cy || c.cutWidth != view.width || c.cutHeight != view.height)) {
+      continue;
+    }
+    return &c;
   }
   return nullptr;
 }
@@ -607,7 +830,7 @@ void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture
   const int32_t cx = static_cast<int32_t>(g.centerX), cy = static_cast<int32_t>(g.centerY);
   // The usual frame: the finished picture again, with no ring mask or runs
   // asked for.
-  RingCanvas* canvas = CanvasOf(caches, ring, g);
+  RingCanvas* canvas = CanvasOf(caches, ring, g, view, cx, cy);
   if (canvas != nullptr) canvas->lastUsed = ++caches.clock;
   if (canvas != nullptr && canvas->state == CanvasComposed) {
     CopyCanvas(view, caches.pool, *canvas, cx, cy);
@@ -615,14 +838,14 @@ void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture
   }
   const SectorSource source = FindSectors(caches, ring, g);
   if (source.runs == nullptr && source.codes == nullptr) return;
-  // A new picture is painted straight into the bitmap; its canvas is
-  // composed when the same picture comes again (the next bitmap of this
-  // frame, or the next frame), from then on to be copied.
+  // A new picture is painted straight into the bitmap and its canvas taken
+  // from there (below). A picture whose canvas could not be taken so (one
+  // the bitmap cuts) is composed when it comes again, band by band.
   if (canvas != nullptr && Compose(caches, *canvas, ring, g, source)) {
     CopyCanvas(view, caches.pool, *canvas, cx, cy);
     return;
   }
-  PaintPicture(view, cx, cy, ring, g, source);
+  PaintPicture(view, cx, cy, ring, g, source, ColoursOfCodes(PairsOf(ring)));
   if (canvas == nullptr) {
     canvas = &TakeCanvas(caches);
     canvas->state = CanvasPainted;
@@ -630,4 +853,7 @@ void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture
     canvas->geometry = g;
     canvas->lastUsed = ++caches.clock;
   }
+  // What was just painted is the finished picture: the canvas the other
+  // bitmaps of this frame, and the frames after it, copy.
+  ComposeFromView(caches, *canvas, view, cx, cy, ring, g, source);
 }

@@ -67,9 +67,10 @@ struct RingRaster {
 // pixels of its own and copied run by run into each bitmap for as long as
 // the picture stays the same. Kept by look (SameLook: radii, page, colours,
 // cursor, player), so that the two players' rings in each of a frame's
-// bitmaps, of whatever sizes, are each copied. A picture is composed only
-// when it is asked for a second time, so that one that changes every frame
-// never pays for composing: a canvas first holds a picture painted once.
+// bitmaps, of whatever sizes, are each copied. A new picture is painted
+// into the first bitmap and its canvas copied out of it; one whose canvas
+// could not be taken so is composed when it is asked for a second time: a
+// canvas then first holds a picture painted once.
 constexpr int CanvasEntries = 6;        // two players' rings in each of three bitmaps
 constexpr int32_t MaxCanvasSide = 512;  // a picture's extent; a larger one is painted straight
 // The runs and pixels of every composed picture, one after another in the
@@ -86,6 +87,9 @@ struct RingCanvas {
   RingPicture picture;  // the picture, and the geometry it was drawn at
   RingGeometry geometry;
   int32_t left, top, width, height;  // composed: the extent as offsets from the ring's centre
+  // Composed from a bitmap that cut the picture: it holds only what lay in
+  // a bitmap of that size with the centre there, and serves only there.
+  int32_t cut, cutX, cutY, cutWidth, cutHeight;
   int32_t runAt, runCount;           // its runs in the pool
   int32_t pixelAt, pixelCount;       // its pixels in the pool
   // Row r's runs are runs[runAt + rowRuns[r] .. runAt + rowRuns[r + 1]), its

@@ -125,3 +125,61 @@ TEST(FillRing, PixelsWhoseDistanceLiesInTheBand) {
   FillRing(c.view, INT32_MIN, INT32_MAX, INT32_MAX, 0, 0x1111);
   FillRing(c.view, 5, 5, INT32_MAX, INT32_MAX - 1, 0x2222);
 }
+
+namespace {
+// The columns of row y that `spans` name, as marks; false where they name a
+// column outside the canvas.
+std::vector<int> Marked(int32_t width, const int32_t (*spans)[2], int32_t count) {
+  std::vector<int> marks(size_t(width), 0);
+  for (int32_t k = 0; k < count; ++k) {
+    for (int32_t x = spans[k][0]; x <= spans[k][1]; ++x) {
+      if (x >= 0 && x < width) marks[size_t(x)] = 1;
+    }
+  }
+  return marks;
+}
+std::vector<int> Painted(const Canvas& c, int32_t y, uint16_t background) {
+  std::vector<int> marks(size_t(c.width), 0);
+  for (int32_t x = 0; x < c.width; ++x) marks[size_t(x)] = c.At(x, y) != background;
+  return marks;
+}
+}  // namespace
+
+// The painter keeps a new picture by copying, from the bitmap it was just
+// painted into, the columns each drawing step names for a row: they must be
+// exactly the pixels that step paints, no more (a pixel of the bitmap kept)
+// and no fewer.
+TEST(DrawNumber, RowSpansAreThePixelsItPaints) {
+  for (int32_t number : {0, 1, 7, 10, 11, 48, 96, 100, 808, 1234}) {
+    for (int32_t scale : {1, 2, 3, 5}) {
+      Canvas c(80, 40, 0x1234);
+      DrawNumber(c.view, 30, 17, number, scale, 0xFFFF);
+      for (int32_t y = 0; y < c.height; ++y) {
+        int32_t spans[32][2];
+        const int32_t count = NumberSpansInRow(30, 17, number, scale, y, spans, 32);
+        ASSERT_GE(count, 0);
+        EXPECT_EQ(Painted(c, y, 0x1234), Marked(c.width, spans, count))
+            << "number " << number << ", scale " << scale << ", row " << y;
+      }
+    }
+  }
+  int32_t spans[2][2];
+  EXPECT_EQ(-1, NumberSpansInRow(30, 17, 88, 2, 17, spans, 2)) << "more cells than room";
+  EXPECT_EQ(0, NumberSpansInRow(30, 17, 5, 0, 17, spans, 2)) << "scale 0 paints nothing";
+}
+
+TEST(FillRing, RowSpansAreThePixelsItPaints) {
+  const struct {
+    int32_t outer, inner;
+  } rings[] = {{0, 0}, {1, 0}, {5, 0}, {13, 12}, {13, 11}, {20, 3}, {7, 7}, {6, 7}, {-1, 0}, {9, -4}};
+  for (const auto& r : rings) {
+    Canvas c(50, 50, 0x1234);
+    FillRing(c.view, 25, 24, r.outer, r.inner, 0xFFFF);
+    for (int32_t y = 0; y < c.height; ++y) {
+      int32_t spans[2][2];
+      const int32_t count = RingSpansInRow(25, 24, r.outer, r.inner, y, spans);
+      EXPECT_EQ(Painted(c, y, 0x1234), Marked(c.width, spans, count))
+          << "outer " << r.outer << ", inner " << r.inner << ", row " << y;
+    }
+  }
+}

@@ -54,8 +54,13 @@ class PainterTest : public testing::Test {
   }
   // The pixels of a `width` x `height` bitmap where the painter, with
   // whatever it keeps from the paints before, differs from painting afresh.
+  // Each paint goes over a background of its own, so that a kept picture
+  // holding a pixel of the bitmap it was taken from shows.
   static int DifferingFromAfresh(int32_t width, int32_t height, const RingPicture& ring) {
-    Canvas painted(width, height, 0x18C3), expected(width, height, 0x18C3);
+    static const uint16_t backgrounds[3] = {0x18C3, 0x0841, 0x5AEB};
+    static int paints = 0;
+    const uint16_t background = backgrounds[paints++ % 3];
+    Canvas painted(width, height, background), expected(width, height, background);
     PaintRing(Layers.painter, painted.view, ring, 320, 240);
     ReferencePaint(expected.view, ring, 320, 240);
     int differing = 0;
@@ -272,16 +277,18 @@ TEST_F(PainterTest, RepaintsMatchTheStraightforwardPainterThroughEveryChange) {
   int32_t w = 320, h = 240, player = 0;
   for (const Step& step : steps) {
     step.change(s, w, h, player);
-    Canvas expected(w, h, 0x18C3);
-    ReferencePaint(expected.view, As(s, player), 320, 240);
-    // Three times, each into a bitmap of its own: a new picture is painted
-    // straight, the second paint composes the picture, the third copies it.
-    for (const char* paint : {"first", "second", "third"}) {
-      Canvas painted(w, h, 0x18C3);
+    // Three times, each into a bitmap of its own over a background of its
+    // own: a new picture is painted straight and kept, the second and third
+    // paints copy what was kept (or, where the bitmap cut it, compose it).
+    const uint16_t backgrounds[3] = {0x18C3, 0x0841, 0x5AEB};
+    for (int paint = 0; paint < 3; ++paint) {
+      Canvas expected(w, h, backgrounds[paint]);
+      ReferencePaint(expected.view, As(s, player), 320, 240);
+      Canvas painted(w, h, backgrounds[paint]);
       PaintRing(Layers.painter, painted.view, As(s, player), 320, 240);
       int differing = 0;
       for (size_t i = 0; i < painted.pixels.size(); ++i) differing += painted.pixels[i] != expected.pixels[i];
-      EXPECT_EQ(0, differing) << step.what << ", " << paint << " paint";
+      EXPECT_EQ(0, differing) << step.what << ", paint " << paint + 1;
     }
   }
 }
