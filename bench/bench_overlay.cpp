@@ -83,7 +83,14 @@ struct Bitmap {
 }  // namespace
 
 void BenchOverlay() {
-  std::printf("\n== ring mask raster and painting\n");
+#ifdef _WIN32
+  const char* build = "i686, the core linked into this program, not the DLL";
+  const char* which = "i686 core";
+#else
+  const char* build = "native, this machine's own processor, not the DLL";
+  const char* which = "native";
+#endif
+  std::printf("\n== ring mask raster and painting, the painter alone (%s)\n", build);
   const Radii sizes[] = {
       {"R = 41 (320 x 240, size 14)", 16, 36, 41, 14, 26},
       {"R = 78 (640 x 480, size 12)", 28, 68, 78, 24, 48},
@@ -159,7 +166,8 @@ void BenchOverlay() {
   constexpr int KindCount = sizeof kinds / sizeof kinds[0];
   // A copied frame is as good as a copy; a new picture pays for its colours
   // run by run, its numbers and its discs.
-  constexpr double CopiedTarget = 1.5, PaintedTarget = 2.5;
+  // The goal of the DLL's frames, whose floors these lines share in kind.
+  constexpr double CopiedTarget = 1.3, PaintedTarget = 1.3;
   double worst[KindCount] = {};
   for (int32_t scale : {2, 4}) {
     const int32_t w = 320 * scale, h = 240 * scale;
@@ -242,7 +250,8 @@ void BenchOverlay() {
               worstSlotShare <= 0.25 ? "met" : "MISSED");
   for (int kind = 0; kind < KindCount; ++kind) {
     const double target = kinds[kind].copied ? CopiedTarget : PaintedTarget;
-    std::printf("target: PaintRing within %.1fx of its floor (%s), %-15s worst %.2fx  %s\n", target,
+    std::printf("target (%s): PaintRing within %.1fx of its floor (%s), %-15s worst %.2fx  %s\n",
+                which, target,
                 kinds[kind].copied ? "a copy of its stretches" : "a memset a colour run", kinds[kind].name, worst[kind],
                 worst[kind] <= target ? "met" : "MISSED");
   }

@@ -437,6 +437,17 @@ void CheckFilesSection(CheckContext& context, CharacterReport* report) {
 // same name with ".act", beside it, and the line pointed there. An .act
 // that is there already (or about to be written) is used only when it
 // holds these very colours.
+// The palette formats' one walk of a file's bytes, kept with the file: a
+// roster's --fix checks each file in every pass of its mends.
+const PaletteConversion& ConversionOf(const FileFacts& file) {
+  if (file.conversion == nullptr) {
+    auto conversion = std::make_shared<PaletteConversion>();
+    ConvertPaletteFile(file.bytes.data(), file.bytes.size(), conversion.get());
+    file.conversion = std::move(conversion);
+  }
+  return *file.conversion;
+}
+
 ProblemFix ConversionFix(CheckContext& context, const PaletteEntry& entry, const PaletteConversion& conversion) {
   const DefinitionFacts& facts = context.definition;
   if (conversion.result != ConversionResult::Converted) {
@@ -498,7 +509,8 @@ void CheckPaletteFiles(CheckContext& context, CharacterReport* report) {
       return problem;
     };
     entry.quoted = entry.value.size() >= 2 && entry.value.front() == '"';
-    const FileFacts& file = context.files[entry.number - 1];
+    static const FileFacts nothing;
+    const FileFacts& file = context.files[entry.number - 1] != nullptr ? *context.files[entry.number - 1] : nothing;
     if (!context.pluginLoaded && GameReadsColours(file.bytes.size())) {
       entry.colours.assign(file.bytes.begin(), file.bytes.begin() + PaletteBytes);  // what the load would read
     }
@@ -527,8 +539,7 @@ void CheckPaletteFiles(CheckContext& context, CharacterReport* report) {
     entry.size = file.size;
     // One walk of the file names it and, for another format, gives the
     // colours --fix would write.
-    PaletteConversion conversion{};
-    ConvertPaletteFile(file.bytes.data(), file.bytes.size(), &conversion);
+    const PaletteConversion& conversion = ConversionOf(file);
     entry.kind = conversion.kind;
     if (HoldsNoPalette(entry.kind)) {
       fail(PaletteState::NotAPalette, ProblemKind::NotAPalette);
@@ -813,9 +824,10 @@ void CheckDefinition(CheckContext& context, const char* directory, const char* f
   for (int k = 0; k < MaxPalettes; ++k) {
     if (facts.winners[k].length == 0) continue;
     const std::string path = facts.base + facts.RawValue(k + 1);
-    context.files[k] = context.read->Of(path);
+    context.files[k] = &context.read->Of(path);
     if (const MendFile* planned = PlannedFile(context.planned, path)) {
-      context.files[k] = FileFacts{true, false, true, planned->bytes.size(), planned->bytes};
+      context.plannedFacts.push_back(FileFacts{true, false, true, planned->bytes.size(), planned->bytes});
+      context.files[k] = &context.plannedFacts.back();
     }
   }
   for (const CheckFunction check : CharacterChecks) check(context, report);

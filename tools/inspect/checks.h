@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <unordered_map>
 #include <string>
@@ -44,12 +45,15 @@ struct FilesRead {
 struct CheckContext {
   DefinitionFacts definition;
   FilesRead* read = nullptr;      // where files are read (CheckDefinition makes its own when none is given)
-  FileFacts files[MaxPalettes];   // files[k]: what base + pal<k + 1>'s value is, for each key the game reads
+  // files[k]: what base + pal<k + 1>'s value is, for each key the game
+  // reads (in `read`, or among `plannedFacts`); null for a key it does not.
+  const FileFacts* files[MaxPalettes] = {};
   PaletteScratch loaded;          // the plug-in's own load: palettes[k] holds palette k + 1 where present
   bool pluginLoaded = false;      // the load above was made (CheckDefinition with a file name)
   // Files about to be written (8-bit path, bytes), taken as there: a mend's
   // raw palettes, before they are written.
   std::vector<MendFile> planned;
+  std::deque<FileFacts> plannedFacts;  // the planned files as files (references stay valid as it grows)
   // Worked out by the checks:
   bool utf16 = false;             // encoding: saved as UTF-16, the game finds no key in it
   bool anySection = false;        // lines: a files section opens within the bytes the game reads

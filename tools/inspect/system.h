@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+struct PaletteConversion;
 
 // Text of the code page (a definition file's bytes, the paths the game
 // builds from them) as UTF-8.
@@ -26,6 +29,9 @@ struct FileFacts {
   bool exists = false, folder = false, opened = false;
   uint64_t size = 0;
   std::vector<uint8_t> bytes;  // up to the first MaxFileFactsBytes
+  // What the palette formats make of the bytes, worked out once however
+  // many checks and mend passes ask (checks.cpp: ConversionOf).
+  mutable std::shared_ptr<const PaletteConversion> conversion;
 };
 constexpr uint64_t MaxFileFactsBytes = 16u << 20;
 FileFacts ReadFileFacts(const std::string& path);
