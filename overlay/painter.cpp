@@ -6,11 +6,12 @@
 // its picture is kept as runs of pixels of its own (a canvas,
 // painter_caches.h, kept by look: each player's ring in each bitmap size)
 // and each bitmap then receives the canvas's painted runs by copy, until
-// anything the picture depends on changes. A new picture is painted into
-// the first bitmap and its canvas copied out of it, at the columns each
-// drawing step paints by its own rule; a picture the bitmap cuts is
-// composed band by band over a colour it never paints. All ways draw with
-// the same steps, so they give the same pixels by construction.
+// anything the picture depends on changes. A picture asked for a second
+// time is painted straight and its canvas copied out of the bitmap, at the
+// columns each drawing step paints by its own rule; one painted from a
+// whole mask is composed band by band over a colour it never paints. All
+// ways draw with the same steps, so they give the same pixels by
+// construction.
 #include <cstddef>
 
 #include "overlay/overlay.h"
@@ -838,10 +839,12 @@ void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture
   }
   const SectorSource source = FindSectors(caches, ring, g);
   if (source.runs == nullptr && source.codes == nullptr) return;
-  // A new picture is painted straight into the bitmap and its canvas taken
-  // from there (below). A picture whose canvas could not be taken so (one
-  // the bitmap cuts) is composed when it comes again, band by band.
-  if (canvas != nullptr && Compose(caches, *canvas, ring, g, source)) {
+  // A new picture is painted straight into the bitmap: one that changes
+  // every frame never pays for keeping. Asked for again (the next bitmap of
+  // this frame, or the next frame), it is painted straight once more and
+  // its canvas taken from there, from then on to be copied; a picture
+  // painted from a whole mask is composed band by band instead.
+  if (canvas != nullptr && source.runs == nullptr && Compose(caches, *canvas, ring, g, source)) {
     CopyCanvas(view, caches.pool, *canvas, cx, cy);
     return;
   }
@@ -852,8 +855,7 @@ void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture
     canvas->picture = ring;
     canvas->geometry = g;
     canvas->lastUsed = ++caches.clock;
+    return;
   }
-  // What was just painted is the finished picture: the canvas the other
-  // bitmaps of this frame, and the frames after it, copy.
   ComposeFromView(caches, *canvas, view, cx, cy, ring, g, source);
 }

@@ -67,10 +67,9 @@ struct RingRaster {
 // pixels of its own and copied run by run into each bitmap for as long as
 // the picture stays the same. Kept by look (SameLook: radii, page, colours,
 // cursor, player), so that the two players' rings in each of a frame's
-// bitmaps, of whatever sizes, are each copied. A new picture is painted
-// into the first bitmap and its canvas copied out of it; one whose canvas
-// could not be taken so is composed when it is asked for a second time: a
-// canvas then first holds a picture painted once.
+// bitmaps, of whatever sizes, are each copied. A picture is kept only when
+// it is asked for a second time, so that one that changes every frame never
+// pays for keeping: a canvas first holds a picture painted once.
 constexpr int CanvasEntries = 6;        // two players' rings in each of three bitmaps
 constexpr int32_t MaxCanvasSide = 512;  // a picture's extent; a larger one is painted straight
 // The runs and pixels of every composed picture, one after another in the

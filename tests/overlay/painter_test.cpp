@@ -278,8 +278,8 @@ TEST_F(PainterTest, RepaintsMatchTheStraightforwardPainterThroughEveryChange) {
   for (const Step& step : steps) {
     step.change(s, w, h, player);
     // Three times, each into a bitmap of its own over a background of its
-    // own: a new picture is painted straight and kept, the second and third
-    // paints copy what was kept (or, where the bitmap cut it, compose it).
+    // own: a new picture is painted straight, the second paint keeps it
+    // (from the bitmap it paints, or composed), the third copies it.
     const uint16_t backgrounds[3] = {0x18C3, 0x0841, 0x5AEB};
     for (int paint = 0; paint < 3; ++paint) {
       Canvas expected(w, h, backgrounds[paint]);
