@@ -41,17 +41,21 @@ void PaintOpenPickers(ReadableMemoState& memo, const PickerWorld& picker, Painte
   const int32_t gameHeight = static_cast<int32_t>(HostWord(HostAddress::GameHeight));
   uint32_t painted[3];
   int paintedCount = 0;
-  for (uint32_t slot : PaintOrder) {
-    const uint32_t bitmap = GetSurfaceView(memo, slot, &view);
+  for (int s = 0; s < 3; ++s) {
+    const uint32_t bitmap = GetSurfaceView(memo, PaintOrder[s], &view);
     if (bitmap == 0) continue;
     bool seen = false;
     for (int i = 0; i < paintedCount; ++i) seen = seen || painted[i] == bitmap;
     if (seen) continue;
     painted[paintedCount++] = bitmap;
+    // The slots after this one may hold other bitmaps for the same
+    // pictures: a new picture is kept from this one to be copied there.
+    SetBitmapsToFollow(painter, 2 - s);
     for (int32_t player = 0; player < 2; ++player) {
       if (picker.states[player].open) PaintRing(painter, view, pictures[player], gameWidth, gameHeight);
     }
   }
+  SetBitmapsToFollow(painter, 0);
 }
 
 uint32_t RunFrame(FrameState& frame, PickerWorld& picker, PainterCaches& painter) {

@@ -162,6 +162,11 @@ struct RingGeometry {
 RingGeometry ComputeRingGeometry(const RingPicture& ring, int32_t viewWidth, int32_t viewHeight,
                                  int32_t hostGameWidth, int32_t hostGameHeight);
 
+// Tells the painter how many more bitmaps will receive the pictures it is
+// about to paint into this one (0: none, as for any caller that paints one
+// bitmap); a new picture is then kept at once, to be copied into them.
+void SetBitmapsToFollow(PainterCaches& caches, int32_t count);
+
 // Paints one ring into `view` for a host game screen of the given size, with
 // the painter's caches. The clipping contract is stated where it is defined
 // (painter.cpp).

@@ -546,7 +546,7 @@ struct RowSpans {
 // The picture's numbers and discs, placed once for all its rows.
 struct PictureParts {
   NumberPlace numbers[SlotsPerPage];
-  int32_t numberTop[SlotsPerPage], numberBottom[SlotsPerPage];
+  int32_t numberLeft[SlotsPerPage], numberTop[SlotsPerPage], numberRight[SlotsPerPage], numberBottom[SlotsPerPage];
   int32_t discCount;  // the dots, then the inner ring
   int32_t discX[MaxPages + 1], discY[MaxPages + 1], discOuter[MaxPages + 1], discInner[MaxPages + 1];
 };
@@ -555,8 +555,8 @@ PictureParts PartsOf(const RingPicture& ring, const RingGeometry& g) {
   for (int32_t j = 0; j < SlotsPerPage; ++j) {
     p.numbers[j] = PlaceNumber(ring, g, j);
     const NumberPlace& n = p.numbers[j];
-    int32_t left, right;
-    if (!NumberBox(n.dx, n.dy, n.number, n.scale, &left, &p.numberTop[j], &right, &p.numberBottom[j])) {
+    if (!NumberBox(n.dx, n.dy, n.number, n.scale, &p.numberLeft[j], &p.numberTop[j], &p.numberRight[j],
+                   &p.numberBottom[j])) {
       p.numberTop[j] = 1;
       p.numberBottom[j] = 0;
     }
@@ -577,13 +577,22 @@ PictureParts PartsOf(const RingPicture& ring, const RingGeometry& g) {
   return p;
 }
 
-// Joins pieces from `from` on that follow one another (each part's pieces
-// come left to right): a row's sector runs become its few stretches before
-// anything is sorted.
-void JoinFollowing(RowSpans& row, int32_t from) {
-  int32_t joined = from;
-  for (int32_t a = from; a < row.count; ++a) {
-    if (joined > from && row.at[a][0] >= row.at[joined - 1][0] && row.at[a][0] <= row.at[joined - 1][1] + 1) {
+// Puts the pieces in order of their first column and joins those that
+// overlap or touch.
+void SortAndJoin(RowSpans& row) {
+  for (int32_t a = 1; a < row.count; ++a) {
+    const int32_t from = row.at[a][0], to = row.at[a][1];
+    int32_t b = a;
+    for (; b > 0 && row.at[b - 1][0] > from; --b) {
+      row.at[b][0] = row.at[b - 1][0];
+      row.at[b][1] = row.at[b - 1][1];
+    }
+    row.at[b][0] = from;
+    row.at[b][1] = to;
+  }
+  int32_t joined = 0;
+  for (int32_t a = 0; a < row.count; ++a) {
+    if (joined > 0 && row.at[a][0] <= row.at[joined - 1][1] + 1) {
       if (row.at[a][1] > row.at[joined - 1][1]) row.at[joined - 1][1] = row.at[a][1];
       continue;
     }
@@ -592,6 +601,15 @@ void JoinFollowing(RowSpans& row, int32_t from) {
     ++joined;
   }
   row.count = joined;
+}
+
+// Whether columns from..to lie inside one of the row's first `count`
+// stretches (sorted and joined).
+bool Inside(const RowSpans& row, int32_t count, int32_t from, int32_t to) {
+  for (int32_t k = 0; k < count; ++k) {
+    if (row.at[k][0] <= from && to <= row.at[k][1]) return true;
+  }
+  return false;
 }
 
 bool PaintedInRow(const PictureParts& parts, const RingGeometry& g, const SectorRuns& runs, int32_t cursorPart,
@@ -617,16 +635,21 @@ bool PaintedInRow(const PictureParts& parts, const RingGeometry& g, const Sector
         ++row.count;
       }
     }
+    SortAndJoin(row);
   }
+  // The numbers and discs mostly lie on the sectors: what lies wholly
+  // inside a stretch of them adds nothing.
+  const int32_t sectors = row.count;
   for (int32_t j = 0; j < SlotsPerPage; ++j) {
-    if (dy < parts.numberTop[j] || dy > parts.numberBottom[j]) continue;
+    if (dy < parts.numberTop[j] || dy > parts.numberBottom[j] ||
+        Inside(row, sectors, parts.numberLeft[j], parts.numberRight[j])) {
+      continue;
+    }
     const NumberPlace& n = parts.numbers[j];
-    const int32_t first = row.count;
     const int32_t found =
         NumberSpansInRow(n.dx, n.dy, n.number, n.scale, dy, row.at + row.count, MaxRowPieces - row.count);
     if (found < 0) return false;
     row.count += found;
-    JoinFollowing(row, first);
   }
   for (int32_t i = 0; i < parts.discCount; ++i) {
     const int64_t off = int64_t(dy) - parts.discY[i];
@@ -635,28 +658,7 @@ bool PaintedInRow(const PictureParts& parts, const RingGeometry& g, const Sector
     row.count += RingSpansInRow(parts.discX[i], parts.discY[i], parts.discOuter[i], parts.discInner[i], dy,
                                 row.at + row.count);
   }
-  // In order of their first column, then joined: few pieces a row.
-  for (int32_t a = 1; a < row.count; ++a) {
-    const int32_t from = row.at[a][0], to = row.at[a][1];
-    int32_t b = a;
-    for (; b > 0 && row.at[b - 1][0] > from; --b) {
-      row.at[b][0] = row.at[b - 1][0];
-      row.at[b][1] = row.at[b - 1][1];
-    }
-    row.at[b][0] = from;
-    row.at[b][1] = to;
-  }
-  int32_t joined = 0;
-  for (int32_t a = 0; a < row.count; ++a) {
-    if (joined > 0 && row.at[a][0] <= row.at[joined - 1][1] + 1) {
-      if (row.at[a][1] > row.at[joined - 1][1]) row.at[joined - 1][1] = row.at[a][1];
-      continue;
-    }
-    row.at[joined][0] = row.at[a][0];
-    row.at[joined][1] = row.at[a][1];
-    ++joined;
-  }
-  row.count = joined;
+  if (row.count > sectors) SortAndJoin(row);
   return true;
 }
 
@@ -693,6 +695,12 @@ bool ComposeFromView(PainterCaches& caches, RingCanvas& canvas, const SurfaceVie
       if (from > to) continue;
       if (!AppendRun(caches, canvas, from - e.left, line + from, to - from + 1)) return false;
     }
+  }
+  // A picture the view shows nothing of is not kept: there is nothing to
+  // copy, and a kept picture of no runs would hold no place in the pool.
+  if (canvas.runCount == 0) {
+    GiveBack(caches, canvas);
+    return false;
   }
   FinishCanvas(canvas, e);
   const bool whole = e.left >= dxMin && e.right <= dxMax && e.top >= dyMin && e.bottom <= dyMax;
@@ -775,6 +783,8 @@ RingCanvas& TakeCanvas(PainterCaches& caches) {
 
 }  // namespace
 
+void SetBitmapsToFollow(PainterCaches& caches, int32_t count) { caches.bitmapsToFollow = count; }
+
 uint32_t DefaultSlotColour(int32_t slot) {
   return Rgb565(static_cast<uint8_t>(60 + 15 * slot), static_cast<uint8_t>(200 - 10 * slot),
                 static_cast<uint8_t>(90 + 12 * slot));
@@ -840,10 +850,11 @@ void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture
   const SectorSource source = FindSectors(caches, ring, g);
   if (source.runs == nullptr && source.codes == nullptr) return;
   // A new picture is painted straight into the bitmap: one that changes
-  // every frame never pays for keeping. Asked for again (the next bitmap of
-  // this frame, or the next frame), it is painted straight once more and
-  // its canvas taken from there, from then on to be copied; a picture
-  // painted from a whole mask is composed band by band instead.
+  // every frame never pays for keeping, unless the frame has more bitmaps
+  // to give it (then its canvas is taken from this one). Asked for again, it
+  // is painted straight once more and its canvas taken from there, from
+  // then on to be copied; a picture painted from a whole mask is composed
+  // band by band instead.
   if (canvas != nullptr && source.runs == nullptr && Compose(caches, *canvas, ring, g, source)) {
     CopyCanvas(view, caches.pool, *canvas, cx, cy);
     return;
@@ -855,7 +866,7 @@ void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture
     canvas->picture = ring;
     canvas->geometry = g;
     canvas->lastUsed = ++caches.clock;
-    return;
+    if (caches.bitmapsToFollow <= 0) return;  // kept only if asked for again
   }
   ComposeFromView(caches, *canvas, view, cx, cy, ring, g, source);
 }

@@ -107,6 +107,10 @@ struct PainterCaches {
   RingEntry rings[RingEntries];
   uint32_t clock;   // counts the requests, for each entry's lastUsed
   uint32_t builds;  // classifications made (RingBuilds)
+  // Bitmaps still to receive this frame's pictures after the one being
+  // painted, told by the frame (0 for any other caller): a new picture is
+  // then kept at once, from the first bitmap it is painted into.
+  int32_t bitmapsToFollow;
   RingRaster raster;
   RingCanvas canvases[CanvasEntries];
   CanvasPool pool;

@@ -387,3 +387,22 @@ TEST_F(PainterTest, BothPlayersOnEqualRadiiAlternate) {
   PaintRing(Layers.painter, last.view, As(b, 1), 320, 240);
   for (size_t i = 0; i < last.pixels.size(); ++i) ASSERT_EQ(expected.pixels[i], last.pixels[i]) << i;
 }
+
+// A ring the bitmap shows nothing of, asked for again, keeps nothing: the
+// pictures kept after it still take turns in the pool (a kept picture of no
+// runs once held the pool's compaction in a loop for ever).
+TEST_F(PainterTest, ARingOutOfSightKeepsNothing) {
+  TestRing away = Ring(-150, 120, 14);
+  for (int paint = 0; paint < 2; ++paint) EXPECT_EQ(0, DifferingFromAfresh(320, 240, As(away, 0)));
+  TestRing s = Ring(160, 120, 14);
+  GiveSwatches(s);
+  s.pageCount = 8;
+  for (int page = 0; page < 8; ++page) {
+    s.page = page;
+    for (int paint = 0; paint < 2; ++paint) {
+      EXPECT_EQ(0, DifferingFromAfresh(1280, 960, As(s, 1))) << "page " << page << ", paint " << paint + 1;
+    }
+    // Asked for again, so that it is never the picture to give way.
+    EXPECT_EQ(0, DifferingFromAfresh(320, 240, As(away, 0))) << "page " << page;
+  }
+}
