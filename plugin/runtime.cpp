@@ -4,14 +4,49 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <cpuid.h>
+
+#include "plugin/plugin.h"
+#include "plugin/state.h"
+
+// The plug-in is built for any processor the game runs on; only the copy
+// below uses SSE2, and only where the processor has it (every one a current
+// Windows runs on does).
+int ProcessorHasSse2() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  return __get_cpuid(1, &a, &b, &c, &d) && (d & bit_SSE2) != 0 ? 1 : 0;
+}
+
+namespace {
+
+typedef char Sixteen __attribute__((vector_size(16)));
+
+// At least 16 bytes, sixteen at a time; the last sixteen are moved whole
+// (over what the loop already moved) instead of byte by byte.
+__attribute__((target("sse2"))) void CopySixteens(uint8_t* t, const uint8_t* f, size_t count) {
+  Sixteen last;
+  __builtin_memcpy(&last, f + count - 16, 16);
+  for (size_t i = 0; i + 16 <= count; i += 16) {
+    Sixteen v;
+    __builtin_memcpy(&v, f + i, 16);
+    __builtin_memcpy(t + i, &v, 16);
+  }
+  __builtin_memcpy(t + count - 16, &last, 16);
+}
+
+}  // namespace
+
 extern "C" {
 
-// Whole words at a time. A short copy (most of the ring's rows) runs as a
-// loop of four words a turn; a long one as the string move, which on every
-// processor the game runs on copies whole words, and on recent ones lines,
-// with no vector registers (the plug-in uses none). The calling convention
-// keeps the direction flag clear.
+// Whole words at a time, and with SSE2 sixteen bytes at a time; a long copy
+// without SSE2 as the string move, which on every processor the game runs
+// on copies whole words. The calling convention keeps the direction flag
+// clear.
 void* memcpy(void* to, const void* from, size_t count) {
+  if (count >= 16 && Plugin.sse2 != 0) {
+    CopySixteens(static_cast<uint8_t*>(to), static_cast<const uint8_t*>(from), count);
+    return to;
+  }
   if (count >= 256) {
     void* t = to;
     size_t words = count / 4;

@@ -18,6 +18,7 @@ struct PluginState {
   PainterCaches painter;          // overlay/: the ring masks and finished pictures
   PickerWorld picker;             // picker/: the pickers and what the select hook remembers
   FrameState frame;               // frame/: the previous frame's time, the paint pass's memo
+  int32_t sse2;                   // plugin/: the processor has SSE2, asked at attach (runtime.cpp's copy)
 };
 
 extern PluginState Plugin;
