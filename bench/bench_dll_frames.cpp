@@ -256,6 +256,12 @@ void BenchDllFrames(FakeHost& host, HMODULE plugin, double* worstRatio) {
   Run run{FrameSite(), SelectSite(), ResetSite()};
   const uint32_t slots[3] = {MainField::SurfaceC, MainField::SurfaceA, MainField::SurfaceB};
   *worstRatio = 0;
+  // The rings on cells of the grid's middle, wholly on the screen (the
+  // stand-in's first row would cut them at the top).
+  uint32_t& originX = FakeHost::Word(host.layout, LayoutField::OriginX);
+  uint32_t& originY = FakeHost::Word(host.layout, LayoutField::OriginY);
+  const uint32_t wasX = originX, wasY = originY;
+  originY = 105;
   for (int scale = 2; scale <= 4; scale += 2) {
     Screen screen;
     screen.width = 320 * scale;
@@ -277,6 +283,14 @@ void BenchDllFrames(FakeHost& host, HMODULE plugin, double* worstRatio) {
       std::printf("    %d memory queries a frame (main object; surface records in one heap block; each bitmap's pixels)\n",
                   r.queries);
     }
+    // What an open frame pays before any pixel: a ring placed off the
+    // screen, against nothing at all.
+    originX = 5000;
+    const Result away = MeasureKind(run, screen, Kind::Unchanged);
+    originX = wasX;
+    std::printf("    a ring off the screen at %dx%d: %.2f us a frame (the memory queries, the keyboard, the surface walks)\n",
+                screen.width, screen.height, away.frame);
   }
+  originY = wasY;
   PointSlot(querySlot, reinterpret_cast<const void*>(SystemVirtualQuery));
 }

@@ -549,6 +549,7 @@ struct PictureParts {
   int32_t numberLeft[SlotsPerPage], numberTop[SlotsPerPage], numberRight[SlotsPerPage], numberBottom[SlotsPerPage];
   int32_t discCount;  // the dots, then the inner ring
   int32_t discX[MaxPages + 1], discY[MaxPages + 1], discOuter[MaxPages + 1], discInner[MaxPages + 1];
+  int32_t discTop[MaxPages + 1], discBottom[MaxPages + 1];  // the rows a disc may paint
 };
 PictureParts PartsOf(const RingPicture& ring, const RingGeometry& g) {
   PictureParts p;
@@ -574,6 +575,10 @@ PictureParts PartsOf(const RingPicture& ring, const RingGeometry& g) {
   p.discOuter[p.discCount] = g.radii.inner - 1;
   p.discInner[p.discCount] = g.radii.inner - 2;
   ++p.discCount;
+  for (int32_t i = 0; i < p.discCount; ++i) {
+    p.discTop[i] = Clamp32(int64_t(p.discY[i]) - p.discOuter[i]);
+    p.discBottom[i] = Clamp32(int64_t(p.discY[i]) + p.discOuter[i]);
+  }
   return p;
 }
 
@@ -620,19 +625,25 @@ bool PaintedInRow(const PictureParts& parts, const RingGeometry& g, const Sector
     const int32_t partsPainted[2] = {PlainPart, cursorPart};
     for (int32_t part : partsPainted) {
       if (part < 0) continue;
-      const int32_t* rowRuns = runs.rowRuns[part];
-      const int32_t first = row.count;
-      for (int32_t k = rowRuns[dy + R + 1]; k < rowRuns[dy + R + 2]; ++k) {
-        // Runs that touch the one before join it at once.
-        if (row.count > first && runs.runs[k][0] >= row.at[row.count - 1][0] &&
-            runs.runs[k][0] <= row.at[row.count - 1][1] + 1) {
-          if (runs.runs[k][1] > row.at[row.count - 1][1]) row.at[row.count - 1][1] = runs.runs[k][1];
+      // A part's runs in a row come left to right and never overlap: those
+      // that touch join into one stretch as they come.
+      const int16_t(*const r)[2] = runs.runs;
+      int32_t k = runs.rowRuns[part][dy + R + 1];
+      const int32_t end = runs.rowRuns[part][dy + R + 2];
+      if (k == end) continue;
+      int32_t from = r[k][0], to = r[k][1];
+      for (++k;; ++k) {
+        if (k < end && r[k][0] <= to + 1) {
+          to = r[k][1];
           continue;
         }
         if (row.count == MaxRowPieces) return false;
-        row.at[row.count][0] = runs.runs[k][0];
-        row.at[row.count][1] = runs.runs[k][1];
+        row.at[row.count][0] = from;
+        row.at[row.count][1] = to;
         ++row.count;
+        if (k == end) break;
+        from = r[k][0];
+        to = r[k][1];
       }
     }
     SortAndJoin(row);
@@ -652,8 +663,7 @@ bool PaintedInRow(const PictureParts& parts, const RingGeometry& g, const Sector
     row.count += found;
   }
   for (int32_t i = 0; i < parts.discCount; ++i) {
-    const int64_t off = int64_t(dy) - parts.discY[i];
-    if (off < -int64_t(parts.discOuter[i]) || off > parts.discOuter[i]) continue;
+    if (dy < parts.discTop[i] || dy > parts.discBottom[i]) continue;
     if (MaxRowPieces - row.count < 2) return false;
     row.count += RingSpansInRow(parts.discX[i], parts.discY[i], parts.discOuter[i], parts.discInner[i], dy,
                                 row.at + row.count);
@@ -839,6 +849,12 @@ void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture
   if (!g.drawable) return;
   if (g.centerX < -FarAway || g.centerX > FarAway || g.centerY < -FarAway || g.centerY > FarAway) return;
   const int32_t cx = static_cast<int32_t>(g.centerX), cy = static_cast<int32_t>(g.centerY);
+  // A ring wholly off the view paints nothing: nothing is asked for.
+  const Extent e = PictureExtent(ring, g);
+  if (int64_t(cx) + e.right < 0 || int64_t(cx) + e.left >= view.width || int64_t(cy) + e.bottom < 0 ||
+      int64_t(cy) + e.top >= view.height) {
+    return;
+  }
   // The usual frame: the finished picture again, with no ring mask or runs
   // asked for.
   RingCanvas* canvas = CanvasOf(caches, ring, g, view, cx, cy);
