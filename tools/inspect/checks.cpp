@@ -848,8 +848,10 @@ void SilenceForTheRun(CharacterReport* report) {
 }
 
 const MendFile* PlannedFile(const std::vector<MendFile>& files, const std::string& path) {
+  if (files.empty()) return nullptr;
+  const std::string wanted = CodePageToUtf8(path);
   for (const MendFile& file : files) {
-    if (SameFileName(CodePageToUtf8(file.path), CodePageToUtf8(path))) return &file;
+    if (SameFileName(CodePageToUtf8(file.path), wanted)) return &file;
   }
   return nullptr;
 }
