@@ -26,25 +26,11 @@ void FillCell(const SurfaceView& view, int32_t x, int32_t y, int32_t size, uint1
   }
 }
 
-// Largest x >= 0 with x * x <= n, for n >= 0; in the processor's own
-// word where n fits one.
-int64_t FloorSqrt(int64_t n) {
-  if (n <= 0x7fffffff) {
-    uint32_t rest = static_cast<uint32_t>(n), root = 0;
-    uint32_t bit = rest == 0 ? 0 : uint32_t(1) << ((31 - __builtin_clz(rest)) & ~1);
-    while (bit != 0) {
-      if (rest >= root + bit) {
-        rest -= root + bit;
-        root = (root >> 1) + bit;
-      } else {
-        root >>= 1;
-      }
-      bit >>= 2;
-    }
-    return root;
-  }
-  uint64_t rest = static_cast<uint64_t>(n), root = 0;
-  uint64_t bit = rest == 0 ? 0 : uint64_t(1) << ((63 - __builtin_clzll(rest)) & ~1);
+// Largest x >= 0 with x * x <= n, digit by digit in words of type Word.
+template <typename Word>
+Word FloorSqrtIn(Word rest, int topBit) {
+  Word root = 0;
+  Word bit = rest == 0 ? 0 : Word(1) << (topBit & ~1);
   while (bit != 0) {
     if (rest >= root + bit) {
       rest -= root + bit;
@@ -54,7 +40,19 @@ int64_t FloorSqrt(int64_t n) {
     }
     bit >>= 2;
   }
-  return static_cast<int64_t>(root);
+  return root;
+}
+
+// Largest x >= 0 with x * x <= n, for n >= 0; in the processor's own
+// word where n fits one.
+int64_t FloorSqrt(int64_t n) {
+  if (n == 0) return 0;
+  if (n <= 0x7fffffff) {
+    const uint32_t word = static_cast<uint32_t>(n);
+    return FloorSqrtIn<uint32_t>(word, 31 - __builtin_clz(word));
+  }
+  const uint64_t wide = static_cast<uint64_t>(n);
+  return static_cast<int64_t>(FloorSqrtIn<uint64_t>(wide, 63 - __builtin_clzll(wide)));
 }
 
 int DigitCount(int32_t number) { return number >= 100 ? 3 : number >= 10 ? 2 : 1; }
