@@ -7,6 +7,7 @@
 // frame with a new picture must first make it: its floor fills the final
 // colour runs of the first bitmap with an inlined loop (not a call per run)
 // and copies the packed stretches into the others.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -207,7 +208,19 @@ struct Run {
 struct Result {
   double frame, floor;
   int queries;
+  const char* broken;  // why the figures measure something else, or null
 };
+
+// Whether the frame just run painted anything into the first bitmap.
+bool Painted(Screen& screen, Run& run) {
+  FillAll(screen, BackgroundA);
+  run.frame();
+  const FakeBitmap& b = screen.bitmaps[0];
+  for (size_t i = 0; i < size_t(screen.width) * size_t(screen.height); ++i) {
+    if (b.pixels[i] != BackgroundA) return true;
+  }
+  return false;
+}
 
 Result MeasureKind(Run& run, Screen& screen, Kind kind) {
   int object = 0;
@@ -224,6 +237,13 @@ Result MeasureKind(Run& run, Screen& screen, Kind kind) {
     writes[i] = WritesOf(screen, frame, frame);
   }
   const bool fresh = kind == Kind::CursorMoved || kind == Kind::PageTurned;
+  // What the figures are said to measure: every frame paints, and in the
+  // moving kinds every frame's picture is not the one before.
+  const char* broken = nullptr;
+  for (int i = 0; i < Cycle && broken == nullptr; ++i) {
+    if (writes[i].pixels == 0) broken = "a frame of the cycle painted nothing";
+    else if (fresh && writes[i].packed == writes[(i + Cycle - 1) % Cycle].packed) broken = "a frame repeated the picture before";
+  }
   auto floor = [&](int i) {
     const FrameWrites& w = writes[i % Cycle];
     if (fresh) {
@@ -242,8 +262,11 @@ Result MeasureKind(Run& run, Screen& screen, Kind kind) {
     frames.push_back(TimeEach([&](int i) { run.Step(kind, i + 1); }, [&](int) { run.frame(); }, Cycle));
     floors.push_back(TimeEach([](int) {}, floor, Cycle));
   }
+  // A ring closed on the way (the idle limit on a stalled machine) would
+  // make the frames cheap.
+  if (broken == nullptr && !Painted(screen, run)) broken = "the ring was closed by the end of the measurement";
   run.reset(&object, 0, 0);
-  return Result{Median(frames), Median(floors), queries};
+  return Result{Median(frames), Median(floors), queries, broken};
 }
 
 }  // namespace
@@ -277,11 +300,14 @@ void BenchDllFrames(FakeHost& host, HMODULE plugin, double* worstRatio) {
     for (int k = 0; k < 4; ++k) {
       const Result r = MeasureKind(run, screen, static_cast<Kind>(k));
       const double ratio = r.frame / r.floor;
-      if (ratio > *worstRatio) *worstRatio = ratio;
+      // A figure that measures something else meets no goal.
+      const double counted = r.broken != nullptr ? HUGE_VAL : ratio;
+      if (counted > *worstRatio) *worstRatio = counted;
       std::printf("dll %s %dx%d: %.2f us, floor %.2f us, %.2fx\n", KindName[k], screen.width, screen.height, r.frame,
                   r.floor, ratio);
       std::printf("    %d memory queries a frame (main object; surface records in one heap block; each bitmap's pixels)\n",
                   r.queries);
+      if (r.broken != nullptr) std::printf("    !! not a measurement of this kind: %s\n", r.broken);
     }
     // What an open frame pays before any pixel: a ring placed off the
     // screen, against nothing at all.
