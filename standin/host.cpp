@@ -4,6 +4,8 @@
 // test_host_posix.cpp.
 #include "standin/host.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "standin/host_fakes.h"
@@ -97,9 +99,14 @@ void FakeHost::SetCharacterFiles(int32_t index, const char* directory, const cha
 
 namespace {
 
+// A heap too small for what a test lays out in it is the test's mistake:
+// said, not left as a null record to crash on later.
 uint8_t* Take(FakeHeap& heap, uint32_t bytes) {
   const uint32_t at = (heap.used + 15) & ~15u;
-  if (at + bytes > heap.size) return nullptr;
+  if (at + bytes > heap.size) {
+    std::fprintf(stderr, "stand-in host: a heap of %u bytes has no room for %u more\n", heap.size, bytes);
+    std::abort();
+  }
   heap.used = at + bytes;
   return heap.block + at;
 }
