@@ -810,31 +810,48 @@ void SetRingColours(RingPicture& ring, const uint32_t (*swatches)[2]) {
   }
 }
 
-// 64-bit arithmetic throughout: for every input that keeps the 32-bit
+// Positions and sizes times a side over a side. 64-bit arithmetic where a
+// product could pass 31 bits: for every input that keeps the 32-bit
 // products in range the results are those of 32-bit truncating division; a
 // ring position near the 32-bit limit times the bitmap width stays exact
-// instead of overflowing.
-RingGeometry ComputeRingGeometry(const RingPicture& ring, int32_t viewWidth, int32_t viewHeight,
-                                 int32_t hostGameWidth, int32_t hostGameHeight) {
+// instead of overflowing. The usual inputs (a position and size within
+// 2^18, a side within 4096) take 32-bit words, whose division is the
+// processor's own on a 32-bit machine and gives the same quotients.
+template <typename Word>
+RingGeometry RingGeometryIn(const RingPicture& ring, int32_t viewWidth, int32_t viewHeight, int32_t gameWidth,
+                            int32_t gameHeight) {
   RingGeometry g{};
-  g.gameWidth = ClampSide(hostGameWidth, FallbackGameWidth);
-  g.gameHeight = ClampSide(hostGameHeight, FallbackGameHeight);
-  const int64_t w = viewWidth, h = viewHeight, gw = g.gameWidth, gh = g.gameHeight;
-  const int64_t baseSize = ring.ringSize < MinRingSize ? MinRingSize : ring.ringSize;
-  g.centerX = int64_t(ring.ringX) * w / gw;
-  g.centerY = int64_t(ring.ringY) * h / gh;
-  const int64_t inner = (baseSize + 2) * w / gw;
-  const int64_t outer = (baseSize + 22) * w / gw;
-  const int64_t cursorOuter = (baseSize + 27) * w / gw;
-  const int64_t scaledBase = baseSize * w / gw;
-  const int64_t cursorInner = scaledBase < inner ? scaledBase : inner - 2;
+  g.gameWidth = gameWidth;
+  g.gameHeight = gameHeight;
+  const Word w = viewWidth, h = viewHeight, gw = gameWidth, gh = gameHeight;
+  const Word baseSize = ring.ringSize < MinRingSize ? MinRingSize : ring.ringSize;
+  g.centerX = Word(ring.ringX) * w / gw;
+  g.centerY = Word(ring.ringY) * h / gh;
+  const Word inner = (baseSize + 2) * w / gw;
+  const Word outer = (baseSize + 22) * w / gw;
+  const Word cursorOuter = (baseSize + 27) * w / gw;
+  const Word scaledBase = baseSize * w / gw;
+  const Word cursorInner = scaledBase < inner ? scaledBase : inner - 2;
   g.drawable = cursorOuter <= MaxRingRadius ? 1 : 0;
   g.radii = RingRadii{Clamp32(inner), Clamp32(outer), Clamp32(cursorOuter), Clamp32(cursorInner)};
-  const int64_t scale = (outer - inner) / 7;
+  const Word scale = (outer - inner) / 7;
   g.digitScale = static_cast<int32_t>(scale < 1 ? 1 : scale > 3 ? 3 : scale);
   g.dotSpacing = Clamp32(w * 7 / gw);
   g.dotOffset = Clamp32(cursorOuter + h * 7 / gh);
   return g;
+}
+
+RingGeometry ComputeRingGeometry(const RingPicture& ring, int32_t viewWidth, int32_t viewHeight,
+                                 int32_t hostGameWidth, int32_t hostGameHeight) {
+  const int32_t gameWidth = ClampSide(hostGameWidth, FallbackGameWidth);
+  const int32_t gameHeight = ClampSide(hostGameHeight, FallbackGameHeight);
+  constexpr int32_t Small = 1 << 18;
+  const auto small = [](int32_t v) { return v > -Small && v < Small; };
+  if (small(ring.ringX) && small(ring.ringY) && small(ring.ringSize) && viewWidth >= 0 && viewWidth <= MaxSurfaceSide &&
+      viewHeight >= 0 && viewHeight <= MaxSurfaceSide) {
+    return RingGeometryIn<int32_t>(ring, viewWidth, viewHeight, gameWidth, gameHeight);
+  }
+  return RingGeometryIn<int64_t>(ring, viewWidth, viewHeight, gameWidth, gameHeight);
 }
 
 // Safe for any view whose rows hold `width` pixels each and any values of
@@ -849,17 +866,21 @@ void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture
   if (!g.drawable) return;
   if (g.centerX < -FarAway || g.centerX > FarAway || g.centerY < -FarAway || g.centerY > FarAway) return;
   const int32_t cx = static_cast<int32_t>(g.centerX), cy = static_cast<int32_t>(g.centerY);
-  // A ring wholly off the view paints nothing: nothing is asked for.
-  const Extent e = PictureExtent(ring, g);
+  // A ring wholly off the view paints nothing: nothing is asked for. A
+  // finished picture holds its extent; any other is worked out.
+  RingCanvas* canvas = CanvasOf(caches, ring, g, view, cx, cy);
+  const bool composed = canvas != nullptr && canvas->state == CanvasComposed;
+  const Extent e = composed ? Extent{canvas->left, canvas->top, canvas->left + canvas->width - 1,
+                                     canvas->top + canvas->height - 1}
+                            : PictureExtent(ring, g);
   if (int64_t(cx) + e.right < 0 || int64_t(cx) + e.left >= view.width || int64_t(cy) + e.bottom < 0 ||
       int64_t(cy) + e.top >= view.height) {
     return;
   }
   // The usual frame: the finished picture again, with no ring mask or runs
   // asked for.
-  RingCanvas* canvas = CanvasOf(caches, ring, g, view, cx, cy);
   if (canvas != nullptr) canvas->lastUsed = ++caches.clock;
-  if (canvas != nullptr && canvas->state == CanvasComposed) {
+  if (composed) {
     CopyCanvas(view, caches.pool, *canvas, cx, cy);
     return;
   }

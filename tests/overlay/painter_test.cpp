@@ -97,6 +97,28 @@ TEST_F(PainterTest, Geometry) {
   }
 }
 
+// Positions near and past the point where the products need 64 bits, on
+// both sides of zero: the quotients are the exact ones, truncated toward zero.
+TEST_F(PainterTest, GeometryOfFarPositionsIsExact) {
+  const int32_t positions[] = {0, 1, -1, 262143, -262143, 262144, -262144, 524287, 1048575, -1048575, 1 << 30, -(1 << 30), INT32_MAX, INT32_MIN};
+  const int32_t sides[][2] = {{4096, 4096}, {4096, 64}, {64, 4096}, {640, 480}, {4097, 480}};
+  for (const auto& side : sides) {
+    for (int32_t p : positions) {
+      TestRing r = Ring(p, p / -2, 14);
+      const RingGeometry g = ComputeRingGeometry(r, side[0], side[1], 64, 64);
+      EXPECT_EQ(int64_t(p) * side[0] / 64, g.centerX) << p << " at " << side[0];
+      EXPECT_EQ(int64_t(p / -2) * side[1] / 64, g.centerY) << p << " at " << side[1];
+    }
+    for (int32_t size : {262143, 262144, 1048575, 1 << 24}) {
+      const RingGeometry g = ComputeRingGeometry(Ring(10, 10, size), side[0], side[1], 64, 64);
+      const int64_t inner = (int64_t(size) + 2) * side[0] / 64, cursorOuter = (int64_t(size) + 27) * side[0] / 64;
+      EXPECT_EQ(inner > INT32_MAX ? INT32_MAX : inner, g.radii.inner) << size;
+      EXPECT_EQ(cursorOuter > INT32_MAX ? INT32_MAX : cursorOuter, g.radii.cursorOuter) << size;
+      EXPECT_EQ(0, g.drawable) << size;
+    }
+  }
+}
+
 TEST_F(PainterTest, WorkedRingOnTheGameScreen) {
   Canvas c(320, 240, Bg);
   TestRing s = Ring(160, 120, 14);
