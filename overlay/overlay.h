@@ -166,6 +166,10 @@ RingGeometry ComputeRingGeometry(const RingPicture& ring, int32_t viewWidth, int
 // about to paint into this one (0: none, as for any caller that paints one
 // bitmap); a new picture is then kept at once, to be copied into them.
 void SetBitmapsToFollow(PainterCaches& caches, int32_t count);
+// Tells the painter that the processor has SSE2 (1) or may not (0, the
+// cleared record's answer): a kept picture is then copied sixteen bytes at
+// a time in its own loop.
+void SetWideMoves(PainterCaches& caches, int32_t wide);
 
 // Paints one ring into `view` for a host game screen of the given size, with
 // the painter's caches. The clipping contract is stated where it is defined

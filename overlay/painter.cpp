@@ -728,12 +728,50 @@ inline void CopyRun(uint16_t* __restrict to, const uint16_t* __restrict from, in
   __builtin_memcpy(to, from, static_cast<size_t>(count) * 2);
 }
 
+struct CallCopy {
+  __attribute__((always_inline)) static void Run(uint16_t* __restrict to, const uint16_t* __restrict from,
+                                                  int32_t count) {
+    CopyRun(to, from, count);
+  }
+};
+
+// Sixteen bytes at a time, in the copying loop itself: a kept picture's
+// runs are short (tens of pixels), and a call a run is much of their cost.
+// Only inside a function built for SSE2 (CopyCanvasWide).
+typedef char Sixteen __attribute__((vector_size(16)));
+struct SixteenCopy {
+  __attribute__((always_inline)) static void Run(uint16_t* __restrict to, const uint16_t* __restrict from,
+                                                  int32_t count) {
+    // The empty statements keep the compiler from making the loops the
+    // very call they replace.
+    if (count < 8) {
+      for (int32_t i = 0; i < count; ++i) {
+        to[i] = from[i];
+        __asm__ __volatile__("");
+      }
+      return;
+    }
+    // The last sixteen bytes whole, over what the loop already moved.
+    Sixteen last;
+    __builtin_memcpy(&last, from + count - 8, 16);
+    for (int32_t i = 0; i + 8 <= count; i += 8) {
+      Sixteen v;
+      __builtin_memcpy(&v, from + i, 16);
+      __builtin_memcpy(to + i, &v, 16);
+      __asm__ __volatile__("");
+    }
+    __builtin_memcpy(to + count - 8, &last, 16);
+  }
+};
+
 // The canvas's runs into the view, its origin at (cx + left, cy + top), each
 // run clipped to the view; a canvas wholly inside the view (the usual case)
 // is copied with no clipping at all. Everything it reads is taken into
 // locals first: the copies could otherwise, as far as the compiler knows,
 // change the caches under it.
-void CopyCanvas(const SurfaceView& view, const CanvasPool& pool, const RingCanvas& canvas, int32_t cx, int32_t cy) {
+template <typename Copy>
+__attribute__((always_inline)) inline void CopyCanvasWith(const SurfaceView& view, const CanvasPool& pool,
+                                                          const RingCanvas& canvas, int32_t cx, int32_t cy) {
   const int32_t x0 = cx + canvas.left, y0 = cy + canvas.top;
   const int32_t yFrom = y0 < 0 ? -y0 : 0;
   const int32_t yTo = y0 + canvas.height > view.height ? view.height - y0 : canvas.height;
@@ -749,7 +787,7 @@ void CopyCanvas(const SurfaceView& view, const CanvasPool& pool, const RingCanva
     if (inside) {
       for (int32_t k = rowRuns[y]; k < kEnd; ++k) {
         const int32_t count = runs[k][1] - runs[k][0] + 1;
-        CopyRun(line + x0 + runs[k][0], from, count);
+        Copy::Run(line + x0 + runs[k][0], from, count);
         from += count;
       }
       continue;
@@ -759,9 +797,28 @@ void CopyCanvas(const SurfaceView& view, const CanvasPool& pool, const RingCanva
       int32_t clipFrom = first, clipTo = last;
       if (x0 + clipFrom < 0) clipFrom = -x0;
       if (x0 + clipTo > view.width - 1) clipTo = view.width - 1 - x0;
-      if (clipFrom <= clipTo) CopyRun(line + x0 + clipFrom, from + (clipFrom - first), clipTo - clipFrom + 1);
+      if (clipFrom <= clipTo) Copy::Run(line + x0 + clipFrom, from + (clipFrom - first), clipTo - clipFrom + 1);
       from += last - first + 1;
     }
+  }
+}
+
+void CopyCanvasNarrow(const SurfaceView& view, const CanvasPool& pool, const RingCanvas& canvas, int32_t cx,
+                      int32_t cy) {
+  CopyCanvasWith<CallCopy>(view, pool, canvas, cx, cy);
+}
+
+__attribute__((target("sse2"))) void CopyCanvasWide(const SurfaceView& view, const CanvasPool& pool,
+                                                    const RingCanvas& canvas, int32_t cx, int32_t cy) {
+  CopyCanvasWith<SixteenCopy>(view, pool, canvas, cx, cy);
+}
+
+void CopyCanvas(const PainterCaches& caches, const SurfaceView& view, const RingCanvas& canvas, int32_t cx,
+                int32_t cy) {
+  if (caches.wideMoves) {
+    CopyCanvasWide(view, caches.pool, canvas, cx, cy);
+  } else {
+    CopyCanvasNarrow(view, caches.pool, canvas, cx, cy);
   }
 }
 
@@ -794,6 +851,7 @@ RingCanvas& TakeCanvas(PainterCaches& caches) {
 }  // namespace
 
 void SetBitmapsToFollow(PainterCaches& caches, int32_t count) { caches.bitmapsToFollow = count; }
+void SetWideMoves(PainterCaches& caches, int32_t wide) { caches.wideMoves = wide != 0 ? 1 : 0; }
 
 uint32_t DefaultSlotColour(int32_t slot) {
   return Rgb565(static_cast<uint8_t>(60 + 15 * slot), static_cast<uint8_t>(200 - 10 * slot),
@@ -881,7 +939,7 @@ void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture
   // asked for.
   if (canvas != nullptr) canvas->lastUsed = ++caches.clock;
   if (composed) {
-    CopyCanvas(view, caches.pool, *canvas, cx, cy);
+    CopyCanvas(caches, view, *canvas, cx, cy);
     return;
   }
   const SectorSource source = FindSectors(caches, ring, g);
@@ -893,7 +951,7 @@ void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture
   // then on to be copied; a picture painted from a whole mask is composed
   // band by band instead.
   if (canvas != nullptr && source.runs == nullptr && Compose(caches, *canvas, ring, g, source)) {
-    CopyCanvas(view, caches.pool, *canvas, cx, cy);
+    CopyCanvas(caches, view, *canvas, cx, cy);
     return;
   }
   PaintPicture(view, cx, cy, ring, g, source, ColoursOfCodes(PairsOf(ring)));

@@ -111,6 +111,9 @@ struct PainterCaches {
   // painted, told by the frame (0 for any other caller): a new picture is
   // then kept at once, from the first bitmap it is painted into.
   int32_t bitmapsToFollow;
+  // The processor has SSE2's sixteen-byte moves, told by the owner (0: it
+  // has not said, and the copies take the C library's or runtime's copy).
+  int32_t wideMoves;
   RingRaster raster;
   RingCanvas canvases[CanvasEntries];
   CanvasPool pool;

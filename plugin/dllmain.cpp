@@ -15,6 +15,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   if (reason != DLL_PROCESS_ATTACH) return TRUE;
   DisableThreadLibraryCalls(module);  // result ignored: nothing depends on it
   Plugin.sse2 = ProcessorHasSse2();
+  SetWideMoves(Plugin.painter, Plugin.sse2);
   if (InstallPatches()) {
     // The palette loads' definition scratch is free at load: no picker has
     // opened yet.

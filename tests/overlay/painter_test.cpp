@@ -294,23 +294,29 @@ TEST_F(PainterTest, RepaintsMatchTheStraightforwardPainterThroughEveryChange) {
        [](TestRing& s, int32_t& w, int32_t& h, int32_t&) { w = 160, h = 120, s.pageCount = 8, s.ringSize = 6; }},
       {"tiny bitmap", [](TestRing& s, int32_t& w, int32_t& h, int32_t&) { w = 64, h = 64, s.ringSize = 30; }},
   };
-  TestRing s = Ring(160, 120, 14);
-  s.pageCount = 6;
-  int32_t w = 320, h = 240, player = 0;
-  for (const Step& step : steps) {
-    step.change(s, w, h, player);
-    // Three times, each into a bitmap of its own over a background of its
-    // own: a new picture is painted straight, the second paint keeps it
-    // (from the bitmap it paints, or composed), the third copies it.
-    const uint16_t backgrounds[3] = {0x18C3, 0x0841, 0x5AEB};
-    for (int paint = 0; paint < 3; ++paint) {
-      Canvas expected(w, h, backgrounds[paint]);
-      ReferencePaint(expected.view, As(s, player), 320, 240);
-      Canvas painted(w, h, backgrounds[paint]);
-      PaintRing(Layers.painter, painted.view, As(s, player), 320, 240);
-      int differing = 0;
-      for (size_t i = 0; i < painted.pixels.size(); ++i) differing += painted.pixels[i] != expected.pixels[i];
-      EXPECT_EQ(0, differing) << step.what << ", paint " << paint + 1;
+  // Both ways of copying a kept picture: sixteen bytes at a time in the
+  // painter's own loop, and the C library's copy.
+  for (int32_t wide : {1, 0}) {
+    std::memset(&Layers.painter, 0, sizeof Layers.painter);
+    SetWideMoves(Layers.painter, wide);
+    TestRing s = Ring(160, 120, 14);
+    s.pageCount = 6;
+    int32_t w = 320, h = 240, player = 0;
+    for (const Step& step : steps) {
+      step.change(s, w, h, player);
+      // Three times, each into a bitmap of its own over a background of its
+      // own: a new picture is painted straight, the second paint keeps it
+      // (from the bitmap it paints, or composed), the third copies it.
+      const uint16_t backgrounds[3] = {0x18C3, 0x0841, 0x5AEB};
+      for (int paint = 0; paint < 3; ++paint) {
+        Canvas expected(w, h, backgrounds[paint]);
+        ReferencePaint(expected.view, As(s, player), 320, 240);
+        Canvas painted(w, h, backgrounds[paint]);
+        PaintRing(Layers.painter, painted.view, As(s, player), 320, 240);
+        int differing = 0;
+        for (size_t i = 0; i < painted.pixels.size(); ++i) differing += painted.pixels[i] != expected.pixels[i];
+        EXPECT_EQ(0, differing) << step.what << ", paint " << paint + 1 << (wide ? ", wide moves" : "");
+      }
     }
   }
 }
