@@ -155,6 +155,48 @@ inline void FillRun(uint16_t* __restrict to, int32_t count, uint16_t colour) {
   __builtin_memcpy(last, &four, 8);
 }
 
+// Copies a run of pixels: the compiler's copy, which in the plug-in is the
+// runtime's own (plugin/runtime.cpp) and elsewhere the C library's.
+inline void CopyRun(uint16_t* __restrict to, const uint16_t* __restrict from, int32_t count) {
+  __builtin_memcpy(to, from, static_cast<size_t>(count) * 2);
+}
+
+struct CallCopy {
+  __attribute__((always_inline)) static void Run(uint16_t* __restrict to, const uint16_t* __restrict from,
+                                                  int32_t count) {
+    CopyRun(to, from, count);
+  }
+};
+
+// Sixteen bytes at a time, in the copying loop itself: a kept picture's
+// runs are short (tens of pixels), and a call a run is much of their cost.
+// Only inside a function built for SSE2 (CopyCanvasWide, ComposeFromViewWide).
+typedef char Sixteen __attribute__((vector_size(16)));
+struct SixteenCopy {
+  __attribute__((always_inline)) static void Run(uint16_t* __restrict to, const uint16_t* __restrict from,
+                                                  int32_t count) {
+    // The empty statements keep the compiler from making the loops the
+    // very call they replace.
+    if (count < 8) {
+      for (int32_t i = 0; i < count; ++i) {
+        to[i] = from[i];
+        __asm__ __volatile__("");
+      }
+      return;
+    }
+    // The last sixteen bytes whole, over what the loop already moved.
+    Sixteen last;
+    __builtin_memcpy(&last, from + count - 8, 16);
+    for (int32_t i = 0; i + 8 <= count; i += 8) {
+      Sixteen v;
+      __builtin_memcpy(&v, from + i, 16);
+      __builtin_memcpy(to + i, &v, 16);
+      __asm__ __volatile__("");
+    }
+    __builtin_memcpy(to + count - 8, &last, 16);
+  }
+};
+
 // The offsets along one axis (from, to) that can hold a pixel of `sector`:
 // its wedge, 30 degrees around the slot's direction, out to R + 1, one pixel
 // to spare on each side. `edge` is the table of the wedge's boundaries along
@@ -468,21 +510,29 @@ void GiveBack(PainterCaches& caches, RingCanvas& canvas) {
 
 // Appends a run of `count` pixels from canvas column `first` on; false (the
 // canvas given back) when the pool has no room for it.
-bool AppendRun(PainterCaches& caches, RingCanvas& canvas, int32_t first, const uint16_t* pixels, int32_t count) {
+template <typename Copy>
+__attribute__((always_inline)) inline bool AppendRunWith(PainterCaches& caches, RingCanvas& canvas, int32_t first,
+                                                         const uint16_t* pixels, int32_t count) {
   CanvasPool& pool = caches.pool;
-  if (!MakeRoom(caches, canvas, 1, count)) {
+  // The room at the pool's end is asked for only when it runs out.
+  const bool room = pool.runsUsed + 1 <= CanvasPoolRuns && pool.pixelsUsed + count <= CanvasPoolPixels;
+  if (!room && !MakeRoom(caches, canvas, 1, count)) {
     GiveBack(caches, canvas);
     return false;
   }
   int16_t* run = pool.runs[canvas.runAt + canvas.runCount];
   run[0] = static_cast<int16_t>(first);
   run[1] = static_cast<int16_t>(first + count - 1);
-  __builtin_memcpy(pool.pixels + canvas.pixelAt + canvas.pixelCount, pixels, static_cast<size_t>(count) * 2);
+  Copy::Run(pool.pixels + canvas.pixelAt + canvas.pixelCount, pixels, count);
   canvas.runCount += 1;
   canvas.pixelCount += count;
   pool.runsUsed = canvas.runAt + canvas.runCount;
   pool.pixelsUsed = canvas.pixelAt + canvas.pixelCount;
   return true;
+}
+
+bool AppendRun(PainterCaches& caches, RingCanvas& canvas, int32_t first, const uint16_t* pixels, int32_t count) {
+  return AppendRunWith<CallCopy>(caches, canvas, first, pixels, count);
 }
 
 void FinishCanvas(RingCanvas& canvas, const Extent& e) {
@@ -677,8 +727,11 @@ bool PaintedInRow(const PictureParts& parts, const RingGeometry& g, const Sector
 // band, nothing scanned. Only for a picture wholly inside the view, painted
 // from runs; false otherwise, or when the pool has no room (the canvas then
 // stays a picture painted once).
-bool ComposeFromView(PainterCaches& caches, RingCanvas& canvas, const SurfaceView& view, int32_t cx, int32_t cy,
-                     const RingPicture& ring, const RingGeometry& g, const SectorSource& source) {
+template <typename Copy>
+__attribute__((always_inline)) inline bool ComposeFromViewWith(PainterCaches& caches, RingCanvas& canvas,
+                                                               const SurfaceView& view, int32_t cx, int32_t cy,
+                                                               const RingPicture& ring, const RingGeometry& g,
+                                                               const SectorSource& source) {
   if (source.runs == nullptr) return false;
   const Extent e = PictureExtent(ring, g);
   const int32_t width = e.right - e.left + 1, height = e.bottom - e.top + 1;
@@ -703,7 +756,7 @@ bool ComposeFromView(PainterCaches& caches, RingCanvas& canvas, const SurfaceVie
       const int32_t from = row.at[k][0] > dxMin ? row.at[k][0] : dxMin;
       const int32_t to = row.at[k][1] < dxMax ? row.at[k][1] : dxMax;
       if (from > to) continue;
-      if (!AppendRun(caches, canvas, from - e.left, line + from, to - from + 1)) return false;
+      if (!AppendRunWith<Copy>(caches, canvas, from - e.left, line + from, to - from + 1)) return false;
     }
   }
   // A picture the view shows nothing of is not kept: there is nothing to
@@ -722,47 +775,17 @@ bool ComposeFromView(PainterCaches& caches, RingCanvas& canvas, const SurfaceVie
   return true;
 }
 
-// Copies a run of pixels: the compiler's copy, which in the plug-in is the
-// runtime's own (plugin/runtime.cpp) and elsewhere the C library's.
-inline void CopyRun(uint16_t* __restrict to, const uint16_t* __restrict from, int32_t count) {
-  __builtin_memcpy(to, from, static_cast<size_t>(count) * 2);
+bool ComposeFromViewNarrow(PainterCaches& caches, RingCanvas& canvas, const SurfaceView& view, int32_t cx,
+                           int32_t cy, const RingPicture& ring, const RingGeometry& g, const SectorSource& source) {
+  return ComposeFromViewWith<CallCopy>(caches, canvas, view, cx, cy, ring, g, source);
 }
 
-struct CallCopy {
-  __attribute__((always_inline)) static void Run(uint16_t* __restrict to, const uint16_t* __restrict from,
-                                                  int32_t count) {
-    CopyRun(to, from, count);
-  }
-};
-
-// Sixteen bytes at a time, in the copying loop itself: a kept picture's
-// runs are short (tens of pixels), and a call a run is much of their cost.
-// Only inside a function built for SSE2 (CopyCanvasWide).
-typedef char Sixteen __attribute__((vector_size(16)));
-struct SixteenCopy {
-  __attribute__((always_inline)) static void Run(uint16_t* __restrict to, const uint16_t* __restrict from,
-                                                  int32_t count) {
-    // The empty statements keep the compiler from making the loops the
-    // very call they replace.
-    if (count < 8) {
-      for (int32_t i = 0; i < count; ++i) {
-        to[i] = from[i];
-        __asm__ __volatile__("");
-      }
-      return;
-    }
-    // The last sixteen bytes whole, over what the loop already moved.
-    Sixteen last;
-    __builtin_memcpy(&last, from + count - 8, 16);
-    for (int32_t i = 0; i + 8 <= count; i += 8) {
-      Sixteen v;
-      __builtin_memcpy(&v, from + i, 16);
-      __builtin_memcpy(to + i, &v, 16);
-      __asm__ __volatile__("");
-    }
-    __builtin_memcpy(to + count - 8, &last, 16);
-  }
-};
+__attribute__((target("sse2"))) bool ComposeFromViewWide(PainterCaches& caches, RingCanvas& canvas,
+                                                         const SurfaceView& view, int32_t cx, int32_t cy,
+                                                         const RingPicture& ring, const RingGeometry& g,
+                                                         const SectorSource& source) {
+  return ComposeFromViewWith<SixteenCopy>(caches, canvas, view, cx, cy, ring, g, source);
+}
 
 // The canvas's runs into the view, its origin at (cx + left, cy + top), each
 // run clipped to the view; a canvas wholly inside the view (the usual case)
@@ -963,5 +986,9 @@ void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture
     canvas->lastUsed = ++caches.clock;
     if (caches.bitmapsToFollow <= 0) return;  // kept only if asked for again
   }
-  ComposeFromView(caches, *canvas, view, cx, cy, ring, g, source);
+  if (caches.wideMoves) {
+    ComposeFromViewWide(caches, *canvas, view, cx, cy, ring, g, source);
+  } else {
+    ComposeFromViewNarrow(caches, *canvas, view, cx, cy, ring, g, source);
+  }
 }
