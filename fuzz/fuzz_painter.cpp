@@ -123,6 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // straight, then composed and copied, then copied, the finished pictures
   // of earlier inputs kept around it.
   const int times = 1 + (form >> 7) * 2;
+  // Kept pictures copied both ways: the painter's own sixteen-byte loop and
+  // the C library's copy (the background's low bit says which).
+  SetWideMoves(Caches, background & 1);
   for (int time = 0; time < times; ++time) {
     painted.Make(width, height, pitch, background);
     PaintRing(Caches, painted.view, ring, gameWidth, gameHeight);
