@@ -280,6 +280,8 @@ bool FindPart(SectorRuns& runs, int32_t R, int32_t part, const uint8_t* codes) {
   return true;
 }
 
+void JoinPlainRows(SectorRuns& runs, const RingRadii& radii);
+
 // Where a picture's sectors come from: the plain runs with the cursor
 // slot's runs over them, or (when the runs have no room, or for a tiny ring
 // whose cursor does not cover its sector's ordinary pixels) a whole mask.
@@ -306,6 +308,7 @@ SectorSource FindSectors(PainterCaches& caches, const RingPicture& ring, const R
     const uint8_t* plain = GetRingMask(caches, radii, -1);
     if (plain == nullptr) return SectorSource{nullptr, -1, nullptr};
     if (!FindPart(runs, radii.cursorOuter, PlainPart, plain)) return whole();
+    JoinPlainRows(runs, radii);
   }
   if (!cursor) return SectorSource{&runs, -1, nullptr};  // no cursor: the plain ring is the mask
   if (!runs.found[ring.slot]) {
@@ -658,6 +661,57 @@ void SortAndJoin(RowSpans& row) {
   row.count = joined;
 }
 
+// A part's runs of raster row r, joined where they touch, appended to `row`
+// (they come left to right and never overlap); false when it has no room.
+bool AppendJoinedRuns(const SectorRuns& runs, int32_t part, int32_t r, RowSpans& row) {
+  const int16_t(*const at)[2] = runs.runs;
+  int32_t k = runs.rowRuns[part][r];
+  const int32_t end = runs.rowRuns[part][r + 1];
+  if (k == end) return true;
+  int32_t from = at[k][0], to = at[k][1];
+  for (++k;; ++k) {
+    if (k < end && at[k][0] <= to + 1) {
+      to = at[k][1];
+      continue;
+    }
+    if (row.count == MaxRowPieces) return false;
+    row.at[row.count][0] = from;
+    row.at[row.count][1] = to;
+    ++row.count;
+    if (k == end) return true;
+    from = at[k][0];
+    to = at[k][1];
+  }
+}
+
+// The plain ring's stretches of every row, once for the ring's radii, with
+// the inner ring's spans (as PartsOf places it) joined to them where the
+// joined row still has at most two stretches; a row where it stands apart
+// (its top and bottom, clear of the sectors) is marked InnerApart, for its
+// spans to be found with the picture's other discs.
+void JoinPlainRows(SectorRuns& runs, const RingRadii& radii) {
+  const int32_t R = radii.cursorOuter, side = 2 * R + 3;
+  RowSpans plain, withInner;
+  for (int32_t r = 0; r < side; ++r) {
+    plain.count = 0;
+    if (!AppendJoinedRuns(runs, PlainPart, r, plain) || plain.count > 2) {
+      runs.joinedState = JoinedNone;
+      return;
+    }
+    withInner = plain;
+    withInner.count += RingSpansInRow(0, 0, radii.inner - 1, radii.inner - 2, r - R - 1, withInner.at + plain.count);
+    SortAndJoin(withInner);
+    const bool apart = withInner.count > 2;
+    const RowSpans& kept = apart ? plain : withInner;
+    runs.joinedCount[r] = static_cast<uint8_t>(kept.count | (apart ? InnerApart : 0));
+    for (int32_t i = 0; i < kept.count; ++i) {
+      runs.joined[r][i][0] = static_cast<int16_t>(kept.at[i][0]);
+      runs.joined[r][i][1] = static_cast<int16_t>(kept.at[i][1]);
+    }
+  }
+  runs.joinedState = JoinedKnown;
+}
+
 // Whether columns from..to lie inside one of the row's first `count`
 // stretches (sorted and joined).
 bool Inside(const RowSpans& row, int32_t count, int32_t from, int32_t to) {
@@ -671,31 +725,25 @@ bool PaintedInRow(const PictureParts& parts, const RingGeometry& g, const Sector
                   int32_t dy, RowSpans& row) {
   row.count = 0;
   const int32_t R = g.radii.cursorOuter;
+  // With the plain ring joined once for its radii, the inner ring is in its
+  // stretches but where it stands apart: the discs then end before it
+  // (PartsOf places it last).
+  const bool joined = runs.joinedState == JoinedKnown;
+  bool innerApart = false;
   if (dy >= -R - 1 && dy <= R + 1) {
-    const int32_t partsPainted[2] = {PlainPart, cursorPart};
-    for (int32_t part : partsPainted) {
-      if (part < 0) continue;
-      // A part's runs in a row come left to right and never overlap: those
-      // that touch join into one stretch as they come.
-      const int16_t(*const r)[2] = runs.runs;
-      int32_t k = runs.rowRuns[part][dy + R + 1];
-      const int32_t end = runs.rowRuns[part][dy + R + 2];
-      if (k == end) continue;
-      int32_t from = r[k][0], to = r[k][1];
-      for (++k;; ++k) {
-        if (k < end && r[k][0] <= to + 1) {
-          to = r[k][1];
-          continue;
-        }
-        if (row.count == MaxRowPieces) return false;
-        row.at[row.count][0] = from;
-        row.at[row.count][1] = to;
+    const int32_t r = dy + R + 1;
+    if (joined) {
+      innerApart = (runs.joinedCount[r] & InnerApart) != 0;
+      const int32_t count = runs.joinedCount[r] & ~InnerApart;
+      for (int32_t i = 0; i < count; ++i) {
+        row.at[row.count][0] = runs.joined[r][i][0];
+        row.at[row.count][1] = runs.joined[r][i][1];
         ++row.count;
-        if (k == end) break;
-        from = r[k][0];
-        to = r[k][1];
       }
+    } else if (!AppendJoinedRuns(runs, PlainPart, r, row)) {
+      return false;
     }
+    if (cursorPart >= 0 && !AppendJoinedRuns(runs, cursorPart, r, row)) return false;
     SortAndJoin(row);
   }
   // The numbers and discs mostly lie on the sectors: what lies wholly
@@ -712,7 +760,8 @@ bool PaintedInRow(const PictureParts& parts, const RingGeometry& g, const Sector
     if (found < 0) return false;
     row.count += found;
   }
-  for (int32_t i = 0; i < parts.discCount; ++i) {
+  const int32_t discs = joined && !innerApart ? parts.discCount - 1 : parts.discCount;
+  for (int32_t i = 0; i < discs; ++i) {
     if (dy < parts.discTop[i] || dy > parts.discBottom[i]) continue;
     if (MaxRowPieces - row.count < 2) return false;
     row.count += RingSpansInRow(parts.discX[i], parts.discY[i], parts.discOuter[i], parts.discInner[i], dy,

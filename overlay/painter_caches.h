@@ -40,7 +40,18 @@ struct SectorRuns {
   int32_t rowRuns[SlotsPerPage + 1][MaxRasterSide + 1];
   int16_t runs[MaxCodeRuns][2];  // first and last dx of each run
   uint8_t codes[MaxCodeRuns];    // each run's code
+  // The plain ring's runs of each row joined into stretches, with the inner
+  // ring's joined to them: where every picture of these radii paints in
+  // that row, whatever its cursor, numbers and dots (JoinedKnown), worked
+  // out with the plain runs. A row's count has InnerApart set where the
+  // inner ring would make a third stretch and is left out; a plain ring of
+  // more than two stretches in a row leaves them all unused (JoinedNone).
+  int32_t joinedState;
+  uint8_t joinedCount[MaxRasterSide];
+  int16_t joined[MaxRasterSide][2][2];
 };
+enum : int32_t { JoinedUnknown = 0, JoinedKnown = 1, JoinedNone = 2 };
+constexpr int32_t InnerApart = 0x80;
 
 // Everything built for one ring's radii.
 struct RingEntry {

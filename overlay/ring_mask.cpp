@@ -348,6 +348,7 @@ RingEntry& RingFor(PainterCaches& caches, const RingRadii& radii) {
     entry->radii = radii;
     entry->classified = 0;
     entry->runs.used = 0;
+    entry->runs.joinedState = JoinedUnknown;
     for (int32_t& found : entry->runs.found) found = 0;
   }
   entry->lastUsed = ++caches.clock;
