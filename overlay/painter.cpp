@@ -14,6 +14,7 @@
 // construction.
 #include <cstddef>
 
+#include "bytes/sixteens.h"
 #include "overlay/overlay.h"
 #include "overlay/painter_caches.h"
 
@@ -171,29 +172,19 @@ struct CallCopy {
 // Sixteen bytes at a time, in the copying loop itself: a kept picture's
 // runs are short (tens of pixels), and a call a run is much of their cost.
 // Only inside a function built for SSE2 (CopyCanvasWide, ComposeFromViewWide).
-typedef char Sixteen __attribute__((vector_size(16)));
 struct SixteenCopy {
   __attribute__((always_inline)) static void Run(uint16_t* __restrict to, const uint16_t* __restrict from,
                                                   int32_t count) {
-    // The empty statements keep the compiler from making the loops the
-    // very call they replace.
     if (count < 8) {
       for (int32_t i = 0; i < count; ++i) {
         to[i] = from[i];
+        // Keeps the compiler from making the loop the very call it replaces.
         __asm__ __volatile__("");
       }
       return;
     }
-    // The last sixteen bytes whole, over what the loop already moved.
-    Sixteen last;
-    __builtin_memcpy(&last, from + count - 8, 16);
-    for (int32_t i = 0; i + 8 <= count; i += 8) {
-      Sixteen v;
-      __builtin_memcpy(&v, from + i, 16);
-      __builtin_memcpy(to + i, &v, 16);
-      __asm__ __volatile__("");
-    }
-    __builtin_memcpy(to + count - 8, &last, 16);
+    CopyBySixteens(reinterpret_cast<uint8_t*>(to), reinterpret_cast<const uint8_t*>(from),
+                   static_cast<size_t>(count) * 2);
   }
 };
 

@@ -6,12 +6,14 @@
 
 #include <cpuid.h>
 
+#include "bytes/sixteens.h"
 #include "plugin/plugin.h"
 #include "plugin/state.h"
 
-// The plug-in is built for any processor the game runs on; only the copy
-// below uses SSE2, and only where the processor has it (every one a current
-// Windows runs on does).
+// The plug-in is built for any processor the game runs on; only copies use
+// SSE2 (the one below, and the painter's of kept pictures, told at attach),
+// and only where the processor has it (every one a current Windows runs on
+// does).
 int ProcessorHasSse2() {
   unsigned a = 0, b = 0, c = 0, d = 0;
   return __get_cpuid(1, &a, &b, &c, &d) && (d & bit_SSE2) != 0 ? 1 : 0;
@@ -19,19 +21,8 @@ int ProcessorHasSse2() {
 
 namespace {
 
-typedef char Sixteen __attribute__((vector_size(16)));
-
-// At least 16 bytes, sixteen at a time; the last sixteen are moved whole
-// (over what the loop already moved) instead of byte by byte.
 __attribute__((target("sse2"))) void CopySixteens(uint8_t* t, const uint8_t* f, size_t count) {
-  Sixteen last;
-  __builtin_memcpy(&last, f + count - 16, 16);
-  for (size_t i = 0; i + 16 <= count; i += 16) {
-    Sixteen v;
-    __builtin_memcpy(&v, f + i, 16);
-    __builtin_memcpy(t + i, &v, 16);
-  }
-  __builtin_memcpy(t + count - 16, &last, 16);
+  CopyBySixteens(t, f, count);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ layers=(
   "clockface:"
   "host:"
   "palettes:bytes clockface host"
-  "overlay:clockface host"
+  "overlay:bytes clockface host"
   "keys:bytes"
   "picker:bytes clockface host palettes keys"
   "frame:bytes clockface host palettes overlay keys picker"
