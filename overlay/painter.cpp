@@ -781,6 +781,13 @@ __attribute__((always_inline)) inline bool ComposeFromViewWith(PainterCaches& ca
   const int32_t dxMin = -cx, dxMax = view.width - 1 - cx, dyMin = -cy, dyMax = view.height - 1 - cy;
   const PictureParts parts = PartsOf(ring, g);
   StartCanvas(caches, canvas);
+  // Room for as much as the last picture of these radii took, made before
+  // any of this one is written: when older pictures must give way, only
+  // the others move down, not this one's first rows too. (A picture that
+  // takes more makes its own room as it goes.)
+  if (caches.keptPixels > 0 && SameRadii(caches.keptRadii, g.radii)) {
+    MakeRoom(caches, canvas, caches.keptRuns, caches.keptPixels);
+  }
   RowSpans row;
   for (int32_t y = 0; y < height; ++y) {
     canvas.rowRuns[y] = canvas.runCount;
@@ -806,6 +813,9 @@ __attribute__((always_inline)) inline bool ComposeFromViewWith(PainterCaches& ca
     return false;
   }
   FinishCanvas(canvas, e);
+  caches.keptRadii = g.radii;
+  caches.keptRuns = canvas.runCount;
+  caches.keptPixels = canvas.pixelCount;
   const bool whole = e.left >= dxMin && e.right <= dxMax && e.top >= dyMin && e.bottom <= dyMax;
   canvas.cut = whole ? 0 : 1;
   canvas.cutX = cx;

@@ -125,6 +125,10 @@ struct PainterCaches {
   // The processor has SSE2's sixteen-byte moves, told by the owner (0: it
   // has not said, and the copies take the C library's or runtime's copy).
   int32_t wideMoves;
+  // The last picture kept from a bitmap, by its ring's radii: the room the
+  // next one of those radii will likely take, made before it is started.
+  RingRadii keptRadii;
+  int32_t keptRuns, keptPixels;
   RingRaster raster;
   RingCanvas canvases[CanvasEntries];
   CanvasPool pool;
