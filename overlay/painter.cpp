@@ -690,7 +690,13 @@ void JoinPlainRows(SectorRuns& runs, const RingRadii& radii) {
       return;
     }
     withInner = plain;
-    withInner.count += RingSpansInRow(0, 0, radii.inner - 1, radii.inner - 2, r - R - 1, withInner.at + plain.count);
+    int32_t(*const inner)[2] = withInner.at + plain.count;
+    const int32_t innerCount = RingSpansInRow(0, 0, radii.inner - 1, radii.inner - 2, r - R - 1, inner);
+    // Centred on the ring, its spans are one about the centre or two
+    // mirrored: their outer and inner ends say them whole.
+    runs.innerReach[r] = innerCount == 0 ? NoInnerSpan : static_cast<uint8_t>(inner[innerCount - 1][1]);
+    runs.innerGap[r] = innerCount == 2 ? static_cast<uint8_t>(inner[1][0]) : 0;
+    withInner.count += innerCount;
     SortAndJoin(withInner);
     const bool apart = withInner.count > 2;
     const RowSpans& kept = apart ? plain : withInner;
@@ -751,7 +757,21 @@ bool PaintedInRow(const PictureParts& parts, const RingGeometry& g, const Sector
     if (found < 0) return false;
     row.count += found;
   }
-  const int32_t discs = joined && !innerApart ? parts.discCount - 1 : parts.discCount;
+  const int32_t discs = joined ? parts.discCount - 1 : parts.discCount;
+  if (innerApart) {
+    const int32_t r = dy + R + 1, reach = runs.innerReach[r], gap = runs.innerGap[r];
+    if (reach != NoInnerSpan) {
+      if (MaxRowPieces - row.count < 2) return false;
+      row.at[row.count][0] = -reach;
+      row.at[row.count][1] = gap == 0 ? reach : -gap;
+      ++row.count;
+      if (gap != 0) {
+        row.at[row.count][0] = gap;
+        row.at[row.count][1] = reach;
+        ++row.count;
+      }
+    }
+  }
   for (int32_t i = 0; i < discs; ++i) {
     if (dy < parts.discTop[i] || dy > parts.discBottom[i]) continue;
     if (MaxRowPieces - row.count < 2) return false;

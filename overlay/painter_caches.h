@@ -49,7 +49,14 @@ struct SectorRuns {
   int32_t joinedState;
   uint8_t joinedCount[MaxRasterSide];
   int16_t joined[MaxRasterSide][2][2];
+  // The inner ring's own spans in each row, centred on the ring: none
+  // (innerReach NoInnerSpan), [-reach, reach] (innerGap 0), or
+  // [-reach, -gap] and [gap, reach]; for the rows where it stands apart.
+  uint8_t innerReach[MaxRasterSide];
+  uint8_t innerGap[MaxRasterSide];
 };
+constexpr uint8_t NoInnerSpan = 255;
+static_assert(MaxRingRadius < NoInnerSpan, "an inner ring's reach must fit below NoInnerSpan");
 enum : int32_t { JoinedUnknown = 0, JoinedKnown = 1, JoinedNone = 2 };
 constexpr int32_t InnerApart = 0x80;
 
