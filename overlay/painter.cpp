@@ -409,13 +409,11 @@ uint16_t UnusedColour(const RingPicture& ring, const SlotPairs& p) {
 }
 
 // The first column from x on whose pixel is not (equal: true) or is
-// (equal: false) `value`; width when there is none. Four pixels at a time
-// while all four are alike, since runs are long.
-// Several pixels at a time while all of them are alike, since runs are
-// long, in the processor's own word (two pixels on a 32-bit one, where a
-// 64-bit word is two).
-template <typename Word>
-int32_t SkipWhileIn(const uint16_t* row, int32_t x, int32_t width, uint16_t value, bool equal) {
+// (equal: false) `value`; width when there is none. Several pixels at a
+// time while all of them are alike, since runs are long, in the processor's
+// own word (two pixels on a 32-bit one, where a 64-bit word is two).
+int32_t SkipWhile(const uint16_t* row, int32_t x, int32_t width, uint16_t value, bool equal) {
+  using Word = uintptr_t;
   constexpr int32_t lanes = sizeof(Word) / 2;
   constexpr Word ones = static_cast<Word>(0x0001000100010001ull), tops = static_cast<Word>(0x8000800080008000ull);
   const Word all = static_cast<Word>(value * ones);
@@ -430,12 +428,6 @@ int32_t SkipWhileIn(const uint16_t* row, int32_t x, int32_t width, uint16_t valu
   }
   while (x < width && (row[x] == value) == equal) ++x;
   return x;
-}
-
-// The first column from x on whose pixel is not (equal: true) or is
-// (equal: false) `value`; width when there is none.
-int32_t SkipWhile(const uint16_t* row, int32_t x, int32_t width, uint16_t value, bool equal) {
-  return SkipWhileIn<uintptr_t>(row, x, width, value, equal);
 }
 
 bool Live(const RingCanvas& c, const RingCanvas& keep) { return c.state == CanvasComposed || &c == &keep; }
@@ -677,9 +669,9 @@ bool AppendJoinedRuns(const SectorRuns& runs, int32_t part, int32_t r, RowSpans&
 
 // The plain ring's stretches of every row, once for the ring's radii, with
 // the inner ring's spans (as PartsOf places it) joined to them where the
-// joined row still has at most two stretches; a row where it stands apart
-// (its top and bottom, clear of the sectors) is marked InnerApart, for its
-// spans to be found with the picture's other discs.
+// joined row still has at most two stretches; a row where a gap parts it
+// from the sectors is marked InnerApart, and the inner ring's own spans
+// (kept for every row) are added there.
 void JoinPlainRows(SectorRuns& runs, const RingRadii& radii) {
   const int32_t R = radii.cursorOuter, side = 2 * R + 3;
   RowSpans plain, withInner;
@@ -784,9 +776,9 @@ bool PaintedInRow(const PictureParts& parts, const RingGeometry& g, const Sector
 
 // The canvas of a picture just painted into `view` with its centre at
 // (cx, cy), taken from the view's pixels where the picture paints: no
-// band, nothing scanned. Only for a picture wholly inside the view, painted
-// from runs; false otherwise, or when the pool has no room (the canvas then
-// stays a picture painted once).
+// band, nothing scanned. Only for a picture painted from runs; one the view
+// cuts is kept as cut (RingCanvas::cut). False otherwise, or when the pool
+// has no room (the canvas then stays a picture painted once).
 template <typename Copy>
 __attribute__((always_inline)) inline bool ComposeFromViewWith(PainterCaches& caches, RingCanvas& canvas,
                                                                const SurfaceView& view, int32_t cx, int32_t cy,
@@ -855,6 +847,12 @@ __attribute__((target("sse2"))) bool ComposeFromViewWide(PainterCaches& caches, 
                                                          const RingPicture& ring, const RingGeometry& g,
                                                          const SectorSource& source) {
   return ComposeFromViewWith<SixteenCopy>(caches, canvas, view, cx, cy, ring, g, source);
+}
+
+bool ComposeFromView(PainterCaches& caches, RingCanvas& canvas, const SurfaceView& view, int32_t cx, int32_t cy,
+                     const RingPicture& ring, const RingGeometry& g, const SectorSource& source) {
+  return caches.wideMoves ? ComposeFromViewWide(caches, canvas, view, cx, cy, ring, g, source)
+                          : ComposeFromViewNarrow(caches, canvas, view, cx, cy, ring, g, source);
 }
 
 // The canvas's runs into the view, its origin at (cx + left, cy + top), each
@@ -1056,9 +1054,5 @@ void PaintRing(PainterCaches& caches, const SurfaceView& view, const RingPicture
     canvas->lastUsed = ++caches.clock;
     if (caches.bitmapsToFollow <= 0) return;  // kept only if asked for again
   }
-  if (caches.wideMoves) {
-    ComposeFromViewWide(caches, *canvas, view, cx, cy, ring, g, source);
-  } else {
-    ComposeFromViewNarrow(caches, *canvas, view, cx, cy, ring, g, source);
-  }
+  ComposeFromView(caches, *canvas, view, cx, cy, ring, g, source);
 }

@@ -11,8 +11,8 @@
 // the nine changes were made, 0 when none was.
 int InstallPatches();
 
-// Whether the processor has SSE2 (runtime.cpp; the DLL's own copy uses it
-// only where Plugin.sse2 says so).
+// Whether the processor has SSE2 (runtime.cpp; the DLL's own copy and the
+// painter's copies use it only where Plugin.sse2 says so).
 int ProcessorHasSse2();
 
 // Applies palring.ini from the folder of `module` (the plug-in's own file) to
