@@ -7,9 +7,8 @@
 
 #include <cstdint>
 #include <deque>
-#include <map>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
