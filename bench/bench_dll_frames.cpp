@@ -207,6 +207,7 @@ struct Run {
 
 struct Result {
   double frame, floor;
+  double fill;  // the floor's fill of the first bitmap alone (moving kinds; 0 otherwise)
   int queries;
   const char* broken;  // why the figures measure something else, or null
 };
@@ -253,7 +254,7 @@ Result MeasureKind(Run& run, Screen& screen, Kind kind) {
     }
     CopyStretches(w.otherBitmaps, w.packed.data());
   };
-  std::vector<double> frames, floors;
+  std::vector<double> frames, floors, fills;
   run.Step(kind, 0);
   DllQueries = 0;
   run.frame();
@@ -261,12 +262,13 @@ Result MeasureKind(Run& run, Screen& screen, Kind kind) {
   for (int round = 0; round < 21; ++round) {
     frames.push_back(TimeEach([&](int i) { run.Step(kind, i + 1); }, [&](int) { run.frame(); }, Cycle));
     floors.push_back(TimeEach([](int) {}, floor, Cycle));
+    if (fresh) fills.push_back(TimeEach([](int) {}, [&](int i) { FillColourRuns(writes[i % Cycle].firstRuns); }, Cycle));
   }
   // A ring closed on the way (the idle limit on a stalled machine) would
   // make the frames cheap.
   if (broken == nullptr && !Painted(screen, run)) broken = "the ring was closed by the end of the measurement";
   run.reset(&object, 0, 0);
-  return Result{Median(frames), Median(floors), queries, broken};
+  return Result{Median(frames), Median(floors), fresh ? Median(fills) : 0.0, queries, broken};
 }
 
 }  // namespace
@@ -297,8 +299,9 @@ void BenchDllFrames(FakeHost& host, HMODULE plugin, double* worstRatio) {
       screen.bitmaps[b].Fill(BackgroundA);
       AttachSurface(host, slots[b], static_cast<uint32_t>(b + 1), screen.bitmaps[b]);
     }
+    Result results[4];
     for (int k = 0; k < 4; ++k) {
-      const Result r = MeasureKind(run, screen, static_cast<Kind>(k));
+      const Result r = results[k] = MeasureKind(run, screen, static_cast<Kind>(k));
       const double ratio = r.frame / r.floor;
       // A figure that measures something else meets no goal.
       const double counted = r.broken != nullptr ? HUGE_VAL : ratio;
@@ -316,6 +319,19 @@ void BenchDllFrames(FakeHost& host, HMODULE plugin, double* worstRatio) {
     originX = wasX;
     std::printf("    a ring off the screen at %dx%d: %.2f us a frame (the memory queries, the keyboard, the surface walks)\n",
                 screen.width, screen.height, away.frame);
+    // The least a frame whose picture is new could take: what every open
+    // frame pays before any pixel, the floor's own fill of the first bitmap,
+    // and the plug-in's own copies into the two others (two thirds of what
+    // the unchanged frame spends past that first part on its three). Any
+    // work of making the picture comes on top.
+    const double twoCopies = (results[0].frame - away.frame) * 2 / 3;
+    std::printf("    least a frame with a new picture could take at %dx%d, making it at no cost:", screen.width,
+                screen.height);
+    for (int k = 1; k <= 2; ++k) {
+      const double least = away.frame + results[k].fill + twoCopies;
+      std::printf("%s %s %.2f us (%.2fx its floor)", k == 1 ? "" : ",", KindName[k], least, least / results[k].floor);
+    }
+    std::printf("\n");
   }
   originY = wasY;
   PointSlot(querySlot, reinterpret_cast<const void*>(SystemVirtualQuery));
