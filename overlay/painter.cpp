@@ -586,7 +586,18 @@ struct PictureParts {
   int32_t discCount;  // the dots, then the inner ring
   int32_t discX[MaxPages + 1], discY[MaxPages + 1], discOuter[MaxPages + 1], discInner[MaxPages + 1];
   int32_t discTop[MaxPages + 1], discBottom[MaxPages + 1];  // the rows a disc may paint
+  // The numbers and the discs in order of their first row, for PartsInRows.
+  uint8_t numberOrder[SlotsPerPage], discOrder[MaxPages + 1];
 };
+
+// Puts the indices 0 .. count - 1 in order of `top`.
+void OrderByTop(const int32_t* top, int32_t count, uint8_t* order) {
+  for (int32_t a = 0; a < count; ++a) {
+    int32_t b = a;
+    for (; b > 0 && top[order[b - 1]] > top[a]; --b) order[b] = order[b - 1];
+    order[b] = static_cast<uint8_t>(a);
+  }
+}
 PictureParts PartsOf(const RingPicture& ring, const RingGeometry& g) {
   PictureParts p;
   for (int32_t j = 0; j < SlotsPerPage; ++j) {
@@ -615,7 +626,35 @@ PictureParts PartsOf(const RingPicture& ring, const RingGeometry& g) {
     p.discTop[i] = Clamp32(int64_t(p.discY[i]) - p.discOuter[i]);
     p.discBottom[i] = Clamp32(int64_t(p.discY[i]) + p.discOuter[i]);
   }
+  OrderByTop(p.numberTop, SlotsPerPage, p.numberOrder);
+  OrderByTop(p.discTop, p.discCount, p.discOrder);
   return p;
+}
+
+// The numbers and discs whose rows reach row dy (bit j: number or disc j),
+// kept as the rows are asked for from the top down: a row then looks only
+// at the few parts that reach it, not at every part to find them.
+struct PartsInRows {
+  uint32_t numbers, discs;
+  int32_t nextNumber, nextDisc;  // the first in order of first row not yet reached
+};
+static_assert(SlotsPerPage <= 32 && MaxPages + 1 <= 32, "a part's bit must fit the masks of PartsInRows");
+
+void ReachRow(const PictureParts& p, PartsInRows& in, int32_t dy) {
+  for (; in.nextNumber < SlotsPerPage && p.numberTop[p.numberOrder[in.nextNumber]] <= dy; ++in.nextNumber) {
+    in.numbers |= 1u << p.numberOrder[in.nextNumber];
+  }
+  for (; in.nextDisc < p.discCount && p.discTop[p.discOrder[in.nextDisc]] <= dy; ++in.nextDisc) {
+    in.discs |= 1u << p.discOrder[in.nextDisc];
+  }
+  for (uint32_t bits = in.numbers; bits != 0; bits &= bits - 1) {
+    const int32_t j = __builtin_ctz(bits);
+    if (p.numberBottom[j] < dy) in.numbers &= ~(1u << j);
+  }
+  for (uint32_t bits = in.discs; bits != 0; bits &= bits - 1) {
+    const int32_t i = __builtin_ctz(bits);
+    if (p.discBottom[i] < dy) in.discs &= ~(1u << i);
+  }
 }
 
 // Puts the pieces in order of their first column and joins those that
@@ -710,8 +749,9 @@ bool Inside(const RowSpans& row, int32_t count, int32_t from, int32_t to) {
   return false;
 }
 
-bool PaintedInRow(const PictureParts& parts, const RingGeometry& g, const SectorRuns& runs, int32_t cursorPart,
-                  int32_t dy, RowSpans& row) {
+// `in` must have reached row dy (ReachRow).
+bool PaintedInRow(const PictureParts& parts, const PartsInRows& in, const RingGeometry& g, const SectorRuns& runs,
+                  int32_t cursorPart, int32_t dy, RowSpans& row) {
   row.count = 0;
   const int32_t R = g.radii.cursorOuter;
   // With the plain ring joined once for its radii, the inner ring is in its
@@ -732,17 +772,19 @@ bool PaintedInRow(const PictureParts& parts, const RingGeometry& g, const Sector
     } else if (!AppendJoinedRuns(runs, PlainPart, r, row)) {
       return false;
     }
-    if (cursorPart >= 0 && !AppendJoinedRuns(runs, cursorPart, r, row)) return false;
-    SortAndJoin(row);
+    // The plain ring's stretches come sorted and joined; only the cursor's
+    // sector, in the rows it reaches, has to be joined to them.
+    if (cursorPart >= 0 && runs.rowRuns[cursorPart][r] != runs.rowRuns[cursorPart][r + 1]) {
+      if (!AppendJoinedRuns(runs, cursorPart, r, row)) return false;
+      SortAndJoin(row);
+    }
   }
   // The numbers and discs mostly lie on the sectors: what lies wholly
   // inside a stretch of them adds nothing.
   const int32_t sectors = row.count;
-  for (int32_t j = 0; j < SlotsPerPage; ++j) {
-    if (dy < parts.numberTop[j] || dy > parts.numberBottom[j] ||
-        Inside(row, sectors, parts.numberLeft[j], parts.numberRight[j])) {
-      continue;
-    }
+  for (uint32_t bits = in.numbers; bits != 0; bits &= bits - 1) {
+    const int32_t j = __builtin_ctz(bits);
+    if (Inside(row, sectors, parts.numberLeft[j], parts.numberRight[j])) continue;
     const NumberPlace& n = parts.numbers[j];
     const int32_t found =
         NumberSpansInRow(n.dx, n.dy, n.number, n.scale, dy, row.at + row.count, MaxRowPieces - row.count);
@@ -764,8 +806,8 @@ bool PaintedInRow(const PictureParts& parts, const RingGeometry& g, const Sector
       }
     }
   }
-  for (int32_t i = 0; i < discs; ++i) {
-    if (dy < parts.discTop[i] || dy > parts.discBottom[i]) continue;
+  for (uint32_t bits = in.discs & ((1u << discs) - 1); bits != 0; bits &= bits - 1) {
+    const int32_t i = __builtin_ctz(bits);
     if (MaxRowPieces - row.count < 2) return false;
     row.count += RingSpansInRow(parts.discX[i], parts.discY[i], parts.discOuter[i], parts.discInner[i], dy,
                                 row.at + row.count);
@@ -801,12 +843,14 @@ __attribute__((always_inline)) inline bool ComposeFromViewWith(PainterCaches& ca
     MakeRoom(caches, canvas, caches.keptRuns, caches.keptPixels);
   }
   RowSpans row;
+  PartsInRows in{};
   for (int32_t y = 0; y < height; ++y) {
     canvas.rowRuns[y] = canvas.runCount;
     canvas.rowPixels[y] = canvas.pixelCount;
     const int32_t dy = e.top + y;
     if (dy < dyMin || dy > dyMax) continue;
-    if (!PaintedInRow(parts, g, *source.runs, source.cursorPart, dy, row)) {
+    ReachRow(parts, in, dy);
+    if (!PaintedInRow(parts, in, g, *source.runs, source.cursorPart, dy, row)) {
       GiveBack(caches, canvas);
       return false;
     }
